@@ -1,0 +1,199 @@
+#include "LumetraCore/CellJson.h"
+
+#include "LumetraCore/JsonError.h"
+#include "LumetraCore/JsonWriter.h"
+
+#include <simdjson.h>
+
+namespace lumetra {
+
+static_assert(RowDecoder::padding >= simdjson::SIMDJSON_PADDING);
+
+namespace {
+
+constexpr std::string_view keyCountMessage = "Invalid number of keys found, expected one.";
+
+[[noreturn]] void fail(std::string_view what, simdjson::error_code code) {
+    throw JsonDecodingError("Cannot decode " + std::string(what) + ": " +
+                            simdjson::error_message(code));
+}
+
+template <typename T, typename Result> T take(Result&& result, std::string_view what) {
+    T value;
+    if (auto code = std::forward<Result>(result).get(value)) {
+        fail(what, code);
+    }
+    return value;
+}
+
+Cell decodeCell(simdjson::dom::element element) {
+    auto object = take<simdjson::dom::object>(element.get_object(), "a cell");
+    std::string_view caseName;
+    simdjson::dom::element payload;
+    int caseKeys = 0;
+    for (auto field : object) {
+        if (field.key == "number" || field.key == "text" || field.key == "missing") {
+            ++caseKeys;
+            caseName = field.key;
+            payload = field.value;
+        }
+    }
+    if (caseKeys != 1) {
+        throw JsonDecodingError(std::string(keyCountMessage));
+    }
+    auto inner = take<simdjson::dom::object>(payload.get_object(), "a cell");
+    auto value = take<simdjson::dom::element>(inner["_0"], "a cell");
+    if (caseName == "number") {
+        return Cell::number(take<double>(value.get_double(), "a number cell"));
+    }
+    auto text = std::string(take<std::string_view>(value.get_string(), "a cell's text"));
+    return caseName == "text" ? Cell::text(std::move(text)) : Cell::missing(std::move(text));
+}
+
+std::string decodeString(simdjson::dom::object object, std::string_view key) {
+    return std::string(take<std::string_view>(object[key].get_string(), "a variable"));
+}
+
+Variable decodeVariable(simdjson::dom::element element) {
+    auto object = take<simdjson::dom::object>(element.get_object(), "a variable");
+    Variable variable;
+    variable.name = decodeString(object, "name");
+    variable.label = decodeString(object, "label");
+    variable.kind = decodeString(object, "kind");
+    variable.format = decodeString(object, "format");
+    auto labels = take<simdjson::dom::object>(object["labels"].get_object(), "a variable");
+    for (auto field : labels) {
+        variable.labels[std::string(field.key)] =
+            std::string(take<std::string_view>(field.value.get_string(), "a value label"));
+    }
+    auto ranges = take<simdjson::dom::array>(object["ranges"].get_array(), "a variable");
+    for (auto entry : ranges) {
+        auto bounds = take<simdjson::dom::array>(entry.get_array(), "a missing range");
+        if (bounds.size() != 2) {
+            throw JsonDecodingError("Cannot decode a missing range: it must hold two cells.");
+        }
+        variable.ranges.push_back({decodeCell(bounds.at(0).value_unsafe()),
+                                   decodeCell(bounds.at(1).value_unsafe())});
+    }
+    return variable;
+}
+
+std::vector<Cell> decodeRow(simdjson::dom::element element) {
+    auto array = take<simdjson::dom::array>(element.get_array(), "a row");
+    std::vector<Cell> cells;
+    cells.reserve(array.size());
+    for (auto item : array) {
+        cells.push_back(decodeCell(item));
+    }
+    return cells;
+}
+
+template <typename Decode>
+auto decodeDocument(std::string_view json, std::string_view what, Decode decode) {
+    simdjson::dom::parser parser;
+    auto element = take<simdjson::dom::element>(parser.parse(json.data(), json.size()), what);
+    return decode(element);
+}
+
+} // namespace
+
+void appendCellJson(std::string& out, const Cell& cell) {
+    switch (cell.kind()) {
+    case Cell::Case::number:
+        out += "{\"number\":{\"_0\":";
+        appendJsonNumber(out, *cell.numberValue());
+        break;
+    case Cell::Case::text:
+        out += "{\"text\":{\"_0\":";
+        appendJsonString(out, cell.string());
+        break;
+    case Cell::Case::missing:
+        out += "{\"missing\":{\"_0\":";
+        appendJsonString(out, cell.string());
+        break;
+    }
+    out += "}}";
+}
+
+void appendRowJson(std::string& out, std::span<const Cell> cells) {
+    out += '[';
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        appendCellJson(out, cells[i]);
+    }
+    out += ']';
+}
+
+void appendVariableJson(std::string& out, const Variable& variable) {
+    out += "{\"name\":";
+    appendJsonString(out, variable.name);
+    out += ",\"label\":";
+    appendJsonString(out, variable.label);
+    out += ",\"kind\":";
+    appendJsonString(out, variable.kind);
+    out += ",\"format\":";
+    appendJsonString(out, variable.format);
+    out += ",\"labels\":{";
+    bool first = true;
+    for (const auto& [value, label] : variable.labels) {
+        if (!first) {
+            out += ',';
+        }
+        first = false;
+        appendJsonString(out, value);
+        out += ':';
+        appendJsonString(out, label);
+    }
+    out += "},\"ranges\":[";
+    for (std::size_t i = 0; i < variable.ranges.size(); ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        out += '[';
+        appendCellJson(out, variable.ranges[i].lo);
+        out += ',';
+        appendCellJson(out, variable.ranges[i].hi);
+        out += ']';
+    }
+    out += "]}";
+}
+
+std::string cellJson(const Cell& cell) {
+    std::string out;
+    appendCellJson(out, cell);
+    return out;
+}
+
+std::string variableJson(const Variable& variable) {
+    std::string out;
+    appendVariableJson(out, variable);
+    return out;
+}
+
+Cell decodeCellJson(std::string_view json) {
+    return decodeDocument(json, "a cell", decodeCell);
+}
+
+Variable decodeVariableJson(std::string_view json) {
+    return decodeDocument(json, "a variable", decodeVariable);
+}
+
+RowDecoder::RowDecoder() : parser(std::make_unique<simdjson::dom::parser>()) {}
+
+RowDecoder::~RowDecoder() = default;
+
+std::vector<Cell> RowDecoder::decodePadded(std::string_view record) {
+    auto element = take<simdjson::dom::element>(
+        parser->parse(record.data(), record.size(), /*realloc_if_needed=*/false), "a row");
+    return decodeRow(element);
+}
+
+std::vector<Cell> RowDecoder::decode(std::string_view record) {
+    paddedCopy.assign(record);
+    paddedCopy.append(padding, '\0');
+    return decodePadded(std::string_view(paddedCopy.data(), record.size()));
+}
+
+} // namespace lumetra

@@ -1,0 +1,209 @@
+#include "LumetraCore/TableReader.h"
+
+#include "LumetraCore/CellJson.h"
+#include "LumetraCore/UnicodeText.h"
+#include "OrvoKit/FileHandle.h"
+#include "OrvoKit/OrvoError.h"
+#include "OrvoKit/SystemError.h"
+
+#include <cmath>
+#include <fcntl.h>
+
+namespace lumetra {
+
+namespace {
+
+using ParserOwner = std::unique_ptr<readstat_parser_t, decltype(&readstat_parser_free)>;
+
+TableReader& readerOf(void* context) {
+    return *static_cast<TableReader*>(context);
+}
+
+std::string readFirstBytes(const orvo::FileHandle& file, const std::filesystem::path& path) {
+    std::string bytes(16, '\0');
+    long count = file.readAt(std::as_writable_bytes(std::span(bytes)), 0);
+    if (count < 0) {
+        orvo::throwSystemError("Cannot read " + orvo::quotedFileName(path));
+    }
+    bytes.resize(static_cast<std::size_t>(count));
+    return bytes;
+}
+
+} // namespace
+
+SourceFormat sniffSourceFormat(std::string_view firstBytes) {
+    if (firstBytes.starts_with("$FL2") || firstBytes.starts_with("$FL3")) {
+        return SourceFormat::spss;
+    }
+    if (firstBytes.starts_with("<stata_dta>")) {
+        return SourceFormat::stata;
+    }
+    throw orvo::OrvoError("Expected an SPSS SAV or Stata 117\u2013119 DTA file.");
+}
+
+std::string kindOfType(readstat_type_t type) {
+    switch (type) {
+    case READSTAT_TYPE_STRING:
+    case READSTAT_TYPE_STRING_REF: return "String";
+    case READSTAT_TYPE_INT8: return "Int8";
+    case READSTAT_TYPE_INT16: return "Int16";
+    case READSTAT_TYPE_INT32: return "Int32";
+    case READSTAT_TYPE_FLOAT: return "Float32";
+    case READSTAT_TYPE_DOUBLE: return "Float64";
+    }
+    return "Unknown";
+}
+
+Cell cellFromValue(readstat_value_t value) {
+    if (readstat_value_is_tagged_missing(value)) {
+        // The tag byte is taken as the code point of the same number.
+        auto tag = static_cast<unsigned char>(readstat_value_tag(value));
+        std::string code = ".";
+        if (tag < 0x80) {
+            code += static_cast<char>(tag);
+        } else {
+            code += static_cast<char>(0xC0 | (tag >> 6));
+            code += static_cast<char>(0x80 | (tag & 0x3F));
+        }
+        return Cell::missing(std::move(code));
+    }
+    if (readstat_value_is_system_missing(value)) {
+        return Cell::missing(".");
+    }
+    switch (readstat_value_type(value)) {
+    case READSTAT_TYPE_INT8: return Cell::number(readstat_int8_value(value));
+    case READSTAT_TYPE_INT16: return Cell::number(readstat_int16_value(value));
+    case READSTAT_TYPE_INT32: return Cell::number(readstat_int32_value(value));
+    case READSTAT_TYPE_FLOAT: return Cell::number(static_cast<double>(readstat_float_value(value)));
+    case READSTAT_TYPE_DOUBLE: return Cell::number(readstat_double_value(value));
+    default: return Cell::text(utf8FromFile(readstat_string_value(value)));
+    }
+}
+
+std::shared_ptr<const DataTable> TableReader::read(const std::filesystem::path& path,
+                                                   const ProgressObserver& progress) {
+    orvo::FileHandle header(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!header.isOpen()) {
+        orvo::throwSystemError("Cannot open " + orvo::quotedFileName(path));
+    }
+    SourceFormat format = sniffSourceFormat(readFirstBytes(header, path));
+
+    auto table = std::make_shared<DataTable>(path.filename().string());
+    ParserOwner parser(readstat_parser_init(), &readstat_parser_free);
+    if (!parser) {
+        throw orvo::OrvoError("Cannot initialize table reader.");
+    }
+    TableReader reader(*table);
+    readstat_set_variable_handler(parser.get(), &TableReader::handleVariable);
+    readstat_set_value_label_handler(parser.get(), &TableReader::handleValueLabel);
+    readstat_set_value_handler(parser.get(), &TableReader::handleValue);
+    if (progress) {
+        reader.progress = &progress;
+        readstat_set_progress_handler(parser.get(), &TableReader::handleProgress);
+    }
+
+    readstat_error_t result = format == SourceFormat::spss
+                                  ? readstat_parse_sav(parser.get(), path.c_str(), &reader)
+                                  : readstat_parse_dta(parser.get(), path.c_str(), &reader);
+
+    if (reader.storedFailure) {
+        std::rethrow_exception(reader.storedFailure);
+    }
+    if (result != READSTAT_OK) {
+        throw orvo::OrvoError(readstat_error_message(result));
+    }
+    if (reader.pendingCount != 0) {
+        throw orvo::OrvoError("Cannot read " + orvo::quotedFileName(path) + ": its last row is incomplete.");
+    }
+    table->spool.flush();
+    reader.attachValueLabels();
+    return table;
+}
+
+void TableReader::attachValueLabels() {
+    for (std::size_t i = 0; i < table.variableList.size(); ++i) {
+        auto set = table.labelSets.find(table.setNames[i]);
+        table.variableList[i].labels =
+            set == table.labelSets.end() ? ValueLabels{} : set->second;
+    }
+}
+
+int TableReader::handleVariable(int, readstat_variable_t* variable, const char* labelSet,
+                                void* context) {
+    if (variable == nullptr || context == nullptr) {
+        return READSTAT_HANDLER_ABORT;
+    }
+    DataTable& table = readerOf(context).table;
+    Variable entry;
+    entry.kind = kindOfType(readstat_variable_get_type(variable));
+    int rangeCount = readstat_variable_get_missing_ranges_count(variable);
+    for (int i = 0; i < rangeCount; ++i) {
+        entry.ranges.push_back({cellFromValue(readstat_variable_get_missing_range_lo(variable, i)),
+                                cellFromValue(readstat_variable_get_missing_range_hi(variable, i))});
+    }
+    entry.name = utf8FromFile(readstat_variable_get_name(variable));
+    entry.label = utf8FromFile(readstat_variable_get_label(variable));
+    entry.format = utf8FromFile(readstat_variable_get_format(variable));
+    table.variableList.push_back(std::move(entry));
+    table.setNames.push_back(utf8FromFile(labelSet));
+    return READSTAT_HANDLER_OK;
+}
+
+int TableReader::handleValueLabel(const char* labelSet, readstat_value_t value, const char* label,
+                                  void* context) {
+    if (labelSet == nullptr || label == nullptr || context == nullptr) {
+        return READSTAT_HANDLER_ABORT;
+    }
+    DataTable& table = readerOf(context).table;
+    table.labelSets[utf8FromFile(labelSet)][cellFromValue(value).displayText()] =
+        utf8FromFile(label);
+    return READSTAT_HANDLER_OK;
+}
+
+int TableReader::handleValue(int rowIndex, readstat_variable_t* variable, readstat_value_t value,
+                             void* context) {
+    if (context == nullptr || variable == nullptr) {
+        return READSTAT_HANDLER_ABORT;
+    }
+    TableReader& reader = readerOf(context);
+    if (rowIndex != reader.table.rowCount() ||
+        readstat_variable_get_index(variable) != static_cast<int>(reader.pendingCount)) {
+        return READSTAT_HANDLER_ABORT;
+    }
+    try {
+        reader.appendValue(value);
+    } catch (...) {
+        reader.storedFailure = std::current_exception();
+        return READSTAT_HANDLER_ABORT;
+    }
+    return READSTAT_HANDLER_OK;
+}
+
+int TableReader::handleProgress(double fraction, void* context) {
+    const TableReader& reader = readerOf(context);
+    if (reader.progress != nullptr && *reader.progress) {
+        (*reader.progress)(fraction);
+    }
+    return READSTAT_HANDLER_OK;
+}
+
+void TableReader::appendValue(readstat_value_t value) {
+    Cell cell = cellFromValue(value);
+    if (auto number = cell.numberValue(); number && !std::isfinite(*number)) {
+        const Variable& entry = table.variableList.at(pendingCount);
+        throw orvo::OrvoError("Row " + std::to_string(table.rowCount() + 1) +
+                              " of \u201C" + entry.name + "\u201D holds " + cell.displayText() +
+                              ", a number the table cannot store.");
+    }
+    std::string& record = table.spool.writeBuffer();
+    record += pendingCount == 0 ? '[' : ',';
+    appendCellJson(record, cell);
+    ++pendingCount;
+    if (pendingCount == table.variableList.size()) {
+        record += ']';
+        table.spool.commitRecord();
+        pendingCount = 0;
+    }
+}
+
+} // namespace lumetra

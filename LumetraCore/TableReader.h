@@ -1,0 +1,57 @@
+#pragma once
+
+#include "LumetraCore/DataTable.h"
+
+#include <exception>
+#include <readstat.h>
+#include <string_view>
+
+namespace lumetra {
+
+enum class SourceFormat { spss, stata };
+
+// Decides the format from a file's first bytes ("$FL2", "$FL3" or "<stata_dta>").
+// Throws OrvoError "Expected an SPSS SAV or Stata 117–119 DTA file." for anything else.
+SourceFormat sniffSourceFormat(std::string_view firstBytes);
+
+// The kind name of a ReadStat storage type ("String", "Int8", …, "Unknown").
+std::string kindOfType(readstat_type_t type);
+
+// The cell for one ReadStat value: tagged missing ".a", system missing ".", numbers widened
+// exactly to double, strings as UTF-8 text.
+Cell cellFromValue(readstat_value_t value);
+
+// Drives ReadStat over one file and builds the DataTable from its callbacks. The handlers are
+// public so that their refusal of out-of-order or absent arguments can be tested directly.
+class TableReader {
+public:
+    static std::shared_ptr<const DataTable> read(const std::filesystem::path& path,
+                                                 const ProgressObserver& progress);
+
+    explicit TableReader(DataTable& table) : table(table) {}
+
+    static int handleVariable(int index, readstat_variable_t* variable, const char* labelSet,
+                              void* context);
+    static int handleValueLabel(const char* labelSet, readstat_value_t value, const char* label,
+                                void* context);
+    static int handleValue(int rowIndex, readstat_variable_t* variable, readstat_value_t value,
+                           void* context);
+    static int handleProgress(double fraction, void* context);
+
+    // Hands each variable the labels of its set; only possible once the whole file is read,
+    // because Stata stores its label sets after the rows.
+    void attachValueLabels();
+
+    std::size_t pendingCells() const { return pendingCount; }
+    const std::exception_ptr& failure() const { return storedFailure; }
+
+private:
+    void appendValue(readstat_value_t value);
+
+    DataTable& table;
+    const ProgressObserver* progress = nullptr;
+    std::size_t pendingCount = 0;
+    std::exception_ptr storedFailure;
+};
+
+} // namespace lumetra

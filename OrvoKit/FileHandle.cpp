@@ -1,0 +1,59 @@
+#include "OrvoKit/FileHandle.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace orvo {
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd = other.release();
+    }
+    return *this;
+}
+
+FileHandle::~FileHandle() {
+    close();
+}
+
+int FileHandle::release() {
+    int released = fd;
+    fd = -1;
+    return released;
+}
+
+int FileHandle::close() {
+    if (fd < 0) {
+        return 0;
+    }
+    // On Linux the descriptor is gone after close() even when it reports EINTR: never retry.
+    int result = ::close(release());
+    return result == 0 ? 0 : errno;
+}
+
+int FileHandle::writeAll(std::span<const std::byte> bytes) const {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+long FileHandle::readAt(std::span<std::byte> bytes, std::uint64_t offset) const {
+    for (;;) {
+        ssize_t count = ::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        return static_cast<long>(count);
+    }
+}
+
+} // namespace orvo

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace orvo {
+
+// Owns one POSIX file descriptor and closes it when destroyed, on every path.
+class FileHandle {
+public:
+    FileHandle() = default;
+    explicit FileHandle(int descriptor) : fd(descriptor) {}
+    FileHandle(FileHandle&& other) noexcept : fd(other.release()) {}
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle();
+
+    int descriptor() const { return fd; }
+    bool isOpen() const { return fd >= 0; }
+    int release();
+
+    // Closes now and reports the result; the handle is closed afterwards either way.
+    // Returns 0 or the errno of a failed close.
+    int close();
+
+    // Writes every byte, retrying short writes and EINTR. Returns 0 or the errno of the failure.
+    int writeAll(std::span<const std::byte> bytes) const;
+
+    // One positioned read of up to bytes.size() at offset, retried only on EINTR.
+    // Returns the count read, or -1 with errno set.
+    long readAt(std::span<std::byte> bytes, std::uint64_t offset) const;
+
+private:
+    int fd = -1;
+};
+
+} // namespace orvo

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace orvo {
+
+// An operating-system failure that reads as a whole sentence naming what failed, e.g.
+//   Cannot open “survey.sav”: No such file or directory.
+// It stays a std::system_error, so callers can still inspect the code.
+class SystemError : public std::system_error {
+public:
+    SystemError(std::error_code code, std::string_view whatFailed);
+
+    const char* what() const noexcept override { return sentence.c_str(); }
+
+private:
+    std::string sentence;
+};
+
+// "“name”" with typographic quotes, as every message shows a file: only the last path
+// component, which is what the user recognises.
+std::string quotedFileName(const std::filesystem::path& path);
+
+// Throws SystemError for the current errno.
+[[noreturn]] void throwSystemError(std::string_view whatFailed);
+[[noreturn]] void throwSystemError(int errorNumber, std::string_view whatFailed);
+
+} // namespace orvo

@@ -1,0 +1,114 @@
+#include "cli/TextTable.h"
+
+#include <algorithm>
+#include <utf8proc.h>
+
+namespace lumetra::cli {
+
+namespace {
+
+// Calls visit(codePoint, bytes) for each code point of well-formed UTF-8.
+template <typename Visit> void forEachCodePoint(std::string_view text, Visit visit) {
+    auto* cursor = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+    auto remaining = static_cast<utf8proc_ssize_t>(text.size());
+    while (remaining > 0) {
+        utf8proc_int32_t codePoint = 0xFFFD;
+        utf8proc_ssize_t length = utf8proc_iterate(cursor, remaining, &codePoint);
+        if (length < 1) {
+            length = 1;
+        }
+        if (!visit(codePoint, std::string_view(reinterpret_cast<const char*>(cursor),
+                                               static_cast<std::size_t>(length)))) {
+            return;
+        }
+        cursor += length;
+        remaining -= length;
+    }
+}
+
+std::size_t codePointWidth(utf8proc_int32_t codePoint) {
+    return static_cast<std::size_t>(std::max(0, utf8proc_charwidth(codePoint)));
+}
+
+} // namespace
+
+std::size_t displayWidth(std::string_view text) {
+    std::size_t width = 0;
+    forEachCodePoint(text, [&](utf8proc_int32_t codePoint, std::string_view) {
+        width += codePointWidth(codePoint);
+        return true;
+    });
+    return width;
+}
+
+std::string fitToWidth(std::string_view text, std::size_t maxWidth) {
+    std::string fitted;
+    std::size_t width = 0;
+    const bool needsCut = displayWidth(text) > maxWidth;
+    const std::size_t budget = needsCut && maxWidth > 0 ? maxWidth - 1 : maxWidth;
+    forEachCodePoint(text, [&](utf8proc_int32_t codePoint, std::string_view bytes) {
+        bool control = codePoint < 0x20 || codePoint == 0x7F;
+        std::size_t cellWidth = control ? 1 : codePointWidth(codePoint);
+        if (width + cellWidth > budget) {
+            return false;
+        }
+        width += cellWidth;
+        fitted += control ? std::string_view(" ") : bytes;
+        return true;
+    });
+    if (needsCut) {
+        fitted += "\u2026";
+    }
+    return fitted;
+}
+
+void TextTable::addColumn(std::string heading, Align align, std::size_t maxWidth) {
+    columns.push_back({std::move(heading), align, maxWidth});
+}
+
+void TextTable::addRow(std::vector<std::string> cells) {
+    cells.resize(columns.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        cells[i] = fitToWidth(cells[i], columns[i].maxWidth);
+    }
+    rows.push_back(std::move(cells));
+}
+
+std::string TextTable::render() const {
+    std::vector<std::size_t> widths;
+    for (const Column& column : columns) {
+        widths.push_back(displayWidth(column.heading));
+    }
+    for (const auto& row : rows) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            widths[i] = std::max(widths[i], displayWidth(row[i]));
+        }
+    }
+    std::string out;
+    auto appendLine = [&](const std::vector<std::string>& cells) {
+        std::string line;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            std::string padding(widths[i] - displayWidth(cells[i]), ' ');
+            if (i > 0) {
+                line += "  ";
+            }
+            line += columns[i].align == Align::right ? padding + cells[i] : cells[i] + padding;
+        }
+        while (!line.empty() && line.back() == ' ') {
+            line.pop_back();
+        }
+        out += line;
+        out += '\n';
+    };
+    std::vector<std::string> headings;
+    for (const Column& column : columns) {
+        headings.push_back(column.heading);
+    }
+    appendLine(headings);
+    for (const auto& row : rows) {
+        appendLine(row);
+    }
+    return out;
+}
+
+} // namespace lumetra::cli

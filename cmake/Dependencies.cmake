@@ -1,0 +1,16 @@
+# ReadStat ships no CMake or pkg-config file on Debian.
+find_path(READSTAT_INCLUDE_DIR readstat.h REQUIRED)
+find_library(READSTAT_LIBRARY readstat REQUIRED)
+add_library(ReadStat::ReadStat UNKNOWN IMPORTED)
+set_target_properties(ReadStat::ReadStat PROPERTIES
+  IMPORTED_LOCATION "${READSTAT_LIBRARY}"
+  INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${READSTAT_INCLUDE_DIR}")
+
+find_package(simdjson REQUIRED)
+find_package(fmt REQUIRED)
+find_package(CLI11 REQUIRED)
+find_package(Threads REQUIRED)
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET libutf8proc)
+pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)

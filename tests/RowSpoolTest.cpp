@@ -1,0 +1,113 @@
+#include "LumetraCore/DataTable.h"
+#include "LumetraCore/JsonError.h"
+#include "OrvoKit/OrvoError.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace lumetra {
+namespace {
+
+using testing::fixture;
+
+std::vector<Cell> expectedManyRow(std::int64_t i) {
+    return {Cell::number(static_cast<double>(i)), Cell::number(static_cast<double>(i) / 2.0),
+            Cell::text("row " + std::to_string(i))};
+}
+
+void expectOutside(const DataTable& table, std::int64_t index) {
+    try {
+        table.row(index);
+        FAIL() << "read row " << index;
+    } catch (const orvo::OrvoError& error) {
+        EXPECT_STREQ(error.what(), "Row is outside the table.");
+    }
+}
+
+TEST(RowSpool, RowsWrittenAcrossManyFlushesReadBackIdentically) {
+    auto table = DataTable::open(fixture("many-rows.sav"));
+    ASSERT_EQ(table->rowCount(), 20000);
+    // Large enough that the spool was written in many batches.
+    ASSERT_GT(table->offsets().back(), 10 * RowSpool::writeThreshold);
+    for (std::int64_t i = 0; i < table->rowCount(); ++i) {
+        ASSERT_EQ(table->row(i), expectedManyRow(i)) << "row " << i;
+    }
+}
+
+TEST(RowSpool, SpoolIsUnlinkedPrivateAndExactlyAsLongAsItsRecords) {
+    auto table = DataTable::open(fixture("many-rows.sav"));
+    struct stat status {};
+    ASSERT_EQ(::fstat(table->spoolDescriptor(), &status), 0);
+    EXPECT_EQ(status.st_nlink, 0u) << "the spool still has a name";
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(static_cast<std::uint64_t>(status.st_size), table->offsets().back());
+    auto offsets = table->offsets();
+    EXPECT_EQ(offsets.front(), 0u);
+    EXPECT_TRUE(std::is_sorted(offsets.begin(), offsets.end(), std::less_equal<>()));
+}
+
+TEST(RowSpool, IndexesOutsideTheTableAreRefused) {
+    auto table = DataTable::open(fixture("many-rows.sav"));
+    expectOutside(*table, -1);
+    expectOutside(*table, table->rowCount());
+    EXPECT_EQ(table->row(table->rowCount() - 1), expectedManyRow(table->rowCount() - 1));
+
+    auto empty = DataTable::open(fixture("no-rows.sav"));
+    expectOutside(*empty, 0);
+    expectOutside(*empty, -1);
+}
+
+TEST(RowSpool, ShortReadIsReportedAndTheNextReadMaySucceed) {
+    auto table = DataTable::open(fixture("many-rows.sav"));
+    std::string first = std::to_string(table->offsets()[1]);
+    // Cut the spool behind the table's back: the last rows can no longer be read whole.
+    ASSERT_EQ(::ftruncate(table->spoolDescriptor(), static_cast<off_t>(table->offsets()[10])), 0);
+    try {
+        table->row(10);
+        FAIL() << "read a row past the end of the spool";
+    } catch (const orvo::OrvoError& error) {
+        EXPECT_STREQ(error.what(), "Cannot read the local row cache.");
+    }
+    EXPECT_EQ(table->row(9), expectedManyRow(9));
+}
+
+TEST(RowSpool, DamagedRecordFailsWithTheDecodersError) {
+    auto table = DataTable::open(fixture("many-rows.sav"));
+    const char garbage[] = "{{{";
+    ASSERT_EQ(::pwrite(table->spoolDescriptor(), garbage, 3, static_cast<off_t>(table->offsets()[5])), 3);
+    EXPECT_THROW(table->row(5), JsonDecodingError);
+    EXPECT_EQ(table->row(6), expectedManyRow(6));
+}
+
+TEST(RowSpool, ThreadsReadOneTableAtOnce) {
+    auto table = DataTable::open(fixture("many-rows.sav"));
+    std::vector<std::thread> readers;
+    std::atomic<int> mismatches{0};
+    for (int reader = 0; reader < 4; ++reader) {
+        readers.emplace_back([&, reader] {
+            for (std::int64_t i = reader; i < table->rowCount(); i += 7) {
+                if (table->row(i) != expectedManyRow(i)) {
+                    ++mismatches;
+                }
+            }
+        });
+    }
+    for (auto& thread : readers) {
+        thread.join();
+    }
+    EXPECT_EQ(mismatches.load(), 0);
+}
+
+TEST(RowSpool, EachRowIsOnePositionedRead) {
+    auto table = DataTable::open(fixture("many-rows.sav"));
+    // row() must not depend on the descriptor's shared position.
+    ASSERT_EQ(::lseek(table->spoolDescriptor(), 0, SEEK_SET), 0);
+    EXPECT_EQ(table->row(19999), expectedManyRow(19999));
+    EXPECT_EQ(::lseek(table->spoolDescriptor(), 0, SEEK_CUR), 0);
+}
+
+} // namespace
+} // namespace lumetra

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace lumetra::testing {
+
+std::filesystem::path fixture(std::string_view name);
+std::filesystem::path sampleFile();
+std::filesystem::path cliExecutable();
+
+// A private folder under the temporary directory, removed with everything in it.
+class ScratchDirectory {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+    const std::filesystem::path& path() const { return folder; }
+    std::filesystem::path operator/(std::string_view name) const { return folder / name; }
+
+private:
+    std::filesystem::path folder;
+};
+
+void writeFile(const std::filesystem::path& path, std::string_view bytes);
+std::string readFile(const std::filesystem::path& path);
+
+// Open descriptors of this process, for tests that prove nothing leaks.
+std::size_t openDescriptorCount();
+
+// Runs a command line through the shell; returns its exit status and what it printed.
+struct CommandResult {
+    int status;
+    std::string standardOutput;
+    std::string standardError;
+};
+CommandResult runCommand(const std::string& commandLine);
+std::string shellQuoted(std::string_view text);
+
+} // namespace lumetra::testing

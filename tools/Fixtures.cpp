@@ -1,0 +1,188 @@
+#include "tools/Fixtures.h"
+
+#include "tools/SourceWriter.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace lumetra::tools {
+
+namespace {
+
+// Texts that stress quoting and escaping wherever a cell becomes text.
+const std::vector<std::string> awkwardTexts = {
+    "Plain",
+    "He said \"hi\" \\ back/slash",
+    "line one\nline two\r\nline three",
+    "Zo\u00eb \u2013 \u65e5\u672c\u8a9e \u2713",
+    "",
+};
+
+// One table in three SPSS encodings: dictionary features, user-missing values, awkward numbers
+// and texts, and a string longer than 255 bytes (stored by SPSS in several segments).
+void writeSpssMixed(const std::filesystem::path& path, SourceKind kind) {
+    SourceWriter file(path, kind);
+    auto* agree = file.addLabelSet(READSTAT_TYPE_DOUBLE, "agree");
+    readstat_label_double_value(agree, 1, "Disagree");
+    readstat_label_double_value(agree, 2, "Neutral");
+    readstat_label_double_value(agree, 3, "Agree");
+    readstat_label_double_value(agree, 9, "No answer");
+    auto* codes = file.addLabelSet(READSTAT_TYPE_STRING, "codes");
+    readstat_label_string_value(codes, "NA", "Not asked");
+
+    auto* id = file.addVariable("id", READSTAT_TYPE_DOUBLE, 0, "Respondent", "F8.0");
+    auto* score = file.addVariable("score", READSTAT_TYPE_DOUBLE, 0, "Score", "F8.2");
+    auto* q1 = file.addVariable("q1", READSTAT_TYPE_DOUBLE, 0, "First question", "F1.0");
+    readstat_variable_set_label_set(q1, agree);
+    readstat_variable_add_missing_double_value(q1, 9);
+    auto* q2 = file.addVariable("q2", READSTAT_TYPE_DOUBLE, 0, "Second question", "F4.1");
+    readstat_variable_set_label_set(q2, agree);
+    readstat_variable_add_missing_double_range(q2, 8, 9);
+    readstat_variable_add_missing_double_value(q2, 99);
+    auto* name = file.addVariable("name", READSTAT_TYPE_STRING, 40, "Name", "A40");
+    readstat_variable_set_label_set(name, codes);
+    readstat_variable_add_missing_string_value(name, "NA");
+    auto* essay = file.addVariable("essay", READSTAT_TYPE_STRING, 300, "", "A300");
+    auto* weight = file.addVariable("weight", READSTAT_TYPE_DOUBLE, 0, "", "F12.4");
+
+    const double scores[] = {2.5, NAN, -1.25, 100000, 9e15};
+    const double q1s[] = {1, 9, 3, 2, 3};
+    const double q2s[] = {2, 8.5, 99, 1, 9};
+    const double weights[] = {0.1, -0.0, 1e-300, 8999999999999999.0, 1e300};
+    file.begin(5);
+    for (int row = 0; row < 5; ++row) {
+        file.beginRow();
+        file.insertDouble(id, row + 1);
+        if (std::isnan(scores[row])) {
+            file.insertMissing(score);
+        } else {
+            file.insertDouble(score, scores[row]);
+        }
+        file.insertDouble(q1, q1s[row]);
+        file.insertDouble(q2, q2s[row]);
+        file.insertString(name, row == 4 ? "NA" : awkwardTexts[row]);
+        file.insertString(essay, std::string(260 + row, static_cast<char>('a' + row)) + "|end");
+        file.insertDouble(weight, weights[row]);
+        file.endRow();
+    }
+    file.finish();
+}
+
+// Every Stata storage type, tagged missing values, a label set shared by two variables, one
+// that no variable uses, and strL texts. Stata keeps label sets after the rows.
+void writeStataMixed(const std::filesystem::path& path, SourceKind kind) {
+    SourceWriter file(path, kind);
+    auto* yesno = file.addLabelSet(READSTAT_TYPE_INT32, "yesno");
+    readstat_label_int32_value(yesno, 0, "No");
+    readstat_label_int32_value(yesno, 1, "Yes");
+    readstat_label_int32_value(yesno, 1, "Yes indeed");
+    readstat_label_tagged_value(yesno, 'a', "Refused");
+    auto* unused = file.addLabelSet(READSTAT_TYPE_INT32, "unused");
+    readstat_label_int32_value(unused, 7, "Seven");
+
+    auto* byteVariable = file.addVariable("b", READSTAT_TYPE_INT8, 0, "Byte", "%8.0g");
+    readstat_variable_set_label_set(byteVariable, yesno);
+    auto* intVariable = file.addVariable("i", READSTAT_TYPE_INT16, 0, "Int", "%8.0g");
+    readstat_variable_set_label_set(intVariable, yesno);
+    auto* longVariable = file.addVariable("l", READSTAT_TYPE_INT32, 0, "Long", "%12.0g");
+    auto* floatVariable = file.addVariable("f", READSTAT_TYPE_FLOAT, 0, "Float", "%9.0g");
+    auto* doubleVariable = file.addVariable("d", READSTAT_TYPE_DOUBLE, 0, "Double", "%10.0g");
+    auto* stringVariable = file.addVariable("s", READSTAT_TYPE_STRING, 40, "Str", "%40s");
+    auto* strlVariable = file.addVariable("t", READSTAT_TYPE_STRING_REF, 0, "StrL", "%9s");
+
+    auto* longText = file.addStringRef(std::string(3000, 'x') + " end");
+    auto* unicodeText = file.addStringRef(awkwardTexts[3]);
+    auto* emptyText = file.addStringRef("");
+
+    file.begin(3);
+    file.beginRow();
+    file.insertInt8(byteVariable, 1);
+    file.insertInt16(intVariable, 0);
+    file.insertInt32(longVariable, 100000);
+    file.insertFloat(floatVariable, 0.1f);
+    file.insertDouble(doubleVariable, 2.5);
+    file.insertString(stringVariable, "alpha");
+    file.insertStringRef(strlVariable, longText);
+    file.endRow();
+
+    file.beginRow();
+    file.insertTaggedMissing(byteVariable, 'a');
+    file.insertTaggedMissing(intVariable, 'b');
+    file.insertMissing(longVariable);
+    file.insertFloat(floatVariable, -1.5f);
+    file.insertTaggedMissing(doubleVariable, 'z');
+    file.insertString(stringVariable, awkwardTexts[1]);
+    file.insertStringRef(strlVariable, unicodeText);
+    file.endRow();
+
+    file.beginRow();
+    file.insertInt8(byteVariable, -100);
+    file.insertInt16(intVariable, -32000);
+    file.insertInt32(longVariable, -2000000000);
+    file.insertMissing(floatVariable);
+    file.insertDouble(doubleVariable, -0.0);
+    file.insertString(stringVariable, "");
+    file.insertStringRef(strlVariable, emptyText);
+    file.endRow();
+    file.finish();
+}
+
+void writeNoRows(const std::filesystem::path& path, SourceKind kind) {
+    SourceWriter file(path, kind);
+    file.addVariable("x", READSTAT_TYPE_DOUBLE, 0, "An x", "F8.2");
+    file.addVariable("y", READSTAT_TYPE_STRING, 8, "", "A8");
+    file.begin(0);
+    file.finish();
+}
+
+// Enough rows that the spool is written out in many 64 KiB batches.
+void writeManyRows(const std::filesystem::path& path) {
+    SourceWriter file(path, SourceKind::spssPlain);
+    auto* index = file.addVariable("index", READSTAT_TYPE_DOUBLE, 0, "", "F8.0");
+    auto* half = file.addVariable("half", READSTAT_TYPE_DOUBLE, 0, "", "F8.1");
+    auto* text = file.addVariable("text", READSTAT_TYPE_STRING, 24, "", "A24");
+    constexpr int rowCount = 20000;
+    file.begin(rowCount);
+    for (int row = 0; row < rowCount; ++row) {
+        file.beginRow();
+        file.insertDouble(index, row);
+        file.insertDouble(half, row / 2.0);
+        file.insertString(text, "row " + std::to_string(row));
+        file.endRow();
+    }
+    file.finish();
+}
+
+void writeSingleNumber(const std::filesystem::path& path, double value) {
+    SourceWriter file(path, SourceKind::spssPlain);
+    auto* x = file.addVariable("x", READSTAT_TYPE_DOUBLE, 0, "", "F8.2");
+    file.begin(2);
+    file.beginRow();
+    file.insertDouble(x, 1);
+    file.endRow();
+    file.beginRow();
+    file.insertDouble(x, value);
+    file.endRow();
+    file.finish();
+}
+
+} // namespace
+
+void writeFixtures(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    writeSpssMixed(folder / "mixed-plain.sav", SourceKind::spssPlain);
+    writeSpssMixed(folder / "mixed-rows.sav", SourceKind::spssRowCompressed);
+    writeSpssMixed(folder / "mixed.zsav", SourceKind::spssZlib);
+    writeStataMixed(folder / "mixed-117.dta", SourceKind::stata117);
+    writeStataMixed(folder / "mixed-118.dta", SourceKind::stata118);
+    writeStataMixed(folder / "mixed-119.dta", SourceKind::stata119);
+    writeNoRows(folder / "no-rows.sav", SourceKind::spssPlain);
+    writeNoRows(folder / "no-rows.dta", SourceKind::stata118);
+    writeNoRows(folder / "stata-115.dta", SourceKind::stata115);
+    writeManyRows(folder / "many-rows.sav");
+    writeSingleNumber(folder / "infinity.sav", std::numeric_limits<double>::infinity());
+}
+
+} // namespace lumetra::tools
