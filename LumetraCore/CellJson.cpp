@@ -97,22 +97,30 @@ auto decodeDocument(std::string_view json, std::string_view what, Decode decode)
 
 } // namespace
 
+void appendNumberCellJson(std::string& out, double number) {
+    out += "{\"number\":{\"_0\":";
+    appendJsonNumber(out, number);
+    out += "}}";
+}
+
+void appendTextCellJson(std::string& out, std::string_view text) {
+    out += "{\"text\":{\"_0\":";
+    appendJsonString(out, text);
+    out += "}}";
+}
+
+void appendMissingCellJson(std::string& out, std::string_view code) {
+    out += "{\"missing\":{\"_0\":";
+    appendJsonString(out, code);
+    out += "}}";
+}
+
 void appendCellJson(std::string& out, const Cell& cell) {
     switch (cell.kind()) {
-    case Cell::Case::number:
-        out += "{\"number\":{\"_0\":";
-        appendJsonNumber(out, *cell.numberValue());
-        break;
-    case Cell::Case::text:
-        out += "{\"text\":{\"_0\":";
-        appendJsonString(out, cell.string());
-        break;
-    case Cell::Case::missing:
-        out += "{\"missing\":{\"_0\":";
-        appendJsonString(out, cell.string());
-        break;
+    case Cell::Case::number: appendNumberCellJson(out, *cell.numberValue()); return;
+    case Cell::Case::text: appendTextCellJson(out, cell.string()); return;
+    case Cell::Case::missing: appendMissingCellJson(out, cell.string()); return;
     }
-    out += "}}";
 }
 
 void appendRowJson(std::string& out, std::span<const Cell> cells) {

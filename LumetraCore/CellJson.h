@@ -20,6 +20,9 @@ namespace lumetra {
 // {"missing":{"_0":".a"}}; a variable is {"name","label","kind","format","labels","ranges"}.
 
 void appendCellJson(std::string& out, const Cell& cell);
+void appendNumberCellJson(std::string& out, double number);
+void appendTextCellJson(std::string& out, std::string_view text);
+void appendMissingCellJson(std::string& out, std::string_view code);
 void appendRowJson(std::string& out, std::span<const Cell> cells);
 void appendVariableJson(std::string& out, const Variable& variable);
 

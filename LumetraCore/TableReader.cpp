@@ -1,6 +1,6 @@
 #include "LumetraCore/TableReader.h"
 
-#include "LumetraCore/CellJson.h"
+#include "LumetraCore/NumberText.h"
 #include "LumetraCore/UnicodeText.h"
 #include "OrvoKit/FileHandle.h"
 #include "OrvoKit/OrvoError.h"
@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <fcntl.h>
+#include <optional>
 
 namespace lumetra {
 
@@ -54,30 +55,55 @@ std::string kindOfType(readstat_type_t type) {
     return "Unknown";
 }
 
-Cell cellFromValue(readstat_value_t value) {
+namespace {
+
+// The one conversion of a ReadStat value, handed to a sink with number(double),
+// text(string_view) and missing(string_view): cellFromValue builds a Cell from it, the value
+// handler streams it into the spool without making one.
+template <typename Sink> void convertValue(readstat_value_t value, Sink&& sink) {
     if (readstat_value_is_tagged_missing(value)) {
         // The tag byte is taken as the code point of the same number.
         auto tag = static_cast<unsigned char>(readstat_value_tag(value));
-        std::string code = ".";
-        if (tag < 0x80) {
-            code += static_cast<char>(tag);
-        } else {
-            code += static_cast<char>(0xC0 | (tag >> 6));
-            code += static_cast<char>(0x80 | (tag & 0x3F));
+        char code[3] = {'.', static_cast<char>(tag), 0};
+        std::size_t length = 2;
+        if (tag >= 0x80) {
+            code[1] = static_cast<char>(0xC0 | (tag >> 6));
+            code[2] = static_cast<char>(0x80 | (tag & 0x3F));
+            length = 3;
         }
-        return Cell::missing(std::move(code));
+        sink.missing(std::string_view(code, length));
+        return;
     }
     if (readstat_value_is_system_missing(value)) {
-        return Cell::missing(".");
+        sink.missing(".");
+        return;
     }
     switch (readstat_value_type(value)) {
-    case READSTAT_TYPE_INT8: return Cell::number(readstat_int8_value(value));
-    case READSTAT_TYPE_INT16: return Cell::number(readstat_int16_value(value));
-    case READSTAT_TYPE_INT32: return Cell::number(readstat_int32_value(value));
-    case READSTAT_TYPE_FLOAT: return Cell::number(static_cast<double>(readstat_float_value(value)));
-    case READSTAT_TYPE_DOUBLE: return Cell::number(readstat_double_value(value));
-    default: return Cell::text(utf8FromFile(readstat_string_value(value)));
+    case READSTAT_TYPE_INT8: sink.number(readstat_int8_value(value)); return;
+    case READSTAT_TYPE_INT16: sink.number(readstat_int16_value(value)); return;
+    case READSTAT_TYPE_INT32: sink.number(readstat_int32_value(value)); return;
+    case READSTAT_TYPE_FLOAT: sink.number(static_cast<double>(readstat_float_value(value))); return;
+    case READSTAT_TYPE_DOUBLE: sink.number(readstat_double_value(value)); return;
+    default: {
+        std::string scratch;
+        sink.text(utf8FromFile(readstat_string_value(value), scratch));
     }
+    }
+}
+
+struct CellSink {
+    std::optional<Cell> cell;
+    void number(double value) { cell = Cell::number(value); }
+    void text(std::string_view value) { cell = Cell::text(std::string(value)); }
+    void missing(std::string_view code) { cell = Cell::missing(std::string(code)); }
+};
+
+} // namespace
+
+Cell cellFromValue(readstat_value_t value) {
+    CellSink sink;
+    convertValue(value, sink);
+    return std::move(*sink.cell);
 }
 
 std::shared_ptr<const DataTable> TableReader::read(const std::filesystem::path& path,
@@ -109,15 +135,24 @@ std::shared_ptr<const DataTable> TableReader::read(const std::filesystem::path& 
     if (reader.storedFailure) {
         std::rethrow_exception(reader.storedFailure);
     }
+    if (reader.writer.hasFailed()) {
+        reader.writer.finish(); // throws the spool's error, which caused the abort
+    }
     if (result != READSTAT_OK) {
         throw orvo::OrvoError(readstat_error_message(result));
     }
     if (reader.pendingCount != 0) {
         throw orvo::OrvoError("Cannot read " + orvo::quotedFileName(path) + ": its last row is incomplete.");
     }
-    table->spool.flush();
-    reader.attachValueLabels();
+    reader.finish();
     return table;
+}
+
+TableReader::TableReader(DataTable& table) : table(table), writer(table.spool) {}
+
+void TableReader::finish() {
+    writer.finish();
+    attachValueLabels();
 }
 
 void TableReader::attachValueLabels() {
@@ -166,7 +201,7 @@ int TableReader::handleValue(int rowIndex, readstat_variable_t* variable, readst
         return READSTAT_HANDLER_ABORT;
     }
     TableReader& reader = readerOf(context);
-    if (rowIndex != reader.table.rowCount() ||
+    if (rowIndex != reader.rowsRead ||
         readstat_variable_get_index(variable) != static_cast<int>(reader.pendingCount)) {
         return READSTAT_HANDLER_ABORT;
     }
@@ -176,7 +211,7 @@ int TableReader::handleValue(int rowIndex, readstat_variable_t* variable, readst
         reader.storedFailure = std::current_exception();
         return READSTAT_HANDLER_ABORT;
     }
-    return READSTAT_HANDLER_OK;
+    return reader.writer.hasFailed() ? READSTAT_HANDLER_ABORT : READSTAT_HANDLER_OK;
 }
 
 int TableReader::handleProgress(double fraction, void* context) {
@@ -188,20 +223,26 @@ int TableReader::handleProgress(double fraction, void* context) {
 }
 
 void TableReader::appendValue(readstat_value_t value) {
-    Cell cell = cellFromValue(value);
-    if (auto number = cell.numberValue(); number && !std::isfinite(*number)) {
-        const Variable& entry = table.variableList.at(pendingCount);
-        throw orvo::OrvoError("Row " + std::to_string(table.rowCount() + 1) +
-                              " of \u201C" + entry.name + "\u201D holds " + cell.displayText() +
-                              ", a number the table cannot store.");
-    }
-    std::string& record = table.spool.writeBuffer();
-    record += pendingCount == 0 ? '[' : ',';
-    appendCellJson(record, cell);
+    struct SpoolSink {
+        TableReader& reader;
+        void number(double number) {
+            if (!std::isfinite(number)) {
+                // Checked here rather than by the encoder so the sentence can name the cell.
+                const Variable& entry = reader.table.variableList.at(reader.pendingCount);
+                throw orvo::OrvoError("Row " + std::to_string(reader.rowsRead + 1) + " of \u201C" +
+                                      entry.name + "\u201D holds " + numberText(number) +
+                                      ", a number the table cannot store.");
+            }
+            reader.writer.appendNumber(number);
+        }
+        void text(std::string_view text) { reader.writer.appendText(text); }
+        void missing(std::string_view code) { reader.writer.appendMissing(code); }
+    };
+    convertValue(value, SpoolSink{*this});
     ++pendingCount;
     if (pendingCount == table.variableList.size()) {
-        record += ']';
-        table.spool.commitRecord();
+        writer.endRow();
+        ++rowsRead;
         pendingCount = 0;
     }
 }

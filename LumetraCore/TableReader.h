@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumetraCore/DataTable.h"
+#include "LumetraCore/SpoolWriter.h"
 
 #include <exception>
 #include <readstat.h>
@@ -28,7 +29,7 @@ public:
     static std::shared_ptr<const DataTable> read(const std::filesystem::path& path,
                                                  const ProgressObserver& progress);
 
-    explicit TableReader(DataTable& table) : table(table) {}
+    explicit TableReader(DataTable& table);
 
     static int handleVariable(int index, readstat_variable_t* variable, const char* labelSet,
                               void* context);
@@ -38,17 +39,20 @@ public:
                            void* context);
     static int handleProgress(double fraction, void* context);
 
-    // Hands each variable the labels of its set; only possible once the whole file is read,
-    // because Stata stores its label sets after the rows.
-    void attachValueLabels();
+    // Completes the table once the parse has succeeded: the last rows reach the spool, and each
+    // variable gets the labels of its set (only now, because Stata stores its sets after the rows).
+    void finish();
 
     std::size_t pendingCells() const { return pendingCount; }
     const std::exception_ptr& failure() const { return storedFailure; }
 
 private:
     void appendValue(readstat_value_t value);
+    void attachValueLabels();
 
     DataTable& table;
+    SpoolWriter writer;
+    std::int64_t rowsRead = 0;
     const ProgressObserver* progress = nullptr;
     std::size_t pendingCount = 0;
     std::exception_ptr storedFailure;

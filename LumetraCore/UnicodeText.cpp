@@ -16,6 +16,24 @@ bool isAscii(std::string_view text) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+bool isWellFormed(std::string_view text) {
+    if (isAscii(text)) {
+        return true;
+    }
+    auto* cursor = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+    auto remaining = static_cast<utf8proc_ssize_t>(text.size());
+    while (remaining > 0) {
+        utf8proc_int32_t codePoint = 0;
+        utf8proc_ssize_t length = utf8proc_iterate(cursor, remaining, &codePoint);
+        if (length < 0) {
+            return false;
+        }
+        cursor += length;
+        remaining -= length;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string utf8FromFile(const char* bytes) {
@@ -45,6 +63,18 @@ std::string utf8FromFile(std::string_view bytes) {
         remaining -= length;
     }
     return result;
+}
+
+std::string_view utf8FromFile(const char* bytes, std::string& scratch) {
+    if (bytes == nullptr) {
+        return {};
+    }
+    std::string_view text(bytes);
+    if (isWellFormed(text)) {
+        return text;
+    }
+    scratch = utf8FromFile(text);
+    return scratch;
 }
 
 std::string composedText(std::string_view text) {

@@ -10,6 +10,10 @@ namespace lumetra {
 std::string utf8FromFile(const char* bytes);
 std::string utf8FromFile(std::string_view bytes);
 
+// The same, without a copy when the bytes are already well-formed: the result views either bytes
+// or scratch.
+std::string_view utf8FromFile(const char* bytes, std::string& scratch);
+
 // The canonically composed (NFC) form of well-formed UTF-8.
 std::string composedText(std::string_view text);
 

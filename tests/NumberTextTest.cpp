@@ -1,5 +1,6 @@
 #include "LumetraCore/NumberText.h"
 
+#include <charconv>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -41,6 +42,31 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NumberText, ShortestFormReadsBackBitForBit) {
     for (double value : {0.1, 1.0 / 3.0, 123456.789, 2.2250738585072014e-308, 4.35e-7, 1e23}) {
         EXPECT_EQ(std::stod(numberText(value)), value) << numberText(value);
+    }
+}
+
+// Decimals take a fast path; it must give exactly the text of the general shortest search.
+TEST(NumberText, FastDecimalsMatchTheGeneralShortestForm) {
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    const double scales[] = {1e-1, 1e-2, 1e-3, 1e-4, 1e-6, 1e-9, 1e-12};
+    for (int i = 0; i < 400000; ++i) {
+        double value = static_cast<double>(next() % 2000000000) * scales[i % 7] - 1000.0;
+        if (i % 5 == 0) {
+            double bits = static_cast<double>(next() >> 11) / 9007199254740992.0;
+            value = (bits - 0.5) * std::pow(10.0, static_cast<double>(i % 12) - 3);
+        }
+        char expected[64];
+        char* end = std::to_chars(expected, expected + sizeof expected, value).ptr;
+        if (std::round(value) == value) {
+            continue; // whole numbers follow the integer rule instead
+        }
+        ASSERT_EQ(numberText(value), std::string(expected, end)) << "at case " << i;
     }
 }
 

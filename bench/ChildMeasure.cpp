@@ -1,0 +1,48 @@
+#include "bench/ChildMeasure.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace lumetra::bench {
+
+Measurement measureInChild(const std::function<Figures()>& work) {
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        throw std::runtime_error("Cannot create a pipe for the measurement.");
+    }
+    pid_t child = ::fork();
+    if (child < 0) {
+        throw std::runtime_error("Cannot fork the measurement.");
+    }
+    if (child == 0) {
+        ::close(channel[0]);
+        int status = 0;
+        try {
+            Figures figures = work();
+            if (::write(channel[1], figures.data(), sizeof figures) != sizeof figures) {
+                status = 1;
+            }
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "lumetra-bench: %s\n", error.what());
+            status = 1;
+        }
+        ::_exit(status);
+    }
+    ::close(channel[1]);
+    Measurement measurement;
+    ssize_t received = ::read(channel[0], measurement.figures.data(), sizeof measurement.figures);
+    ::close(channel[0]);
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    if (received != sizeof measurement.figures || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error("A measurement failed.");
+    }
+    measurement.peakMemoryMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return measurement;
+}
+
+} // namespace lumetra::bench

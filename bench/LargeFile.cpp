@@ -1,0 +1,67 @@
+#include "bench/LargeFile.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace lumetra::bench {
+
+void writeLargeFile(const std::filesystem::path& path, tools::SourceKind kind, long rowCount) {
+    const bool stata = kind == tools::SourceKind::stata118 || kind == tools::SourceKind::stata117 ||
+                       kind == tools::SourceKind::stata119;
+    tools::SourceWriter file(path, kind);
+    auto* levels = file.addLabelSet(stata ? READSTAT_TYPE_INT32 : READSTAT_TYPE_DOUBLE, "levels");
+    for (int code = 1; code <= 5; ++code) {
+        std::string label = "Level " + std::to_string(code);
+        if (stata) {
+            readstat_label_int32_value(levels, code, label.c_str());
+        } else {
+            readstat_label_double_value(levels, code, label.c_str());
+        }
+    }
+    std::array<readstat_variable_t*, 10> doubles{};
+    std::array<readstat_variable_t*, 5> integers{};
+    std::array<readstat_variable_t*, 5> strings{};
+    for (std::size_t i = 0; i < doubles.size(); ++i) {
+        doubles[i] = file.addVariable("d" + std::to_string(i), READSTAT_TYPE_DOUBLE, 0, "", stata ? "%10.0g" : "F10.4");
+    }
+    for (std::size_t i = 0; i < integers.size(); ++i) {
+        // SPSS has no integer storage: its "integers" are doubles holding whole numbers.
+        integers[i] = file.addVariable("n" + std::to_string(i), stata ? READSTAT_TYPE_INT32 : READSTAT_TYPE_DOUBLE,
+                                       0, "", stata ? "%8.0g" : "F8.0");
+        readstat_variable_set_label_set(integers[i], levels);
+    }
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+        strings[i] = file.addVariable("s" + std::to_string(i), READSTAT_TYPE_STRING, 10, "", stata ? "%10s" : "A10");
+    }
+
+    std::uint64_t state = 88172645463325252ull;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    file.begin(rowCount);
+    for (long row = 0; row < rowCount; ++row) {
+        file.beginRow();
+        for (auto* variable : doubles) {
+            file.insertDouble(variable, static_cast<double>(next() % 100000000) / 1000.0 - 5000.0);
+        }
+        for (auto* variable : integers) {
+            auto code = static_cast<std::int32_t>(next() % 5 + 1);
+            if (stata) {
+                file.insertInt32(variable, code);
+            } else {
+                file.insertDouble(variable, code);
+            }
+        }
+        for (auto* variable : strings) {
+            file.insertString(variable, "item-" + std::to_string(next() % 10000));
+        }
+        file.endRow();
+    }
+    file.finish();
+}
+
+} // namespace lumetra::bench

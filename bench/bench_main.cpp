@@ -1,0 +1,116 @@
+// lumetra-bench: times Lumetra's data path against a bare ReadStat parse of the same file.
+//   lumetra-bench [--rows N] [--folder DIR] [--keep]
+#include "LumetraCore/DataTable.h"
+#include "bench/ChildMeasure.h"
+#include "bench/LargeFile.h"
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <fmt/format.h>
+#include <random>
+#include <readstat.h>
+
+namespace {
+
+using namespace lumetra;
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int ignoreVariable(int, readstat_variable_t*, const char*, void*) { return READSTAT_HANDLER_OK; }
+int ignoreValueLabel(const char*, readstat_value_t, const char*, void*) { return READSTAT_HANDLER_OK; }
+int ignoreValue(int, readstat_variable_t*, readstat_value_t, void*) { return READSTAT_HANDLER_OK; }
+
+// The floor of any reader built on ReadStat: a parse whose handlers do nothing. All three are
+// installed, because ReadStat 1.1.8 crashes parsing a .dta without a variable handler.
+bench::Figures bareParse(const std::filesystem::path& file) {
+    auto start = Clock::now();
+    std::unique_ptr<readstat_parser_t, decltype(&readstat_parser_free)> parser(readstat_parser_init(),
+                                                                                &readstat_parser_free);
+    readstat_set_variable_handler(parser.get(), ignoreVariable);
+    readstat_set_value_label_handler(parser.get(), ignoreValueLabel);
+    readstat_set_value_handler(parser.get(), ignoreValue);
+    readstat_error_t result = file.extension() == ".dta"
+                                  ? readstat_parse_dta(parser.get(), file.c_str(), nullptr)
+                                  : readstat_parse_sav(parser.get(), file.c_str(), nullptr);
+    if (result != READSTAT_OK) {
+        throw std::runtime_error(readstat_error_message(result));
+    }
+    return {secondsSince(start)};
+}
+
+// Mean microseconds of row(i) over random rows drawn from [first, last).
+double microsecondsPerRow(const DataTable& table, std::int64_t first, std::int64_t last) {
+    std::mt19937_64 dice(7);
+    std::uniform_int_distribution<std::int64_t> pick(first, last - 1);
+    constexpr int reads = 2000;
+    auto start = Clock::now();
+    for (int i = 0; i < reads; ++i) {
+        auto row = table.row(pick(dice));
+        if (row.empty()) {
+            throw std::runtime_error("An empty row came back.");
+        }
+    }
+    return secondsSince(start) * 1e6 / reads;
+}
+
+bench::Figures openTable(const std::filesystem::path& file) {
+    auto start = Clock::now();
+    auto table = DataTable::open(file);
+    double seconds = secondsSince(start);
+    std::int64_t rows = table->rowCount();
+    std::int64_t tenth = std::max<std::int64_t>(1, rows / 10);
+    return {seconds, static_cast<double>(rows), microsecondsPerRow(*table, 0, tenth),
+            microsecondsPerRow(*table, rows - tenth, rows)};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Times Lumetra's data path against a bare ReadStat parse of the same file.", "lumetra-bench"};
+    long rowCount = 1000000;
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / "lumetra-bench";
+    bool keep = false;
+    app.add_option("--rows", rowCount, "Rows in the generated file")->check(CLI::PositiveNumber);
+    app.add_option("--folder", folder, "Where the generated files go");
+    app.add_flag("--keep", keep, "Keep the generated files (and reuse them next time)");
+    CLI11_PARSE(app, argc, argv);
+
+    try {
+        std::filesystem::create_directories(folder);
+        struct Source {
+            const char* name;
+            tools::SourceKind kind;
+        };
+        const Source sources[] = {{"bench.sav", tools::SourceKind::spssPlain},
+                                  {"bench.zsav", tools::SourceKind::spssZlib},
+                                  {"bench.dta", tools::SourceKind::stata118}};
+        fmt::print("{:<11} {:>9} {:>8} {:>8} {:>6} {:>10} {:>10} {:>12}\n", "file", "rows", "floor",
+                   "open", "ratio", "floor mem", "open mem", "row(i) µs");
+        for (const Source& source : sources) {
+            auto path = folder / fmt::format("{}-{}", rowCount, source.name);
+            if (!std::filesystem::exists(path)) {
+                bench::measureInChild([&] {
+                    bench::writeLargeFile(path, source.kind, rowCount);
+                    return bench::Figures{};
+                });
+            }
+            auto floor = bench::measureInChild([&] { return bareParse(path); });
+            auto open = bench::measureInChild([&] { return openTable(path); });
+            fmt::print("{:<11} {:>9} {:>7.2f}s {:>7.2f}s {:>5.2f}× {:>6.1f} MiB {:>6.1f} MiB {:>5.1f} / {:.1f}\n",
+                       source.name, static_cast<long>(open.figures[1]), floor.figures[0],
+                       open.figures[0], open.figures[0] / floor.figures[0], floor.peakMemoryMiB,
+                       open.peakMemoryMiB, open.figures[2], open.figures[3]);
+            if (!keep) {
+                std::filesystem::remove(path);
+            }
+        }
+        fmt::print("ratio = open / floor in this run; row(i) = mean of random reads in the first / last tenth\n");
+    } catch (const std::exception& error) {
+        fmt::print(stderr, "lumetra-bench: {}\n", error.what());
+        return 1;
+    }
+    return 0;
+}
