@@ -97,23 +97,31 @@ auto decodeDocument(std::string_view json, std::string_view what, Decode decode)
 
 } // namespace
 
-void appendNumberCellJson(std::string& out, double number) {
-    out += "{\"number\":{\"_0\":";
-    appendJsonNumber(out, number);
-    out += "}}";
-}
+namespace {
 
-void appendTextCellJson(std::string& out, std::string_view text) {
-    out += "{\"text\":{\"_0\":";
+template <typename Out> void appendCase(Out& out, std::string_view head, std::string_view text) {
+    out.append(head);
     appendJsonString(out, text);
-    out += "}}";
+    out.append(std::string_view("}}"));
 }
 
-void appendMissingCellJson(std::string& out, std::string_view code) {
-    out += "{\"missing\":{\"_0\":";
-    appendJsonString(out, code);
-    out += "}}";
+template <typename Out> void appendNumberCase(Out& out, double number) {
+    out.append(std::string_view("{\"number\":{\"_0\":"));
+    appendJsonNumber(out, number);
+    out.append(std::string_view("}}"));
 }
+
+constexpr std::string_view textHead = "{\"text\":{\"_0\":";
+constexpr std::string_view missingHead = "{\"missing\":{\"_0\":";
+
+} // namespace
+
+void appendNumberCellJson(std::string& out, double number) { appendNumberCase(out, number); }
+void appendNumberCellJson(ByteBuffer& out, double number) { appendNumberCase(out, number); }
+void appendTextCellJson(std::string& out, std::string_view text) { appendCase(out, textHead, text); }
+void appendTextCellJson(ByteBuffer& out, std::string_view text) { appendCase(out, textHead, text); }
+void appendMissingCellJson(std::string& out, std::string_view code) { appendCase(out, missingHead, code); }
+void appendMissingCellJson(ByteBuffer& out, std::string_view code) { appendCase(out, missingHead, code); }
 
 void appendCellJson(std::string& out, const Cell& cell) {
     switch (cell.kind()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumetraCore/ByteBuffer.h"
 #include "LumetraCore/Cell.h"
 #include "LumetraCore/Variable.h"
 
@@ -23,6 +24,9 @@ void appendCellJson(std::string& out, const Cell& cell);
 void appendNumberCellJson(std::string& out, double number);
 void appendTextCellJson(std::string& out, std::string_view text);
 void appendMissingCellJson(std::string& out, std::string_view code);
+void appendNumberCellJson(ByteBuffer& out, double number);
+void appendTextCellJson(ByteBuffer& out, std::string_view text);
+void appendMissingCellJson(ByteBuffer& out, std::string_view code);
 void appendRowJson(std::string& out, std::span<const Cell> cells);
 void appendVariableJson(std::string& out, const Variable& variable);
 

@@ -4,61 +4,95 @@
 #include "LumetraCore/NumberText.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace lumetra {
 
 namespace {
 
-bool needsEscape(unsigned char c) {
-    return c < 0x20 || c == '"' || c == '\\' || c == '/';
+// 0: as it is; otherwise the character after the backslash ('u' for \u00XX).
+constexpr char escapeFor(unsigned char c) {
+    switch (c) {
+    case '"': return '"';
+    case '\\': return '\\';
+    case '/': return '/';
+    case '\b': return 'b';
+    case '\f': return 'f';
+    case '\n': return 'n';
+    case '\r': return 'r';
+    case '\t': return 't';
+    default: return c < 0x20 ? 'u' : 0;
+    }
 }
 
-void appendEscape(std::string& out, unsigned char c) {
-    switch (c) {
-    case '"': out += "\\\""; return;
-    case '\\': out += "\\\\"; return;
-    case '/': out += "\\/"; return;
-    case '\b': out += "\\b"; return;
-    case '\f': out += "\\f"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
-    default: {
-        static constexpr char hexDigits[] = "0123456789abcdef";
-        char escape[6] = {'\\', 'u', '0', '0', hexDigits[c >> 4], hexDigits[c & 0xF]};
-        out.append(escape, sizeof escape);
+struct EscapeTable {
+    char entries[256];
+    constexpr EscapeTable() : entries() {
+        for (int c = 0; c < 256; ++c) {
+            entries[c] = escapeFor(static_cast<unsigned char>(c));
+        }
     }
-    }
+};
+constexpr EscapeTable escapes;
+
+template <typename Write> void appendWith(std::string& out, std::size_t room, Write write) {
+    std::size_t start = out.size();
+    out.resize(start + room);
+    char* end = write(out.data() + start);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 } // namespace
 
-void appendJsonString(std::string& out, std::string_view text) {
-    out += '"';
-    std::size_t runStart = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (needsEscape(c)) {
-            out.append(text.data() + runStart, i - runStart);
-            appendEscape(out, c);
-            runStart = i + 1;
+char* writeJsonString(char* out, std::string_view text) {
+    *out++ = '"';
+    for (char c : text) {
+        char escape = escapes.entries[static_cast<unsigned char>(c)];
+        if (escape == 0) {
+            *out++ = c;
+        } else if (escape != 'u') {
+            out[0] = '\\';
+            out[1] = escape;
+            out += 2;
+        } else {
+            static constexpr char hexDigits[] = "0123456789abcdef";
+            auto code = static_cast<unsigned char>(c);
+            std::memcpy(out, "\\u00", 4);
+            out[4] = hexDigits[code >> 4];
+            out[5] = hexDigits[code & 0xF];
+            out += 6;
         }
     }
-    out.append(text.data() + runStart, text.size() - runStart);
-    out += '"';
+    *out++ = '"';
+    return out;
 }
 
-void appendJsonNumber(std::string& out, double value) {
+char* writeJsonNumber(char* out, double value) {
     if (!std::isfinite(value)) {
         throw JsonEncodingError("JSON has no form for the number " + numberText(value) + ".");
     }
     if (value == 0.0 && std::signbit(value)) {
         // JSON readers take "-0" for the integer 0; the fraction keeps the sign bit.
-        out += "-0.0";
-        return;
+        std::memcpy(out, "-0.0", 4);
+        return out + 4;
     }
-    char buffer[maxNumberTextLength];
-    out.append(buffer, writeNumberText(buffer, value));
+    return writeNumberText(out, value);
+}
+
+void appendJsonString(std::string& out, std::string_view text) {
+    appendWith(out, jsonStringRoom(text.size()), [&](char* at) { return writeJsonString(at, text); });
+}
+
+void appendJsonString(ByteBuffer& out, std::string_view text) {
+    out.advanceTo(writeJsonString(out.room(jsonStringRoom(text.size())), text));
+}
+
+void appendJsonNumber(std::string& out, double value) {
+    appendWith(out, jsonNumberRoom, [&](char* at) { return writeJsonNumber(at, value); });
+}
+
+void appendJsonNumber(ByteBuffer& out, double value) {
+    out.advanceTo(writeJsonNumber(out.room(jsonNumberRoom), value));
 }
 
 } // namespace lumetra

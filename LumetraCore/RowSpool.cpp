@@ -42,7 +42,7 @@ void RowSpool::flush() {
                                 "Cannot write the local row storage");
     }
     writtenBytes += committed;
-    buffer.erase(0, committed);
+    buffer.consume(committed);
 }
 
 std::size_t RowSpool::readRecord(std::int64_t index, std::string& record,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumetraCore/ByteBuffer.h"
 #include "OrvoKit/FileHandle.h"
 
 #include <cstdint>
@@ -24,7 +25,7 @@ public:
     explicit RowSpool(const std::filesystem::path& directory);
 
     // The record being assembled is appended here; commitRecord then counts it as a row.
-    std::string& writeBuffer() { return buffer; }
+    ByteBuffer& writeBuffer() { return buffer; }
     // The bytes appended since the last committed record end.
     std::size_t uncommittedBytes() const;
 
@@ -46,7 +47,7 @@ public:
 private:
     orvo::FileHandle file;
     std::vector<std::uint64_t> recordEnds{0};
-    std::string buffer;
+    ByteBuffer buffer;
     std::uint64_t writtenBytes = 0;
 };
 

@@ -18,9 +18,6 @@ constexpr std::size_t batchSize = 256 * 1024;
 // Enough batches in flight to ride out a slow write without holding much memory.
 constexpr std::size_t queueCapacity = 4;
 
-template <typename T> void appendRaw(std::string& batch, const T& value) {
-    batch.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
 
 template <typename T> T readRaw(const char*& cursor) {
     T value;
@@ -29,10 +26,13 @@ template <typename T> T readRaw(const char*& cursor) {
     return value;
 }
 
-void appendSizedText(std::string& batch, char tag, std::string_view text) {
-    batch += tag;
-    appendRaw(batch, static_cast<std::uint64_t>(text.size()));
-    batch.append(text);
+void appendSizedText(ByteBuffer& batch, char tag, std::string_view text) {
+    char* out = batch.room(1 + sizeof(std::uint64_t) + text.size());
+    *out = tag;
+    const auto length = static_cast<std::uint64_t>(text.size());
+    std::memcpy(out + 1, &length, sizeof length);
+    std::memcpy(out + 1 + sizeof length, text.data(), text.size());
+    batch.advance(1 + sizeof length + text.size());
 }
 
 } // namespace
@@ -47,8 +47,10 @@ SpoolWriter::~SpoolWriter() {
 }
 
 void SpoolWriter::appendNumber(double value) {
-    currentBatch += numberTag;
-    appendRaw(currentBatch, value);
+    char* out = currentBatch.room(1 + sizeof value);
+    *out = numberTag;
+    std::memcpy(out + 1, &value, sizeof value);
+    currentBatch.advance(1 + sizeof value);
 }
 
 void SpoolWriter::appendText(std::string_view text) {
@@ -60,14 +62,14 @@ void SpoolWriter::appendMissing(std::string_view code) {
 }
 
 void SpoolWriter::endRow() {
-    currentBatch += rowEnd;
+    currentBatch.append(rowEnd);
     if (currentBatch.size() >= batchSize) {
         submitBatch();
     }
 }
 
 void SpoolWriter::submitBatch() {
-    std::string next;
+    ByteBuffer next;
     {
         std::unique_lock lock(mutex);
         changed.wait(lock, [this] { return fullBatches.size() < queueCapacity || encoderFailed; });
@@ -107,7 +109,7 @@ void SpoolWriter::stopEncoder() {
 
 void SpoolWriter::encodeBatches() {
     for (;;) {
-        std::string batch;
+        ByteBuffer batch;
         {
             std::unique_lock lock(mutex);
             changed.wait(lock, [this] { return !fullBatches.empty() || closed; });
@@ -135,20 +137,20 @@ void SpoolWriter::encodeBatches() {
     }
 }
 
-void SpoolWriter::encodeBatch(const std::string& batch) {
-    std::string& record = spool.writeBuffer();
+void SpoolWriter::encodeBatch(const ByteBuffer& batch) {
+    ByteBuffer& record = spool.writeBuffer();
     const char* cursor = batch.data();
     const char* const end = batch.data() + batch.size();
     bool rowStarted = false;
     while (cursor < end) {
         const char tag = *cursor++;
         if (tag == rowEnd) {
-            record += rowStarted ? "]" : "[]";
+            record.append(rowStarted ? std::string_view("]") : std::string_view("[]"));
             rowStarted = false;
             spool.commitRecord();
             continue;
         }
-        record += rowStarted ? ',' : '[';
+        record.append(rowStarted ? ',' : '[');
         rowStarted = true;
         if (tag == numberTag) {
             appendNumberCellJson(record, readRaw<double>(cursor));

@@ -46,15 +46,15 @@ private:
     void submitBatch();
     void stopEncoder();
     void encodeBatches();
-    void encodeBatch(const std::string& batch);
+    void encodeBatch(const ByteBuffer& batch);
 
     RowSpool& spool;
-    std::string currentBatch;
+    ByteBuffer currentBatch;
 
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<std::string> fullBatches;
-    std::vector<std::string> emptyBatches;
+    std::deque<ByteBuffer> fullBatches;
+    std::vector<ByteBuffer> emptyBatches;
     bool closed = false;
     std::atomic<bool> encoderFailed{false};
     std::exception_ptr encoderError;

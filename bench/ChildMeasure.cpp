@@ -1,5 +1,6 @@
 #include "bench/ChildMeasure.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -43,6 +44,19 @@ Measurement measureInChild(const std::function<Figures()>& work) {
     }
     measurement.peakMemoryMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
     return measurement;
+}
+
+Measurement fastestOf(int runs, const std::function<Figures()>& work) {
+    Measurement best = measureInChild(work);
+    for (int run = 1; run < runs; ++run) {
+        Measurement next = measureInChild(work);
+        double peak = std::max(best.peakMemoryMiB, next.peakMemoryMiB);
+        if (next.figures[0] < best.figures[0]) {
+            best = next;
+        }
+        best.peakMemoryMiB = peak;
+    }
+    return best;
 }
 
 } // namespace lumetra::bench

@@ -17,4 +17,8 @@ struct Measurement {
 // the generator's or another measurement's. The benchmark is single-threaded when it forks.
 Measurement measureInChild(const std::function<Figures()>& work);
 
+// The run whose first figure (its time) is smallest, out of `runs`: on a shared machine the
+// fastest run is the one least disturbed by others. Peak memory is the largest seen.
+Measurement fastestOf(int runs, const std::function<Figures()>& work);
+
 } // namespace lumetra::bench

@@ -73,9 +73,11 @@ int main(int argc, char** argv) {
     long rowCount = 1000000;
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "lumetra-bench";
     bool keep = false;
+    int repeats = 3;
     app.add_option("--rows", rowCount, "Rows in the generated file")->check(CLI::PositiveNumber);
     app.add_option("--folder", folder, "Where the generated files go");
     app.add_flag("--keep", keep, "Keep the generated files (and reuse them next time)");
+    app.add_option("--repeat", repeats, "Runs of each measurement; the fastest counts")->check(CLI::PositiveNumber);
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -97,8 +99,8 @@ int main(int argc, char** argv) {
                     return bench::Figures{};
                 });
             }
-            auto floor = bench::measureInChild([&] { return bareParse(path); });
-            auto open = bench::measureInChild([&] { return openTable(path); });
+            auto floor = bench::fastestOf(repeats, [&] { return bareParse(path); });
+            auto open = bench::fastestOf(repeats, [&] { return openTable(path); });
             fmt::print("{:<11} {:>9} {:>7.2f}s {:>7.2f}s {:>5.2f}× {:>6.1f} MiB {:>6.1f} MiB {:>5.1f} / {:.1f}\n",
                        source.name, static_cast<long>(open.figures[1]), floor.figures[0],
                        open.figures[0], open.figures[0] / floor.figures[0], floor.peakMemoryMiB,
@@ -107,7 +109,7 @@ int main(int argc, char** argv) {
                 std::filesystem::remove(path);
             }
         }
-        fmt::print("ratio = open / floor in this run; row(i) = mean of random reads in the first / last tenth\n");
+        fmt::print("fastest of {} runs each; ratio = open / floor in this run; row(i) = mean of random reads in the first / last tenth\n", repeats);
     } catch (const std::exception& error) {
         fmt::print(stderr, "lumetra-bench: {}\n", error.what());
         return 1;
