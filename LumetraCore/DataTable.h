@@ -54,6 +54,13 @@ public:
     // Throws OrvoError "Row is outside the table." or "Cannot read the local row cache.".
     std::vector<Cell> row(std::int64_t index) const;
 
+    // Statistics of one numeric variable over every row, its user-missing values, missing codes
+    // and texts left out. Checks `stop` before rows 0, 512, 1024, … and throws
+    // OperationCancelled once a stop is requested. `column` must be a valid variable index.
+    Summary summary(std::size_t column, std::stop_token stop = {}) const;
+    // The same for several variables in one pass over the rows.
+    std::vector<Summary> summaries(std::span<const std::size_t> columns, std::stop_token stop = {}) const;
+
 private:
     friend class TableReader;
 

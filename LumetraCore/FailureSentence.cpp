@@ -4,11 +4,12 @@
 
 namespace lumetra {
 
-std::string fileFailureSentence(const std::filesystem::path& file, const std::exception& error) {
+std::string fileFailureSentence(const std::filesystem::path& file, const std::exception& error,
+                                const std::string& whatFailed) {
     const std::string quoted = orvo::quotedFileName(file);
     std::string sentence = error.what();
     if (sentence.find(quoted) == std::string::npos) {
-        sentence = "Cannot read " + quoted + ": " + sentence;
+        sentence = whatFailed + " " + quoted + ": " + sentence;
     }
     if (sentence.empty() || (sentence.back() != '.' && sentence.back() != '!' && sentence.back() != '?')) {
         sentence += '.';

@@ -33,8 +33,12 @@ int FileHandle::close() {
 }
 
 int FileHandle::writeAll(std::span<const std::byte> bytes) const {
+    return writeAllTo(fd, bytes);
+}
+
+int writeAllTo(int descriptor, std::span<const std::byte> bytes) {
     while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) {
                 continue;

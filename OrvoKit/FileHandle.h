@@ -6,6 +6,10 @@
 
 namespace orvo {
 
+// Writes every byte to a descriptor, retrying short writes and EINTR.
+// Returns 0 or the errno of the failure.
+int writeAllTo(int descriptor, std::span<const std::byte> bytes);
+
 // Owns one POSIX file descriptor and closes it when destroyed, on every path.
 class FileHandle {
 public:

@@ -1,0 +1,42 @@
+#include "LumetraCore/DataTable.h"
+#include "LumetraCore/OperationCancelled.h"
+#include "LumetraCore/RowScanner.h"
+#include "LumetraCore/SummaryAccumulator.h"
+
+namespace lumetra {
+
+Summary DataTable::summary(std::size_t column, std::stop_token stop) const {
+    const std::size_t columns[] = {column};
+    return summaries(columns, std::move(stop)).front();
+}
+
+std::vector<Summary> DataTable::summaries(std::span<const std::size_t> columns,
+                                          std::stop_token stop) const {
+    std::vector<SummaryAccumulator> accumulators(columns.size());
+    RowScanner scanner(*this);
+    for (std::int64_t index = 0; index < rowCount(); ++index) {
+        // Checked before the row is read, so a request cancelled before the call reads nothing.
+        if (index % 512 == 0 && stop.stop_requested()) {
+            throw OperationCancelled();
+        }
+        const std::vector<CellView>& cells = *scanner.next();
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const CellView& cell = cells.at(columns[i]);
+            if (cell.kind != Cell::Case::number) {
+                continue; // missing codes and texts never count
+            }
+            if (variableList[columns[i]].isMissing(Cell::number(cell.number))) {
+                continue; // user-missing
+            }
+            accumulators[i].add(cell.number);
+        }
+    }
+    std::vector<Summary> results;
+    results.reserve(accumulators.size());
+    for (SummaryAccumulator& accumulator : accumulators) {
+        results.push_back(accumulator.result());
+    }
+    return results;
+}
+
+} // namespace lumetra

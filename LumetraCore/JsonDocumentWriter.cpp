@@ -1,0 +1,65 @@
+#include "LumetraCore/JsonDocumentWriter.h"
+
+#include "LumetraCore/CellJson.h"
+#include "LumetraCore/JsonError.h"
+#include "LumetraCore/JsonWriter.h"
+#include "LumetraCore/NumberText.h"
+#include "LumetraCore/RowScanner.h"
+
+#include <cmath>
+
+namespace lumetra {
+
+void writeJsonDocument(const DataTable& table, TextSink& sink, const ExportProgress& progress) {
+    std::string head = "{\"variables\":[";
+    for (std::size_t i = 0; i < table.variables().size(); ++i) {
+        if (i > 0) {
+            head += ',';
+        }
+        appendVariableJson(head, table.variables()[i]);
+    }
+    head += "],\"rows\":[";
+    sink.write(head);
+
+    ByteBuffer& out = sink.pending();
+    const std::int64_t rowCount = table.rowCount();
+    RowScanner scanner(table);
+    while (const std::vector<CellView>* cells = scanner.next()) {
+        const std::int64_t index = scanner.nextIndex() - 1;
+        out.append(index == 0 ? std::string_view("[") : std::string_view(",["));
+        for (std::size_t i = 0; i < cells->size(); ++i) {
+            if (i > 0) {
+                out.append(',');
+            }
+            const CellView& cell = (*cells)[i];
+            switch (cell.kind) {
+            case Cell::Case::number:
+                if (!std::isfinite(cell.number)) {
+                    throw JsonEncodingError("Row " + std::to_string(index + 1) + " of \u201C" +
+                                            table.variables().at(i).name + "\u201D holds " +
+                                            numberText(cell.number) + ", which JSON cannot express.");
+                }
+                appendJsonNumber(out, cell.number);
+                break;
+            case Cell::Case::text: appendJsonString(out, cell.text); break;
+            case Cell::Case::missing:
+                if (cell.text == ".") {
+                    out.append(std::string_view("null"));
+                } else {
+                    out.append(std::string_view("{\"missing\":"));
+                    appendJsonString(out, cell.text);
+                    out.append('}');
+                }
+                break;
+            }
+        }
+        out.append(']');
+        sink.flushIfFull();
+        if (progress && scanner.nextIndex() % 8192 == 0) {
+            progress(scanner.nextIndex(), rowCount);
+        }
+    }
+    sink.write("]}");
+}
+
+} // namespace lumetra

@@ -1,0 +1,123 @@
+#include "OrvoKit/AtomicFile.h"
+
+#include "OrvoKit/FileHandle.h"
+#include "OrvoKit/SystemError.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace orvo {
+
+namespace {
+
+// The process's umask, read without umask(2), which would change it under other threads.
+mode_t currentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0) {
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+        }
+    }
+    return 022;
+}
+
+// Removes the half-made file unless it was renamed into place.
+class TemporarySibling {
+public:
+    explicit TemporarySibling(std::string path) : path(std::move(path)) {}
+    ~TemporarySibling() {
+        if (!kept) {
+            ::unlink(path.c_str());
+        }
+    }
+    TemporarySibling(const TemporarySibling&) = delete;
+    TemporarySibling& operator=(const TemporarySibling&) = delete;
+    void keep() { kept = true; }
+    const std::string& name() const { return path; }
+
+private:
+    std::string path;
+    bool kept = false;
+};
+
+int copyAll(int from, int to) {
+    // copy_file_range lets the kernel move the bytes (or share extents) without a round trip
+    // through this process; plain reads and writes cover file systems that refuse it.
+    for (;;) {
+        ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+        if (copied == 0) {
+            return 0;
+        }
+        if (copied > 0) {
+            continue;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+            return errno;
+        }
+        break;
+    }
+    std::vector<char> chunk(1 << 20);
+    for (;;) {
+        ssize_t count = ::read(from, chunk.data(), chunk.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return count == 0 ? 0 : errno;
+        }
+        auto bytes = std::as_bytes(std::span(chunk.data(), static_cast<std::size_t>(count)));
+        if (int error = writeAllTo(to, bytes)) {
+            return error;
+        }
+    }
+}
+
+} // namespace
+
+void replaceFileAtomically(const std::filesystem::path& source,
+                           const std::filesystem::path& destination) {
+    const std::string whatFailed = "Cannot write " + quotedFileName(destination);
+    FileHandle input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!input.isOpen()) {
+        throwSystemError(whatFailed);
+    }
+    std::filesystem::path folder = destination.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    std::string pattern = (folder / ("." + destination.filename().string() + ".lumetra-XXXXXX")).string();
+    int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+        throwSystemError(whatFailed);
+    }
+    FileHandle output(descriptor);
+    TemporarySibling sibling(pattern);
+
+    if (int error = copyAll(input.descriptor(), output.descriptor())) {
+        throwSystemError(error, whatFailed);
+    }
+    struct stat existing {};
+    mode_t mode = ::stat(destination.c_str(), &existing) == 0 ? (existing.st_mode & 07777)
+                                                               : (0666 & ~currentUmask());
+    if (::fchmod(output.descriptor(), mode) != 0 || ::fsync(output.descriptor()) != 0) {
+        throwSystemError(whatFailed);
+    }
+    if (int error = output.close()) {
+        throwSystemError(error, whatFailed);
+    }
+    if (::rename(sibling.name().c_str(), destination.c_str()) != 0) {
+        throwSystemError(whatFailed);
+    }
+    sibling.keep();
+}
+
+} // namespace orvo

@@ -1,0 +1,98 @@
+#include "cli/StatsCommand.h"
+
+#include "LumetraCore/JsonWriter.h"
+#include "LumetraCore/NumberText.h"
+#include "OrvoKit/OrvoError.h"
+#include "OrvoKit/SystemError.h"
+#include "cli/TextTable.h"
+
+#include <fmt/format.h>
+
+namespace lumetra::cli {
+
+namespace {
+
+// Statistics are derived values: six significant digits read well in a table; the JSON form
+// keeps every digit.
+std::string readable(const std::optional<double>& value) {
+    return value ? fmt::format("{:.6g}", *value) : std::string("\u2014");
+}
+
+void appendOptionalNumber(std::string& out, const std::optional<double>& value) {
+    if (value) {
+        appendJsonNumber(out, *value);
+    } else {
+        out += "null";
+    }
+}
+
+} // namespace
+
+std::vector<std::size_t> statisticsColumns(const DataTable& table, const std::vector<std::string>& names) {
+    const auto& variables = table.variables();
+    std::vector<std::size_t> columns;
+    if (names.empty()) {
+        for (std::size_t i = 0; i < variables.size(); ++i) {
+            if (variables[i].isNumeric()) {
+                columns.push_back(i);
+            }
+        }
+        return columns;
+    }
+    for (const std::string& name : names) {
+        auto found = std::find_if(variables.begin(), variables.end(),
+                                  [&](const Variable& variable) { return variable.name == name; });
+        if (found == variables.end()) {
+            throw orvo::OrvoError("There is no variable \u201C" + name + "\u201D in " +
+                                  orvo::quotedFileName(table.source()) + ".");
+        }
+        if (!found->isNumeric()) {
+            throw orvo::OrvoError("\u201C" + name + "\u201D in " + orvo::quotedFileName(table.source()) +
+                                  " is a text variable; statistics are computed for numeric variables only.");
+        }
+        columns.push_back(static_cast<std::size_t>(found - variables.begin()));
+    }
+    return columns;
+}
+
+std::string statisticsText(const DataTable& table, const std::vector<std::size_t>& columns,
+                           const std::vector<Summary>& summaries) {
+    TextTable output;
+    output.addColumn("Variable", TextTable::Align::left, 32);
+    for (const char* heading : {"N", "Mean", "SD", "Min", "Median", "Max"}) {
+        output.addColumn(heading, TextTable::Align::right);
+    }
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const Summary& summary = summaries[i];
+        output.addRow({table.variables()[columns[i]].name, std::to_string(summary.n),
+                       readable(summary.mean), readable(summary.sd), readable(summary.min),
+                       readable(summary.median), readable(summary.max)});
+    }
+    return fmt::format("{}: {} rows\n\n{}", table.source(), table.rowCount(), output.render());
+}
+
+std::string statisticsJson(const DataTable& table, const std::vector<std::size_t>& columns,
+                           const std::vector<Summary>& summaries) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const Summary& summary = summaries[i];
+        if (i > 0) {
+            out += ',';
+        }
+        out += "{\"name\":";
+        appendJsonString(out, table.variables()[columns[i]].name);
+        out += ",\"n\":" + std::to_string(summary.n);
+        const std::pair<const char*, const std::optional<double>*> fields[] = {
+            {"mean", &summary.mean}, {"sd", &summary.sd}, {"min", &summary.min},
+            {"median", &summary.median}, {"max", &summary.max}};
+        for (const auto& [key, value] : fields) {
+            out += fmt::format(",\"{}\":", key);
+            appendOptionalNumber(out, *value);
+        }
+        out += '}';
+    }
+    out += "]\n";
+    return out;
+}
+
+} // namespace lumetra::cli

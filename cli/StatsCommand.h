@@ -1,0 +1,22 @@
+#pragma once
+
+#include "LumetraCore/DataTable.h"
+
+#include <string>
+#include <vector>
+
+namespace lumetra::cli {
+
+// The columns to summarise: every numeric variable when no names are given, else the named ones
+// in the order given. Throws OrvoError for a name the table lacks or a text variable.
+std::vector<std::size_t> statisticsColumns(const DataTable& table, const std::vector<std::string>& names);
+
+// N, mean, SD, min, median and max as a readable table.
+std::string statisticsText(const DataTable& table, const std::vector<std::size_t>& columns,
+                           const std::vector<Summary>& summaries);
+
+// [{"name","n","mean","sd","min","median","max"}, …], absent values as null.
+std::string statisticsJson(const DataTable& table, const std::vector<std::size_t>& columns,
+                           const std::vector<Summary>& summaries);
+
+} // namespace lumetra::cli

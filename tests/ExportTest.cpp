@@ -1,0 +1,300 @@
+#include "LumetraCore/CellJson.h"
+#include "LumetraCore/DataTable.h"
+#include "LumetraCore/TableExport.h"
+#include "LumetraCore/TextSink.h"
+#include "OrvoKit/OrvoError.h"
+#include "OrvoKit/SystemError.h"
+#include "SmallTables.h"
+#include "TestSupport.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <simdjson.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lumetra {
+namespace {
+
+using testing::ScratchDirectory;
+
+constexpr std::string_view bom = "\xEF\xBB\xBF";
+
+// Points the temporary directory at a folder of the test's own, so that it can see what an
+// export leaves behind there.
+class TemporaryDirectoryOverride {
+public:
+    explicit TemporaryDirectoryOverride(const std::filesystem::path& folder) {
+        if (const char* old = std::getenv("TMPDIR")) {
+            previous = old;
+        }
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TemporaryDirectoryOverride() {
+        if (previous) {
+            ::setenv("TMPDIR", previous->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+
+private:
+    std::optional<std::string> previous;
+};
+
+// Bound to names first: a range-for over a temporary simdjson result would dangle.
+simdjson::dom::array arrayOf(simdjson::dom::element element) {
+    simdjson::dom::array array;
+    EXPECT_EQ(element.get_array().get(array), simdjson::SUCCESS);
+    return array;
+}
+
+simdjson::dom::object objectOf(simdjson::dom::element element) {
+    simdjson::dom::object object;
+    EXPECT_EQ(element.get_object().get(object), simdjson::SUCCESS);
+    return object;
+}
+
+std::string_view stringOf(simdjson::dom::element element) {
+    std::string_view text;
+    EXPECT_EQ(element.get_string().get(text), simdjson::SUCCESS);
+    return text;
+}
+
+std::string_view stringOf(simdjson::simdjson_result<simdjson::dom::element> element) {
+    return stringOf(element.value());
+}
+
+bool isEmptyFolder(const std::filesystem::path& folder) {
+    return std::filesystem::directory_iterator(folder) == std::filesystem::directory_iterator();
+}
+
+std::string readBack(const char* kind, const std::filesystem::path& file) {
+    auto result = testing::runCommand(testing::shellQuoted(LUMETRA_PYTHON) + " " +
+                                      testing::shellQuoted(LUMETRA_TEST_SOURCE_DIR "/read_back.py") + " " +
+                                      kind + " " + testing::shellQuoted(file.string()));
+    EXPECT_EQ(result.status, 0) << result.standardError;
+    return result.standardOutput;
+}
+
+std::string bitsOf(double value) {
+    unsigned char bytes[8];
+    std::memcpy(bytes, &value, 8);
+    std::string hex;
+    for (int i = 7; i >= 0; --i) {
+        static constexpr char digits[] = "0123456789abcdef";
+        hex += digits[bytes[i] >> 4];
+        hex += digits[bytes[i] & 15];
+    }
+    return hex;
+}
+
+class ExportReadBackTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ExportReadBackTest, DelimitedTextReadsBackToEveryCellsText) {
+    auto table = DataTable::open(testing::fixture(GetParam()));
+    ScratchDirectory folder;
+    for (auto [format, kind] : {std::pair{TableFormat::csv, "csv"}, std::pair{TableFormat::tsv, "tsv"}}) {
+        auto output = folder / (std::string("out.") + kind);
+        TableExport::write(*table, format, output);
+        simdjson::dom::parser parser;
+        auto rows = arrayOf(parser.parse(readBack(kind, output)).value());
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(table->rowCount()) + 1) << kind;
+        std::size_t column = 0;
+        for (auto name : arrayOf(rows.at(0).value())) {
+            EXPECT_EQ(stringOf(name), table->variables()[column++].name);
+        }
+        for (std::int64_t i = 0; i < table->rowCount(); ++i) {
+            auto expected = table->row(i);
+            auto found = arrayOf(rows.at(static_cast<std::size_t>(i) + 1).value());
+            ASSERT_EQ(found.size(), expected.size()) << kind << " row " << i;
+            std::size_t j = 0;
+            for (auto text : found) {
+                ASSERT_EQ(stringOf(text), expected[j].displayText())
+                    << kind << " row " << i << " column " << j;
+                ++j;
+            }
+        }
+    }
+}
+
+TEST_P(ExportReadBackTest, JsonReadsBackToEveryCellAndTheDictionary) {
+    auto table = DataTable::open(testing::fixture(GetParam()));
+    ScratchDirectory folder;
+    auto output = folder / "out.json";
+    TableExport::write(*table, TableFormat::json, output);
+    simdjson::dom::parser parser;
+    auto document = objectOf(parser.parse(readBack("json", output)).value());
+    std::size_t index = 0;
+    for (auto variable : arrayOf(document["variables"].value())) {
+        EXPECT_EQ(decodeVariableJson(simdjson::minify(variable)), table->variables().at(index++));
+    }
+    EXPECT_EQ(index, table->variables().size());
+    auto rows = arrayOf(document["rows"].value());
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(table->rowCount()));
+    for (std::int64_t i = 0; i < table->rowCount(); ++i) {
+        auto expected = table->row(i);
+        std::size_t j = 0;
+        for (auto cell : arrayOf(rows.at(static_cast<std::size_t>(i)).value())) {
+            auto object = objectOf(cell);
+            const Cell& want = expected.at(j++);
+            if (want.isNumber()) {
+                EXPECT_EQ(stringOf(object["bits"]), bitsOf(*want.numberValue()));
+            } else {
+                EXPECT_EQ(stringOf(object[want.isText() ? "text" : "missing"]), want.string());
+            }
+        }
+        EXPECT_EQ(j, expected.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ExportReadBackTest,
+                         ::testing::Values("mixed-plain.sav", "mixed-rows.sav", "mixed-117.dta",
+                                           "mixed-119.dta", "many-rows.sav", "no-rows.dta"));
+
+TEST(Export, DelimitedTextIsExactlyAsSpecified) {
+    ScratchDirectory folder;
+    auto table = testing::makeTable(
+        folder, {{"id", {Cell::number(3), Cell::number(-0.0), Cell::number(0.5)}},
+                 {"name", {Cell::text("a,b"), Cell::text("say \"hi\""), Cell::text("  x")}, true},
+                 {"tabbed", {Cell::text("t\tt"), Cell::text(""), Cell::text("line\nbreak")}, true},
+                 {"code", {Cell::missing("."), Cell::number(9), Cell::number(1)}, false, {{9, 9}}}});
+    TableExport::write(*table, TableFormat::csv, folder / "out.csv");
+    EXPECT_EQ(testing::readFile(folder / "out.csv"),
+              std::string(bom) +
+                  "id,name,tabbed,code\r\n"
+                  "3,\"a,b\",t\tt,.\r\n"
+                  "-0,\"say \"\"hi\"\"\",,9\r\n"
+                  "0.5,  x,\"line\nbreak\",1\r\n");
+    TableExport::write(*table, TableFormat::tsv, folder / "out.tsv");
+    EXPECT_EQ(testing::readFile(folder / "out.tsv"),
+              std::string(bom) +
+                  "id\tname\ttabbed\tcode\r\n"
+                  "3\ta,b\t\"t\tt\"\t.\r\n"
+                  "-0\t\"say \"\"hi\"\"\"\t\t9\r\n"
+                  "0.5\t  x\t\"line\nbreak\"\t1\r\n");
+}
+
+TEST(Export, JsonIsExactlyAsSpecified) {
+    ScratchDirectory folder;
+    auto table = testing::makeTable(
+        folder, {{"n", {Cell::number(2.5), Cell::missing(".")}}, {"st", {Cell::text("a/\"b\""), Cell::text("\xC3\xA9")}, true}});
+    TableExport::write(*table, TableFormat::json, folder / "out.json");
+    std::string text = testing::readFile(folder / "out.json");
+    EXPECT_EQ(text, std::string(bom) +
+                        R"({"variables":[{"name":"n","label":"","kind":"Float64","format":"F8.2","labels":{},"ranges":[]},)"
+                        R"({"name":"st","label":"","kind":"String","format":"A5","labels":{},"ranges":[]}],)"
+                        R"("rows":[[2.5,"a\/\"b\""],[null,"é"]]})");
+}
+
+TEST(Export, EmptyTables) {
+    ScratchDirectory folder;
+    DataTable nothing("nothing.sav");
+    TableExport::write(nothing, TableFormat::json, folder / "empty.json");
+    EXPECT_EQ(testing::readFile(folder / "empty.json"), std::string(bom) + R"({"variables":[],"rows":[]})");
+    TableExport::write(nothing, TableFormat::csv, folder / "empty.csv");
+    EXPECT_EQ(testing::readFile(folder / "empty.csv"), std::string(bom) + "\r\n");
+
+    auto noRows = DataTable::open(testing::fixture("no-rows.sav"));
+    TableExport::write(*noRows, TableFormat::csv, folder / "no-rows.csv");
+    EXPECT_EQ(testing::readFile(folder / "no-rows.csv"), std::string(bom) + "x,y\r\n");
+}
+
+TEST(Export, OtherMissingCodesBecomeObjectsInJson) {
+    auto table = DataTable::open(testing::fixture("mixed-117.dta"));
+    ScratchDirectory folder;
+    TableExport::write(*table, TableFormat::json, folder / "out.json");
+    std::string text = testing::readFile(folder / "out.json");
+    EXPECT_NE(text.find(R"([{"missing":".a"},{"missing":".b"},null,-1.5,{"missing":".z"},)"), std::string::npos);
+    EXPECT_TRUE(text.ends_with("]]}"));
+}
+
+TEST(Export, ReplacesAnExistingFileAndKeepsItsPermissions) {
+    ScratchDirectory folder;
+    auto destination = folder / "out.csv";
+    testing::writeFile(destination, "old contents");
+    ASSERT_EQ(::chmod(destination.c_str(), 0640), 0);
+    auto table = DataTable::open(testing::fixture("no-rows.sav"));
+    TableExport::write(*table, TableFormat::csv, destination);
+    EXPECT_EQ(testing::readFile(destination), std::string(bom) + "x,y\r\n");
+    struct stat status {};
+    ASSERT_EQ(::stat(destination.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "a temporary file was left";
+}
+
+TEST(Export, FailedExportLeavesTheDestinationAndNoStagingBehind) {
+    ScratchDirectory temporary;
+    ScratchDirectory folder;
+    TemporaryDirectoryOverride override(temporary.path());
+    auto destination = folder / "out.csv";
+    testing::writeFile(destination, "precious");
+    auto table = DataTable::open(testing::fixture("many-rows.sav"));
+    // The spool loses its tail: the export fails part way through the rows.
+    ASSERT_EQ(::ftruncate(table->spoolDescriptor(), static_cast<off_t>(table->offsets()[15000])), 0);
+    for (TableFormat format : {TableFormat::csv, TableFormat::json}) {
+        try {
+            TableExport::write(*table, format, destination);
+            FAIL() << "exported a broken table";
+        } catch (const orvo::OrvoError& error) {
+            EXPECT_STREQ(error.what(), "Cannot read the local row cache.");
+        }
+        EXPECT_EQ(testing::readFile(destination), "precious");
+        EXPECT_TRUE(isEmptyFolder(temporary.path()));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+    }
+}
+
+TEST(Export, SuccessLeavesNoStagingBehind) {
+    ScratchDirectory temporary;
+    ScratchDirectory folder;
+    TemporaryDirectoryOverride override(temporary.path());
+    auto table = DataTable::open(testing::fixture("mixed-plain.sav"));
+    for (TableFormat format : {TableFormat::csv, TableFormat::tsv, TableFormat::json}) {
+        TableExport::write(*table, format, folder / ("out." + std::string(rawValue(format))));
+    }
+    // The table's own spool is unlinked, so nothing at all remains by name.
+    for (const auto& entry : std::filesystem::directory_iterator(temporary.path())) {
+        ADD_FAILURE() << "left behind: " << entry.path();
+    }
+}
+
+TEST(Export, MissingFoldersAreReportedWithTheirCause) {
+    ScratchDirectory folder;
+    DataTable nothing("nothing.sav");
+    try {
+        TableExport::write(nothing, TableFormat::csv, folder / "gone" / "out.csv");
+        FAIL() << "wrote into a missing folder";
+    } catch (const orvo::SystemError& error) {
+        EXPECT_STREQ(error.what(), "Cannot write \u201Cout.csv\u201D: No such file or directory.");
+    }
+    TemporaryDirectoryOverride override(folder / "no-such-temporary-folder");
+    EXPECT_THROW(TableExport::write(nothing, TableFormat::csv, folder / "out.csv"), orvo::SystemError);
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.csv"));
+}
+
+TEST(Export, TextSinkRefusesAFileItCannotCreate) {
+    try {
+        TextSink sink("/nonexistent-lumetra-folder/export.csv");
+        FAIL() << "created a file in a missing folder";
+    } catch (const orvo::OrvoError& error) {
+        EXPECT_STREQ(error.what(), "Cannot create export file.");
+    }
+}
+
+TEST(TableFormat, OrderRawValuesAndExactParsing) {
+    std::vector<std::string> raw;
+    for (TableFormat format : allTableFormats) {
+        raw.emplace_back(rawValue(format));
+        EXPECT_EQ(tableFormatFromRawValue(rawValue(format)), format);
+    }
+    EXPECT_EQ(raw, (std::vector<std::string>{"csv", "tsv", "json", "xlsx"}));
+    EXPECT_EQ(upperCaseName(TableFormat::json), "JSON");
+    for (const char* other : {"CSV", "Csv", " csv", "xls", ""}) {
+        EXPECT_EQ(tableFormatFromRawValue(other), std::nullopt) << other;
+    }
+}
+
+} // namespace
+} // namespace lumetra

@@ -1,0 +1,87 @@
+#include "LumetraCore/RowScanner.h"
+#include "LumetraCore/SpoolRecordDecoder.h"
+#include "OrvoKit/OrvoError.h"
+#include "TestSupport.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace lumetra {
+namespace {
+
+bool sameCell(const CellView& view, const Cell& cell) {
+    if (view.kind != cell.kind()) {
+        return false;
+    }
+    if (cell.isNumber()) {
+        double expected = *cell.numberValue();
+        return std::memcmp(&expected, &view.number, sizeof expected) == 0;
+    }
+    return view.text == cell.string();
+}
+
+// The scan's fast decoder and the general decoder behind row() must agree on every row.
+class RowScannerFixtureTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RowScannerFixtureTest, AgreesWithRowOnEveryRow) {
+    auto table = DataTable::open(testing::fixture(GetParam()));
+    RowScanner scanner(*table);
+    for (std::int64_t i = 0; i < table->rowCount(); ++i) {
+        const auto* cells = scanner.next();
+        ASSERT_NE(cells, nullptr);
+        auto expected = table->row(i);
+        ASSERT_EQ(cells->size(), expected.size());
+        for (std::size_t j = 0; j < expected.size(); ++j) {
+            ASSERT_TRUE(sameCell((*cells)[j], expected[j])) << "row " << i << " column " << j;
+        }
+    }
+    EXPECT_EQ(scanner.next(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RowScannerFixtureTest,
+                         ::testing::Values("mixed-plain.sav", "mixed.zsav", "mixed-118.dta",
+                                           "many-rows.sav", "no-rows.sav"));
+
+TEST(SpoolRecordDecoder, DecodesEveryCaseAndEscape) {
+    std::vector<CellView> cells;
+    std::string scratch;
+    ASSERT_TRUE(decodeSpoolRecord(
+        R"([{"number":{"_0":-0.0}},{"text":{"_0":"a\"b\\c\/d\n\u0001"}},{"missing":{"_0":".a"}},{"number":{"_0":1e-300}}])",
+        cells, scratch));
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_TRUE(std::signbit(cells[0].number));
+    EXPECT_EQ(cells[1].text, "a\"b\\c/d\n\x01");
+    EXPECT_EQ(cells[2].kind, Cell::Case::missing);
+    EXPECT_EQ(cells[2].text, ".a");
+    EXPECT_EQ(cells[3].number, 1e-300);
+    ASSERT_TRUE(decodeSpoolRecord("[]", cells, scratch));
+    EXPECT_TRUE(cells.empty());
+}
+
+TEST(SpoolRecordDecoder, RefusesAnythingElse) {
+    std::vector<CellView> cells;
+    std::string scratch;
+    for (const char* record : {"", "[", "[{}]", R"([{"number":{"_0":1}})", R"([{"number":{"_0":1}}]x)",
+                               R"([{"number":{"_0":"1"}}])", R"([{"text":{"_0":"\u20ac"}}])",
+                               R"([{"text":{"_0":"\q"}}])", R"([{"number":{"_0":1},"x":1}])",
+                               R"([{"number":{"_0":1}};{"number":{"_0":1}}])"}) {
+        EXPECT_FALSE(decodeSpoolRecord(record, cells, scratch)) << record;
+    }
+}
+
+TEST(RowScanner, ShortSpoolIsReported) {
+    auto table = DataTable::open(testing::fixture("many-rows.sav"));
+    ASSERT_EQ(::ftruncate(table->spoolDescriptor(), 100), 0);
+    RowScanner scanner(*table);
+    try {
+        scanner.next();
+        FAIL() << "scanned a cut spool";
+    } catch (const orvo::OrvoError& error) {
+        EXPECT_STREQ(error.what(), "Cannot read the local row cache.");
+    }
+}
+
+} // namespace
+} // namespace lumetra

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "LumetraCore/DataTable.h"
+#include "TestSupport.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumetra::testing {
+
+// One column of a small SPSS file written for a test: numbers (Cell::number), system-missing
+// cells (Cell::missing(".")) or texts (Cell::text).
+struct ColumnSpec {
+    std::string name;
+    std::vector<Cell> cells;
+    bool isText = false;
+    std::vector<std::pair<double, double>> missingRanges = {};
+};
+
+// Writes the columns as a plain .sav in folder (ReadStat's writer) and opens it.
+std::shared_ptr<const DataTable> makeTable(const ScratchDirectory& folder, const std::vector<ColumnSpec>& columns,
+                                           const std::string& name = "small.sav");
+
+} // namespace lumetra::testing

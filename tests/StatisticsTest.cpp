@@ -1,0 +1,109 @@
+#include "LumetraCore/DataTable.h"
+#include "LumetraCore/OperationCancelled.h"
+#include "SmallTables.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <stop_token>
+
+namespace lumetra {
+namespace {
+
+using testing::ColumnSpec;
+
+std::vector<Cell> numbers(std::initializer_list<double> values) {
+    std::vector<Cell> cells;
+    for (double value : values) {
+        cells.push_back(Cell::number(value));
+    }
+    return cells;
+}
+
+Summary summaryOf(std::vector<Cell> cells, std::vector<std::pair<double, double>> ranges = {}) {
+    testing::ScratchDirectory folder;
+    auto table = testing::makeTable(folder, {{"x", std::move(cells), false, std::move(ranges)}});
+    return table->summary(0);
+}
+
+TEST(Statistics, TwoNumbers) {
+    Summary summary = summaryOf(numbers({1, 2}));
+    EXPECT_EQ(summary.n, 2);
+    EXPECT_EQ(summary.mean, 1.5);
+    EXPECT_EQ(summary.sd, 0.7071067811865476);
+    EXPECT_EQ(summary.median, 1.5);
+    EXPECT_EQ(summary.min, 1);
+    EXPECT_EQ(summary.max, 2);
+}
+
+TEST(Statistics, EightNumbersInAnyOrder) {
+    Summary summary = summaryOf(numbers({5, 9, 2, 4, 7, 4, 5, 4}));
+    EXPECT_EQ(summary, (Summary{8, 5.0, 2.138089935299395, 2.0, 4.5, 9.0}));
+}
+
+TEST(Statistics, OneNumberHasNoStandardDeviation) {
+    EXPECT_EQ(summaryOf(numbers({-3.5})), (Summary{1, -3.5, std::nullopt, -3.5, -3.5, -3.5}));
+}
+
+TEST(Statistics, MissingValuesAreLeftOut) {
+    // 9 is user-missing by its range (bounds inclusive); "." never counts.
+    std::vector<Cell> cells = numbers({1, 2, 9});
+    cells.push_back(Cell::missing("."));
+    Summary summary = summaryOf(cells, {{9, 9}});
+    EXPECT_EQ(summary.n, 2);
+    EXPECT_EQ(summary.max, 2);
+
+    EXPECT_EQ(summaryOf(numbers({8, 8.5, 9, 10}), {{8, 9}}).n, 1);
+}
+
+TEST(Statistics, NothingValidGivesOnlyACountOfZero) {
+    EXPECT_EQ(summaryOf({Cell::missing("."), Cell::missing(".")}), Summary{});
+    testing::ScratchDirectory folder;
+    auto texts = testing::makeTable(folder, {{"t", {Cell::text("a"), Cell::text("1")}, true}});
+    EXPECT_EQ(texts->summary(0), Summary{});
+    DataTable empty("empty.sav");
+    EXPECT_EQ(empty.rowCount(), 0);
+}
+
+// The running update keeps its accuracy where the textbook sum of squares cancels away:
+// the same four spreads on a huge offset must give the same standard deviation.
+TEST(Statistics, LargeOffsetSmallSpreadStaysAccurate) {
+    Summary shifted = summaryOf(numbers({1e9 + 4, 1e9 + 7, 1e9 + 13, 1e9 + 16}));
+    EXPECT_EQ(shifted.mean, 1e9 + 10);
+    ASSERT_TRUE(shifted.sd.has_value());
+    EXPECT_NEAR(*shifted.sd, std::sqrt(30.0), 1e-9);
+
+    double sum = 0, sumOfSquares = 0;
+    for (double x : {1e9 + 4, 1e9 + 7, 1e9 + 13, 1e9 + 16}) {
+        sum += x;
+        sumOfSquares += x * x;
+    }
+    double naive = std::sqrt((sumOfSquares - sum * sum / 4) / 3);
+    EXPECT_FALSE(std::fabs(naive - std::sqrt(30.0)) < 1e-3) << "the fixture no longer shows the fault";
+}
+
+TEST(Statistics, SeveralColumnsInOnePassMatchOneByOne) {
+    testing::ScratchDirectory folder;
+    auto table = testing::makeTable(folder, {{"a", numbers({1, 2, 3})},
+                                             {"b", numbers({9, 8, 7}), false, {{8, 8}}},
+                                             {"c", numbers({0.5, 0.25, 0.125})}});
+    const std::size_t columns[] = {2, 0, 1};
+    auto summaries = table->summaries(columns);
+    ASSERT_EQ(summaries.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(summaries[i], table->summary(columns[i])) << i;
+    }
+    EXPECT_EQ(summaries[2].n, 2);
+}
+
+TEST(Statistics, CancelledBeforeTheCallReadsNothing) {
+    std::stop_source stop;
+    stop.request_stop();
+    auto table = DataTable::open(testing::fixture("many-rows.sav"));
+    EXPECT_THROW(table->summary(0, stop.get_token()), OperationCancelled);
+    // With no rows there is no point at which to notice.
+    auto empty = DataTable::open(testing::fixture("no-rows.sav"));
+    EXPECT_EQ(empty->summary(0, stop.get_token()), Summary{});
+}
+
+} // namespace
+} // namespace lumetra

@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""Reads an export back with Python's own csv and json modules, as an independent reader would,
+and prints what it found as JSON: rows of cell texts for CSV/TSV; for JSON the variables as they
+stand and every row cell as {"bits": the double's 16 hex digits}, {"text": …} or {"missing": …}."""
+import csv
+import json
+import struct
+import sys
+
+
+def read_delimited(path, delimiter):
+    with open(path, encoding="utf-8-sig", newline="") as handle:
+        return list(csv.reader(handle, delimiter=delimiter, strict=True))
+
+
+def normalised(cell):
+    if cell is None:
+        return {"missing": "."}
+    if isinstance(cell, bool):
+        raise ValueError("a boolean in a row")
+    if isinstance(cell, (int, float)):
+        return {"bits": struct.pack(">d", float(cell)).hex()}
+    if isinstance(cell, str):
+        return {"text": cell}
+    if isinstance(cell, dict) and list(cell) == ["missing"]:
+        return {"missing": cell["missing"]}
+    raise ValueError("unexpected cell %r" % (cell,))
+
+
+def read_json(path):
+    with open(path, "rb") as handle:
+        raw = handle.read()
+    if not raw.startswith(b"\xef\xbb\xbf"):
+        raise ValueError("no byte order mark")
+    document = json.loads(raw[3:].decode("utf-8"))
+    if list(document) != ["variables", "rows"]:
+        raise ValueError("members are %r" % (list(document),))
+    return {"variables": document["variables"],
+            "rows": [[normalised(cell) for cell in row] for row in document["rows"]]}
+
+
+def main():
+    kind, path = sys.argv[1], sys.argv[2]
+    if kind == "csv":
+        result = read_delimited(path, ",")
+    elif kind == "tsv":
+        result = read_delimited(path, "\t")
+    else:
+        result = read_json(path)
+    json.dump(result, sys.stdout, ensure_ascii=True)
+
+
+main()
