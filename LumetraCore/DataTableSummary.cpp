@@ -25,10 +25,11 @@ std::vector<Summary> DataTable::summaries(std::span<const std::size_t> columns,
             if (cell.kind != Cell::Case::number) {
                 continue; // missing codes and texts never count
             }
-            if (variableList[columns[i]].isMissing(Cell::number(cell.number))) {
+            const double number = cell.number();
+            if (variableList[columns[i]].isMissing(Cell::number(number))) {
                 continue; // user-missing
             }
-            accumulators[i].add(cell.number);
+            accumulators[i].add(number);
         }
     }
     std::vector<Summary> results;

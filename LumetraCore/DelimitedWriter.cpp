@@ -42,7 +42,8 @@ void writeDelimited(const DataTable& table, TextSink& sink, char separator,
             const CellView& cell = (*cells)[i];
             if (cell.kind == Cell::Case::number) {
                 // Number texts never hold a separator, quote or line break.
-                out.advanceTo(writeNumberText(out.room(maxNumberTextLength), cell.number));
+                char buffer[maxNumberTextLength];
+                out.append(cell.numberDisplayText(buffer));
             } else {
                 appendField(out, cell.text, separator);
             }

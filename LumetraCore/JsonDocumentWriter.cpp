@@ -34,12 +34,16 @@ void writeJsonDocument(const DataTable& table, TextSink& sink, const ExportProgr
             const CellView& cell = (*cells)[i];
             switch (cell.kind) {
             case Cell::Case::number:
-                if (!std::isfinite(cell.number)) {
+                if (!cell.encodedNumber().empty()) {
+                    out.append(cell.encodedNumber()); // already JSON, from our own encoder
+                    break;
+                }
+                if (!std::isfinite(cell.number())) {
                     throw JsonEncodingError("Row " + std::to_string(index + 1) + " of \u201C" +
                                             table.variables().at(i).name + "\u201D holds " +
-                                            numberText(cell.number) + ", which JSON cannot express.");
+                                            numberText(cell.number()) + ", which JSON cannot express.");
                 }
-                appendJsonNumber(out, cell.number);
+                appendJsonNumber(out, cell.number());
                 break;
             case Cell::Case::text: appendJsonString(out, cell.text); break;
             case Cell::Case::missing:

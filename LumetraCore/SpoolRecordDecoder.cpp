@@ -11,6 +11,10 @@ constexpr std::string_view numberHead = "{\"number\":{\"_0\":";
 constexpr std::string_view textHead = "{\"text\":{\"_0\":";
 constexpr std::string_view missingHead = "{\"missing\":{\"_0\":";
 
+bool isDigit(char c) {
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
 class Cursor {
 public:
     explicit Cursor(std::string_view text) : at(text.data()), end(text.data() + text.size()) {}
@@ -33,12 +37,27 @@ public:
         return false;
     }
 
-    bool number(double& value) {
-        auto [next, error] = std::from_chars(at, end, value);
-        if (error != std::errc()) {
+    // The text of a number, which must follow JSON's grammar
+    //   -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+    // Parsing waits until someone needs the value.
+    bool numberText(std::string_view& text) {
+        const char* start = at;
+        take('-');
+        if (!take('0') && !digits()) {
             return false;
         }
-        at = next;
+        if (take('.') && !digits()) {
+            return false;
+        }
+        if (take('e') || take('E')) {
+            if (!take('+')) {
+                take('-');
+            }
+            if (!digits()) {
+                return false;
+            }
+        }
+        text = std::string_view(start, static_cast<std::size_t>(at - start));
         return true;
     }
 
@@ -48,12 +67,14 @@ public:
             return false;
         }
         const char* start = at;
-        while (at < end && *at != '"' && *at != '\\') {
-            ++at;
+        // Most texts have no escape: two memchr scans find that out fastest.
+        const auto* quote = static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at)));
+        if (quote == nullptr) {
+            return false;
         }
-        if (at < end && *at == '"') {
-            value = std::string_view(start, static_cast<std::size_t>(at - start));
-            ++at;
+        if (std::memchr(at, '\\', static_cast<std::size_t>(quote - at)) == nullptr) {
+            value = std::string_view(start, static_cast<std::size_t>(quote - start));
+            at = quote + 1;
             return true;
         }
         const std::size_t scratchStart = scratch.size();
@@ -101,6 +122,14 @@ public:
     }
 
 private:
+    bool digits() {
+        const char* first = at;
+        while (at < end && isDigit(*at)) {
+            ++at;
+        }
+        return at > first;
+    }
+
     const char* at;
     const char* end;
 };
@@ -121,21 +150,22 @@ bool decodeSpoolRecord(std::string_view record, std::vector<CellView>& cells, st
     }
     for (;;) {
         CellView cell;
+        std::string_view text;
         if (cursor.take(numberHead)) {
-            cell.kind = Cell::Case::number;
-            if (!cursor.number(cell.number)) {
+            if (!cursor.numberText(text)) {
                 return false;
             }
+            cell = CellView::ofEncodedNumber(text);
         } else if (cursor.take(textHead)) {
-            cell.kind = Cell::Case::text;
-            if (!cursor.string(cell.text, scratch)) {
+            if (!cursor.string(text, scratch)) {
                 return false;
             }
+            cell = CellView::ofText(Cell::Case::text, text);
         } else if (cursor.take(missingHead)) {
-            cell.kind = Cell::Case::missing;
-            if (!cursor.string(cell.text, scratch)) {
+            if (!cursor.string(text, scratch)) {
                 return false;
             }
+            cell = CellView::ofText(Cell::Case::missing, text);
         } else {
             return false;
         }

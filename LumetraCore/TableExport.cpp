@@ -39,7 +39,7 @@ void write(const DataTable& table, TableFormat format, const std::filesystem::pa
     if (progress) {
         progress(table.rowCount(), table.rowCount());
     }
-    orvo::replaceFileAtomically(staged, destination);
+    orvo::moveFileAtomically(staged, destination);
 }
 
 } // namespace lumetra::TableExport

@@ -81,7 +81,40 @@ int copyAll(int from, int to) {
     }
 }
 
+mode_t modeFor(const std::filesystem::path& destination) {
+    struct stat existing {};
+    return ::stat(destination.c_str(), &existing) == 0 ? (existing.st_mode & 07777)
+                                                       : (0666 & ~currentUmask());
+}
+
 } // namespace
+
+void moveFileAtomically(const std::filesystem::path& source, const std::filesystem::path& destination) {
+    const std::string whatFailed = "Cannot write " + quotedFileName(destination);
+    struct stat sourceStatus {};
+    struct stat folderStatus {};
+    std::filesystem::path folder = destination.parent_path().empty() ? "." : destination.parent_path();
+    if (::stat(source.c_str(), &sourceStatus) != 0 || ::stat(folder.c_str(), &folderStatus) != 0 ||
+        sourceStatus.st_dev != folderStatus.st_dev) {
+        replaceFileAtomically(source, destination);
+        return;
+    }
+    FileHandle file(::open(source.c_str(), O_RDWR | O_CLOEXEC));
+    if (!file.isOpen() || ::fchmod(file.descriptor(), modeFor(destination)) != 0 ||
+        ::fsync(file.descriptor()) != 0) {
+        throwSystemError(whatFailed);
+    }
+    if (int error = file.close()) {
+        throwSystemError(error, whatFailed);
+    }
+    if (::rename(source.c_str(), destination.c_str()) != 0) {
+        if (errno == EXDEV) {
+            replaceFileAtomically(source, destination);
+            return;
+        }
+        throwSystemError(whatFailed);
+    }
+}
 
 void replaceFileAtomically(const std::filesystem::path& source,
                            const std::filesystem::path& destination) {
@@ -105,10 +138,7 @@ void replaceFileAtomically(const std::filesystem::path& source,
     if (int error = copyAll(input.descriptor(), output.descriptor())) {
         throwSystemError(error, whatFailed);
     }
-    struct stat existing {};
-    mode_t mode = ::stat(destination.c_str(), &existing) == 0 ? (existing.st_mode & 07777)
-                                                               : (0666 & ~currentUmask());
-    if (::fchmod(output.descriptor(), mode) != 0 || ::fsync(output.descriptor()) != 0) {
+    if (::fchmod(output.descriptor(), modeFor(destination)) != 0 || ::fsync(output.descriptor()) != 0) {
         throwSystemError(whatFailed);
     }
     if (int error = output.close()) {

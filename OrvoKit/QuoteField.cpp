@@ -51,6 +51,10 @@ bool separatorStandsAlone(std::string_view field, char separator) {
 bool fieldNeedsQuotes(std::string_view field, char separator) {
     bool hasSeparator = false;
     for (char c : field) {
+        // One test for the common case of an ordinary character.
+        if (static_cast<unsigned char>(c) > '"' && c != separator) {
+            continue;
+        }
         if (c == '"' || c == '\n' || c == '\r') {
             return true;
         }

@@ -1,6 +1,7 @@
 #include "bench/ChildMeasure.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -41,6 +42,33 @@ Measurement measureInChild(const std::function<Figures()>& work) {
     ::wait4(child, &status, 0, &usage);
     if (received != sizeof measurement.figures || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         throw std::runtime_error("A measurement failed.");
+    }
+    measurement.peakMemoryMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return measurement;
+}
+
+Measurement measureCommand(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    auto start = std::chrono::steady_clock::now();
+    pid_t child = ::fork();
+    if (child < 0) {
+        throw std::runtime_error("Cannot fork the measurement.");
+    }
+    if (child == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    Measurement measurement;
+    measurement.figures[0] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error("The command " + arguments.front() + " failed.");
     }
     measurement.peakMemoryMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
     return measurement;

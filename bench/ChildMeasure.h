@@ -2,6 +2,8 @@
 
 #include <array>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace lumetra::bench {
 
@@ -16,6 +18,9 @@ struct Measurement {
 // Runs work in a forked child so that its peak memory (ru_maxrss) is its own, unmixed with
 // the generator's or another measurement's. The benchmark is single-threaded when it forks.
 Measurement measureInChild(const std::function<Figures()>& work);
+
+// Runs a program to its end; figures[0] is its wall time in seconds. Throws if it fails.
+Measurement measureCommand(const std::vector<std::string>& arguments);
 
 // The run whose first figure (its time) is smallest, out of `runs`: on a shared machine the
 // fastest run is the one least disturbed by others. Peak memory is the largest seen.

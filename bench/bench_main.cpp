@@ -1,12 +1,14 @@
 // lumetra-bench: times Lumetra's data path against a bare ReadStat parse of the same file.
 //   lumetra-bench [--rows N] [--folder DIR] [--keep]
 #include "LumetraCore/DataTable.h"
+#include "LumetraCore/TableExport.h"
 #include "bench/ChildMeasure.h"
 #include "bench/LargeFile.h"
 
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <fmt/format.h>
+#include <functional>
 #include <random>
 #include <readstat.h>
 
@@ -66,12 +68,21 @@ bench::Figures openTable(const std::filesystem::path& file) {
             microsecondsPerRow(*table, rows - tenth, rows)};
 }
 
+// Work on an opened table; the open itself is not timed.
+bench::Figures timeOnTable(const std::filesystem::path& file, const std::function<void(const DataTable&)>& work) {
+    auto table = DataTable::open(file);
+    auto start = Clock::now();
+    work(*table);
+    return {secondsSince(start)};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Times Lumetra's data path against a bare ReadStat parse of the same file.", "lumetra-bench"};
     long rowCount = 1000000;
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "lumetra-bench";
+    std::filesystem::path cliPath = LUMETRA_CLI_PATH;
     bool keep = false;
     int repeats = 3;
     app.add_option("--rows", rowCount, "Rows in the generated file")->check(CLI::PositiveNumber);
@@ -89,6 +100,11 @@ int main(int argc, char** argv) {
         const Source sources[] = {{"bench.sav", tools::SourceKind::spssPlain},
                                   {"bench.zsav", tools::SourceKind::spssZlib},
                                   {"bench.dta", tools::SourceKind::stata118}};
+        struct Figures {
+            std::string name;
+            double floor, csv, summary, cli, cliMemory;
+        };
+        std::vector<Figures> exports;
         fmt::print("{:<11} {:>9} {:>8} {:>8} {:>6} {:>10} {:>10} {:>12}\n", "file", "rows", "floor",
                    "open", "ratio", "floor mem", "open mem", "row(i) µs");
         for (const Source& source : sources) {
@@ -105,10 +121,38 @@ int main(int argc, char** argv) {
                        source.name, static_cast<long>(open.figures[1]), floor.figures[0],
                        open.figures[0], open.figures[0] / floor.figures[0], floor.peakMemoryMiB,
                        open.peakMemoryMiB, open.figures[2], open.figures[3]);
+            auto csvPath = folder / "bench-export.csv";
+            auto csv = bench::fastestOf(repeats, [&] {
+                return timeOnTable(path, [&](const DataTable& table) {
+                    TableExport::write(table, TableFormat::csv, csvPath);
+                });
+            });
+            auto summary = bench::fastestOf(repeats, [&] {
+                return timeOnTable(path, [](const DataTable& table) { table.summary(0); });
+            });
+            bench::Measurement cli = bench::measureCommand({cliPath.string(), "convert", path.string(), "-o", csvPath.string()});
+            for (int run = 1; run < repeats; ++run) {
+                auto next = bench::measureCommand({cliPath.string(), "convert", path.string(), "-o", csvPath.string()});
+                cli.peakMemoryMiB = std::max(cli.peakMemoryMiB, next.peakMemoryMiB);
+                cli.figures[0] = std::min(cli.figures[0], next.figures[0]);
+            }
+            std::filesystem::remove(csvPath);
+            exports.push_back({source.name, floor.figures[0], csv.figures[0], summary.figures[0],
+                               cli.figures[0], cli.peakMemoryMiB});
             if (!keep) {
                 std::filesystem::remove(path);
             }
         }
+        fmt::print("\n{:<11} {:>8} {:>8} {:>6} {:>8} {:>6} {:>9} {:>6} {:>9}\n", "file", "floor", "csv",
+                   "ratio", "summary", "ratio", "cli conv", "ratio", "cli mem");
+        for (const Figures& figures : exports) {
+            fmt::print("{:<11} {:>7.2f}s {:>7.2f}s {:>5.2f}× {:>7.2f}s {:>5.2f}× {:>8.2f}s {:>5.2f}× {:>5.1f} MiB\n",
+                       figures.name, figures.floor, figures.csv, figures.csv / figures.floor,
+                       figures.summary, figures.summary / figures.floor, figures.cli,
+                       figures.cli / figures.floor, figures.cliMemory);
+        }
+        fmt::print("csv = TableExport::write of the opened table; summary = summary(0); cli conv = "
+                   "lumetra-cli convert FILE -o FILE.csv, open included\n");
         fmt::print("fastest of {} runs each; ratio = open / floor in this run; row(i) = mean of random reads in the first / last tenth\n", repeats);
     } catch (const std::exception& error) {
         fmt::print(stderr, "lumetra-bench: {}\n", error.what());

@@ -11,15 +11,15 @@ ProgressLine::~ProgressLine() {
     clear();
 }
 
+bool ProgressLine::due() const {
+    return enabled && (!drawn || std::chrono::steady_clock::now() - lastDraw >= std::chrono::milliseconds(100));
+}
+
 void ProgressLine::show(const std::string& text) {
-    if (!enabled) {
+    if (!due()) {
         return;
     }
-    auto now = std::chrono::steady_clock::now();
-    if (drawn && now - lastDraw < std::chrono::milliseconds(100)) {
-        return;
-    }
-    lastDraw = now;
+    lastDraw = std::chrono::steady_clock::now();
     drawn = true;
     // \r and "erase to end of line" redraw the same line in place.
     std::fprintf(stream, "\r%s\x1b[K", text.c_str());

@@ -16,6 +16,9 @@ public:
     ProgressLine& operator=(const ProgressLine&) = delete;
 
     bool isShown() const { return enabled; }
+    // Whether a new line would be drawn now; ask before building the text, because the readers
+    // report progress for every row.
+    bool due() const;
     void show(const std::string& text);
     void clear();
 

@@ -34,9 +34,14 @@ void print(const std::string& text) {
 }
 
 std::shared_ptr<const DataTable> openWithProgress(const fs::path& file, cli::ProgressLine& progress) {
+    if (!progress.isShown()) {
+        return DataTable::open(file);
+    }
     const std::string name = file.filename().string();
     auto table = DataTable::open(file, [&](double fraction) {
-        progress.show(fmt::format("Reading {}\u2026 {:.0f}%", name, fraction * 100));
+        if (progress.due()) {
+            progress.show(fmt::format("Reading {}\u2026 {:.0f}%", name, fraction * 100));
+        }
     });
     progress.clear();
     return table;
@@ -79,7 +84,9 @@ int convertOne(const Options& options, CurrentFile& current) {
     current.path = options.output;
     const std::string name = options.output.filename().string();
     TableExport::write(*table, format, options.output, [&](std::int64_t done, std::int64_t total) {
-        progress.show(fmt::format("Writing {}\u2026 {} of {} rows", name, done, total));
+        if (progress.due()) {
+            progress.show(fmt::format("Writing {}\u2026 {} of {} rows", name, done, total));
+        }
     });
     return 0;
 }

@@ -1,3 +1,4 @@
+#include "LumetraCore/NumberText.h"
 #include "LumetraCore/RowScanner.h"
 #include "LumetraCore/SpoolRecordDecoder.h"
 #include "OrvoKit/OrvoError.h"
@@ -17,7 +18,10 @@ bool sameCell(const CellView& view, const Cell& cell) {
     }
     if (cell.isNumber()) {
         double expected = *cell.numberValue();
-        return std::memcmp(&expected, &view.number, sizeof expected) == 0;
+        double found = view.number();
+        char buffer[maxNumberTextLength];
+        return std::memcmp(&expected, &found, sizeof expected) == 0 &&
+               view.numberDisplayText(buffer) == cell.displayText();
     }
     return view.text == cell.string();
 }
@@ -51,11 +55,14 @@ TEST(SpoolRecordDecoder, DecodesEveryCaseAndEscape) {
         R"([{"number":{"_0":-0.0}},{"text":{"_0":"a\"b\\c\/d\n\u0001"}},{"missing":{"_0":".a"}},{"number":{"_0":1e-300}}])",
         cells, scratch));
     ASSERT_EQ(cells.size(), 4u);
-    EXPECT_TRUE(std::signbit(cells[0].number));
+    EXPECT_TRUE(std::signbit(cells[0].number()));
+    char buffer[maxNumberTextLength];
+    EXPECT_EQ(cells[0].numberDisplayText(buffer), "-0");
     EXPECT_EQ(cells[1].text, "a\"b\\c/d\n\x01");
     EXPECT_EQ(cells[2].kind, Cell::Case::missing);
     EXPECT_EQ(cells[2].text, ".a");
-    EXPECT_EQ(cells[3].number, 1e-300);
+    EXPECT_EQ(cells[3].number(), 1e-300);
+    EXPECT_EQ(cells[3].encodedNumber(), "1e-300");
     ASSERT_TRUE(decodeSpoolRecord("[]", cells, scratch));
     EXPECT_TRUE(cells.empty());
 }
@@ -65,6 +72,8 @@ TEST(SpoolRecordDecoder, RefusesAnythingElse) {
     std::string scratch;
     for (const char* record : {"", "[", "[{}]", R"([{"number":{"_0":1}})", R"([{"number":{"_0":1}}]x)",
                                R"([{"number":{"_0":"1"}}])", R"([{"text":{"_0":"\u20ac"}}])",
+                               R"([{"number":{"_0":01}}])", R"([{"number":{"_0":1.}}])",
+                               R"([{"number":{"_0":-}}])", R"([{"number":{"_0":1e}}])",
                                R"([{"text":{"_0":"\q"}}])", R"([{"number":{"_0":1},"x":1}])",
                                R"([{"number":{"_0":1}};{"number":{"_0":1}}])"}) {
         EXPECT_FALSE(decodeSpoolRecord(record, cells, scratch)) << record;
