@@ -4,8 +4,8 @@
 #include "LumetraCore/JsonDocumentWriter.h"
 #include "LumetraCore/StagingDirectory.h"
 #include "LumetraCore/TextSink.h"
+#include "LumetraCore/WorkbookWriter.h"
 #include "OrvoKit/AtomicFile.h"
-#include "OrvoKit/OrvoError.h"
 
 namespace lumetra::TableExport {
 
@@ -33,9 +33,10 @@ void write(const DataTable& table, TableFormat format, const std::filesystem::pa
     StagingDirectory staging;
     const std::filesystem::path staged = staging.path() / ("export." + std::string(rawValue(format)));
     if (format == TableFormat::xlsx) {
-        throw orvo::OrvoError("Excel workbooks cannot be written yet. Choose CSV, TSV or JSON.");
+        writeWorkbook(table, table.rowCount(), staging.path(), staged, progress);
+    } else {
+        writeText(table, format, staged, progress);
     }
-    writeText(table, format, staged, progress);
     if (progress) {
         progress(table.rowCount(), table.rowCount());
     }

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
                                   {"bench.dta", tools::SourceKind::stata118}};
         struct Figures {
             std::string name;
-            double floor, csv, summary, cli, cliMemory;
+            double floor, csv, summary, cli, cliMemory, xlsx, xlsxMemory;
         };
         std::vector<Figures> exports;
         fmt::print("{:<11} {:>9} {:>8} {:>8} {:>6} {:>10} {:>10} {:>12}\n", "file", "rows", "floor",
@@ -127,6 +127,13 @@ int main(int argc, char** argv) {
                     TableExport::write(table, TableFormat::csv, csvPath);
                 });
             });
+            auto xlsxPath = folder / "bench-export.xlsx";
+            auto xlsx = bench::fastestOf(repeats, [&] {
+                return timeOnTable(path, [&](const DataTable& table) {
+                    TableExport::write(table, TableFormat::xlsx, xlsxPath);
+                });
+            });
+            std::filesystem::remove(xlsxPath);
             auto summary = bench::fastestOf(repeats, [&] {
                 return timeOnTable(path, [](const DataTable& table) { table.summary(0); });
             });
@@ -138,7 +145,7 @@ int main(int argc, char** argv) {
             }
             std::filesystem::remove(csvPath);
             exports.push_back({source.name, floor.figures[0], csv.figures[0], summary.figures[0],
-                               cli.figures[0], cli.peakMemoryMiB});
+                               cli.figures[0], cli.peakMemoryMiB, xlsx.figures[0], xlsx.peakMemoryMiB});
             if (!keep) {
                 std::filesystem::remove(path);
             }
@@ -151,7 +158,12 @@ int main(int argc, char** argv) {
                        figures.summary, figures.summary / figures.floor, figures.cli,
                        figures.cli / figures.floor, figures.cliMemory);
         }
-        fmt::print("csv = TableExport::write of the opened table; summary = summary(0); cli conv = "
+        fmt::print("\n{:<11} {:>8} {:>8} {:>10} {:>10}\n", "file", "csv", "xlsx", "xlsx/csv", "xlsx mem");
+        for (const Figures& figures : exports) {
+            fmt::print("{:<11} {:>7.2f}s {:>7.2f}s {:>9.2f}× {:>6.1f} MiB\n", figures.name, figures.csv,
+                       figures.xlsx, figures.xlsx / figures.csv, figures.xlsxMemory);
+        }
+        fmt::print("csv, xlsx = TableExport::write of the opened table; summary = summary(0); cli conv = "
                    "lumetra-cli convert FILE -o FILE.csv, open included\n");
         fmt::print("fastest of {} runs each; ratio = open / floor in this run; row(i) = mean of random reads in the first / last tenth\n", repeats);
     } catch (const std::exception& error) {

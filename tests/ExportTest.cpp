@@ -5,6 +5,7 @@
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
 #include "SmallTables.h"
+#include "JsonReading.h"
 #include "TestSupport.h"
 
 #include <cstdlib>
@@ -18,6 +19,9 @@ namespace lumetra {
 namespace {
 
 using testing::ScratchDirectory;
+using testing::arrayOf;
+using testing::objectOf;
+using testing::stringOf;
 
 constexpr std::string_view bom = "\xEF\xBB\xBF";
 
@@ -42,29 +46,6 @@ public:
 private:
     std::optional<std::string> previous;
 };
-
-// Bound to names first: a range-for over a temporary simdjson result would dangle.
-simdjson::dom::array arrayOf(simdjson::dom::element element) {
-    simdjson::dom::array array;
-    EXPECT_EQ(element.get_array().get(array), simdjson::SUCCESS);
-    return array;
-}
-
-simdjson::dom::object objectOf(simdjson::dom::element element) {
-    simdjson::dom::object object;
-    EXPECT_EQ(element.get_object().get(object), simdjson::SUCCESS);
-    return object;
-}
-
-std::string_view stringOf(simdjson::dom::element element) {
-    std::string_view text;
-    EXPECT_EQ(element.get_string().get(text), simdjson::SUCCESS);
-    return text;
-}
-
-std::string_view stringOf(simdjson::simdjson_result<simdjson::dom::element> element) {
-    return stringOf(element.value());
-}
 
 bool isEmptyFolder(const std::filesystem::path& folder) {
     return std::filesystem::directory_iterator(folder) == std::filesystem::directory_iterator();

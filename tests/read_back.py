@@ -4,6 +4,7 @@ and prints what it found as JSON: rows of cell texts for CSV/TSV; for JSON the v
 stand and every row cell as {"bits": the double's 16 hex digits}, {"text": …} or {"missing": …}."""
 import csv
 import json
+import re
 import struct
 import sys
 
@@ -39,12 +40,40 @@ def read_json(path):
             "rows": [[normalised(cell) for cell in row] for row in document["rows"]]}
 
 
+ESCAPE = re.compile(r"_x([0-9A-Fa-f]{4})_")
+
+
+def workbook_cell(value):
+    if value is None:
+        return {"text": ""}
+    if isinstance(value, bool):
+        raise ValueError("a boolean cell")
+    if isinstance(value, (int, float)):
+        return {"bits": struct.pack(">d", float(value)).hex()}
+    if isinstance(value, str):
+        # Spreadsheet programs undo the _xHHHH_ escapes of OOXML once, as done here.
+        return {"text": ESCAPE.sub(lambda match: chr(int(match.group(1), 16)), value)}
+    raise ValueError("unexpected cell %r" % (value,))
+
+
+def read_workbook(path):
+    import openpyxl
+    book = openpyxl.load_workbook(path, read_only=True)
+    result = {"sheets": book.sheetnames}
+    for name in book.sheetnames:
+        result[name] = [[workbook_cell(value) for value in row]
+                        for row in book[name].iter_rows(values_only=True)]
+    return result
+
+
 def main():
     kind, path = sys.argv[1], sys.argv[2]
     if kind == "csv":
         result = read_delimited(path, ",")
     elif kind == "tsv":
         result = read_delimited(path, "\t")
+    elif kind == "xlsx":
+        result = read_workbook(path)
     else:
         result = read_json(path)
     json.dump(result, sys.stdout, ensure_ascii=True)

@@ -129,6 +129,18 @@ void writeStataMixed(const std::filesystem::path& path, SourceKind kind) {
     file.finish();
 }
 
+// A text longer than an Excel cell can hold (strL has no practical limit).
+void writeLongText(const std::filesystem::path& path) {
+    SourceWriter file(path, SourceKind::stata118);
+    auto* text = file.addVariable("essay", READSTAT_TYPE_STRING_REF, 0, "", "%9s");
+    auto* longText = file.addStringRef(std::string(40000, 'x'));
+    file.begin(1);
+    file.beginRow();
+    file.insertStringRef(text, longText);
+    file.endRow();
+    file.finish();
+}
+
 void writeNoRows(const std::filesystem::path& path, SourceKind kind) {
     SourceWriter file(path, kind);
     file.addVariable("x", READSTAT_TYPE_DOUBLE, 0, "An x", "F8.2");
@@ -182,6 +194,7 @@ void writeFixtures(const std::filesystem::path& folder) {
     writeNoRows(folder / "no-rows.dta", SourceKind::stata118);
     writeNoRows(folder / "stata-115.dta", SourceKind::stata115);
     writeManyRows(folder / "many-rows.sav");
+    writeLongText(folder / "long-text.dta");
     writeSingleNumber(folder / "infinity.sav", std::numeric_limits<double>::infinity());
 }
 
