@@ -188,6 +188,46 @@ std::string variableJson(const Variable& variable) {
     return out;
 }
 
+std::string labelSetsJson(const std::map<std::string, ValueLabels>& labels) {
+    std::string out = "{";
+    bool firstSet = true;
+    for (const auto& [name, set] : labels) {
+        if (!firstSet) {
+            out += ',';
+        }
+        firstSet = false;
+        appendJsonString(out, name);
+        out += ":{";
+        bool firstLabel = true;
+        for (const auto& [value, label] : set) {
+            if (!firstLabel) {
+                out += ',';
+            }
+            firstLabel = false;
+            appendJsonString(out, value);
+            out += ':';
+            appendJsonString(out, label);
+        }
+        out += '}';
+    }
+    out += '}';
+    return out;
+}
+
+std::map<std::string, ValueLabels> decodeLabelSetsJson(std::string_view json) {
+    return decodeDocument(json, "the value labels", [](simdjson::dom::element element) {
+        std::map<std::string, ValueLabels> labels;
+        for (auto set : take<simdjson::dom::object>(element.get_object(), "the value labels")) {
+            ValueLabels& values = labels[std::string(set.key)];
+            for (auto entry : take<simdjson::dom::object>(set.value.get_object(), "a value-label set")) {
+                values[std::string(entry.key)] =
+                    std::string(take<std::string_view>(entry.value.get_string(), "a value label"));
+            }
+        }
+        return labels;
+    });
+}
+
 Cell decodeCellJson(std::string_view json) {
     return decodeDocument(json, "a cell", decodeCell);
 }

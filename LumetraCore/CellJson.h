@@ -33,7 +33,11 @@ void appendVariableJson(std::string& out, const Variable& variable);
 std::string cellJson(const Cell& cell);
 std::string variableJson(const Variable& variable);
 
+// Every value-label set: {"set name":{"value text":"label",…},…}.
+std::string labelSetsJson(const std::map<std::string, ValueLabels>& labels);
+
 // Throw JsonDecodingError when the text is not the expected form.
+std::map<std::string, ValueLabels> decodeLabelSetsJson(std::string_view json);
 Cell decodeCellJson(std::string_view json);
 Variable decodeVariableJson(std::string_view json);
 

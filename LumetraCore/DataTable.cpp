@@ -11,9 +11,13 @@ DataTable::DataTable(std::string source) : DataTable(std::move(source), orvo::te
 DataTable::DataTable(std::string source, const std::filesystem::path& spoolDirectory)
     : spool(spoolDirectory), sourceName(std::move(source)) {}
 
+DataTable::DataTable(std::string source, orvo::FileHandle spoolFile)
+    : spool(std::move(spoolFile)), sourceName(std::move(source)) {}
+
 std::shared_ptr<const DataTable> DataTable::open(const std::filesystem::path& path,
-                                                 const ProgressObserver& progress) {
-    return TableReader::read(path, progress);
+                                                 const ProgressObserver& progress,
+                                                 const ReaderProcessOptions& reader) {
+    return TableReader::read(path, progress, reader);
 }
 
 std::vector<Cell> DataTable::row(std::int64_t index) const {

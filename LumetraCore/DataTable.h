@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumetraCore/Cell.h"
+#include "LumetraCore/ReaderOptions.h"
 #include "LumetraCore/RowSpool.h"
 #include "LumetraCore/Summary.h"
 #include "LumetraCore/Variable.h"
@@ -32,12 +33,18 @@ public:
     // Reads the whole file (.sav, .zsav, or .dta of format 117–119). Throws SystemError when the
     // file cannot be opened or read, and OrvoError for every other failure; a failed open leaves
     // nothing behind.
+    //
+    // ReadStat parses in a separate, locked-down reader process (see ReaderProcess): a hostile
+    // file can at worst make that process fail, which is reported as a damaged file.
     static std::shared_ptr<const DataTable> open(const std::filesystem::path& path,
-                                                 const ProgressObserver& progress = {});
+                                                 const ProgressObserver& progress = {},
+                                                 const ReaderProcessOptions& reader = {});
 
     // An empty table whose spool lives in spoolDirectory (the temporary directory by default).
     explicit DataTable(std::string source);
     DataTable(std::string source, const std::filesystem::path& spoolDirectory);
+    // An empty table around a spool that already exists.
+    DataTable(std::string source, orvo::FileHandle spoolFile);
 
     const std::vector<Variable>& variables() const { return variableList; }
     // The value-label set name of each variable, "" for none.

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lumetra {
@@ -19,6 +20,27 @@ RowSpool::RowSpool(const std::filesystem::path& directory) {
     file = orvo::FileHandle(descriptor);
     ::unlink(path.c_str());
     buffer.reserve(writeThreshold * 2);
+}
+
+RowSpool::RowSpool(orvo::FileHandle adopted) : file(std::move(adopted)) {
+    buffer.reserve(writeThreshold * 2);
+}
+
+void RowSpool::adoptRecordEnds(std::vector<std::uint64_t> ends) {
+    std::uint64_t previous = 0;
+    for (std::uint64_t end : ends) {
+        if (end <= previous) {
+            throw orvo::OrvoError("The row storage does not match its index.");
+        }
+        previous = end;
+    }
+    struct stat status {};
+    if (::fstat(file.descriptor(), &status) != 0 || static_cast<std::uint64_t>(status.st_size) != previous) {
+        throw orvo::OrvoError("The row storage does not match its index.");
+    }
+    recordEnds.assign(1, 0);
+    recordEnds.insert(recordEnds.end(), ends.begin(), ends.end());
+    writtenBytes = previous;
 }
 
 std::size_t RowSpool::uncommittedBytes() const {

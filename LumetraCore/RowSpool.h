@@ -23,6 +23,12 @@ public:
     // Creates "Lumetra-XXXXXX" in directory (owner-only) and unlinks it at once.
     // Throws OrvoError "Cannot allocate local row storage." when that fails.
     explicit RowSpool(const std::filesystem::path& directory);
+    // A spool made elsewhere (the reader process writes into the one the application made).
+    explicit RowSpool(orvo::FileHandle adopted);
+
+    // Takes the record ends another process wrote. Throws OrvoError unless they are strictly
+    // increasing and end exactly at the end of the file.
+    void adoptRecordEnds(std::vector<std::uint64_t> ends);
 
     // The record being assembled is appended here; commitRecord then counts it as a row.
     ByteBuffer& writeBuffer() { return buffer; }

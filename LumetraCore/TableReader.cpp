@@ -1,6 +1,8 @@
 #include "LumetraCore/TableReader.h"
 
 #include "LumetraCore/NumberText.h"
+#include "LumetraCore/ReaderProcess.h"
+#include "LumetraCore/SourceInput.h"
 #include "LumetraCore/UnicodeText.h"
 #include "OrvoKit/FileHandle.h"
 #include "OrvoKit/OrvoError.h"
@@ -107,19 +109,52 @@ Cell cellFromValue(readstat_value_t value) {
 }
 
 std::shared_ptr<const DataTable> TableReader::read(const std::filesystem::path& path,
-                                                   const ProgressObserver& progress) {
-    orvo::FileHandle header(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!header.isOpen()) {
+                                                   const ProgressObserver& progress,
+                                                   const ReaderProcessOptions& options) {
+    orvo::FileHandle input(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!input.isOpen()) {
         orvo::throwSystemError("Cannot open " + orvo::quotedFileName(path));
     }
-    SourceFormat format = sniffSourceFormat(readFirstBytes(header, path));
-
+    SourceFormat format = sniffSourceFormat(readFirstBytes(input, path));
     auto table = std::make_shared<DataTable>(path.filename().string());
+    ReaderReport report = runReaderProcess(options, input.descriptor(), table->spool.descriptor(), format,
+                                           table->source(), progress);
+    if (report.failure) {
+        report.failure->raise();
+    }
+    try {
+        adoptReport(*table, std::move(report));
+    } catch (const orvo::OrvoError&) {
+        throw orvo::OrvoError("Cannot read " + orvo::quotedFileName(path) +
+                              ": the file is damaged (the reader stopped unexpectedly).");
+    }
+    return table;
+}
+
+void TableReader::adoptReport(DataTable& table, ReaderReport&& report) {
+    if (report.variables.size() != report.sets.size() || !report.rowCount ||
+        *report.rowCount != report.recordEnds.size()) {
+        throw orvo::OrvoError("The reader's report is incomplete.");
+    }
+    table.spool.adoptRecordEnds(std::move(report.recordEnds));
+    table.variableList = std::move(report.variables);
+    table.setNames = std::move(report.sets);
+    table.labelSets = std::move(report.labels);
+    for (std::size_t i = 0; i < table.variableList.size(); ++i) {
+        auto set = table.labelSets.find(table.setNames[i]);
+        table.variableList[i].labels = set == table.labelSets.end() ? ValueLabels{} : set->second;
+    }
+}
+
+void TableReader::parse(int inputDescriptor, SourceFormat format, DataTable& table,
+                        const ProgressObserver& progress) {
     ParserOwner parser(readstat_parser_init(), &readstat_parser_free);
     if (!parser) {
         throw orvo::OrvoError("Cannot initialize table reader.");
     }
-    TableReader reader(*table);
+    SourceInput input(inputDescriptor);
+    input.install(parser.get());
+    TableReader reader(table);
     readstat_set_variable_handler(parser.get(), &TableReader::handleVariable);
     readstat_set_value_label_handler(parser.get(), &TableReader::handleValueLabel);
     readstat_set_value_handler(parser.get(), &TableReader::handleValue);
@@ -128,10 +163,9 @@ std::shared_ptr<const DataTable> TableReader::read(const std::filesystem::path& 
         readstat_set_progress_handler(parser.get(), &TableReader::handleProgress);
     }
 
-    readstat_error_t result = format == SourceFormat::spss
-                                  ? readstat_parse_sav(parser.get(), path.c_str(), &reader)
-                                  : readstat_parse_dta(parser.get(), path.c_str(), &reader);
-
+    const char* name = table.source().c_str();
+    readstat_error_t result = format == SourceFormat::spss ? readstat_parse_sav(parser.get(), name, &reader)
+                                                           : readstat_parse_dta(parser.get(), name, &reader);
     if (reader.storedFailure) {
         std::rethrow_exception(reader.storedFailure);
     }
@@ -142,10 +176,10 @@ std::shared_ptr<const DataTable> TableReader::read(const std::filesystem::path& 
         throw orvo::OrvoError(readstat_error_message(result));
     }
     if (reader.pendingCount != 0) {
-        throw orvo::OrvoError("Cannot read " + orvo::quotedFileName(path) + ": its last row is incomplete.");
+        throw orvo::OrvoError("Cannot read " + orvo::quotedFileName(table.source()) +
+                              ": its last row is incomplete.");
     }
     reader.finish();
-    return table;
 }
 
 TableReader::TableReader(DataTable& table) : table(table), writer(table.spool) {}

@@ -9,6 +9,8 @@
 
 namespace lumetra {
 
+struct ReaderReport;
+
 enum class SourceFormat { spss, stata };
 
 // Decides the format from a file's first bytes ("$FL2", "$FL3" or "<stata_dta>").
@@ -26,8 +28,15 @@ Cell cellFromValue(readstat_value_t value);
 // public so that their refusal of out-of-order or absent arguments can be tested directly.
 class TableReader {
 public:
+    // The whole open: the file is opened and sniffed here, parsed in the reader process.
     static std::shared_ptr<const DataTable> read(const std::filesystem::path& path,
-                                                 const ProgressObserver& progress);
+                                                 const ProgressObserver& progress,
+                                                 const ReaderProcessOptions& options);
+
+    // The parse itself, in this process, from an open descriptor into an empty table; what the
+    // reader process runs. Throws the failures of opening a file (OrvoError, SystemError).
+    static void parse(int inputDescriptor, SourceFormat format, DataTable& table,
+                      const ProgressObserver& progress);
 
     explicit TableReader(DataTable& table);
 
@@ -45,6 +54,9 @@ public:
 
     std::size_t pendingCells() const { return pendingCount; }
     const std::exception_ptr& failure() const { return storedFailure; }
+
+    // Fills a table from the reader process's report, trusting nothing in it.
+    static void adoptReport(DataTable& table, ReaderReport&& report);
 
 private:
     void appendValue(readstat_value_t value);

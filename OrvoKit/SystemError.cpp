@@ -22,6 +22,12 @@ SystemError::SystemError(std::error_code code, std::string_view whatFailed)
     : std::system_error(code, std::string(whatFailed)),
       sentence(composeSentence(code, whatFailed)) {}
 
+SystemError SystemError::withSentence(std::error_code code, std::string sentence) {
+    SystemError error(code, "");
+    error.sentence = std::move(sentence);
+    return error;
+}
+
 std::string quotedFileName(const std::filesystem::path& path) {
     std::string name = path.filename().string();
     if (name.empty()) {

@@ -14,6 +14,9 @@ class SystemError : public std::system_error {
 public:
     SystemError(std::error_code code, std::string_view whatFailed);
 
+    // One whose sentence was composed elsewhere (another process), kept word for word.
+    static SystemError withSentence(std::error_code code, std::string sentence);
+
     const char* what() const noexcept override { return sentence.c_str(); }
 
 private:
