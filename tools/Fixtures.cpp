@@ -141,6 +141,17 @@ void writeLongText(const std::filesystem::path& path) {
     file.finish();
 }
 
+// Stata before 118 stores text in Windows-1252: "café" with é as the single byte E9.
+void writeLegacyCodePage(const std::filesystem::path& path) {
+    SourceWriter file(path, SourceKind::stata117);
+    auto* text = file.addVariable("word", READSTAT_TYPE_STRING, 12, "Caf\xE9 \x80 price", "%12s");
+    file.begin(1);
+    file.beginRow();
+    file.insertString(text, "na\xEFve caf\xE9");
+    file.endRow();
+    file.finish();
+}
+
 void writeNoRows(const std::filesystem::path& path, SourceKind kind) {
     SourceWriter file(path, kind);
     file.addVariable("x", READSTAT_TYPE_DOUBLE, 0, "An x", "F8.2");
@@ -195,6 +206,7 @@ void writeFixtures(const std::filesystem::path& folder) {
     writeNoRows(folder / "stata-115.dta", SourceKind::stata115);
     writeManyRows(folder / "many-rows.sav");
     writeLongText(folder / "long-text.dta");
+    writeLegacyCodePage(folder / "legacy-1252.dta");
     writeSingleNumber(folder / "infinity.sav", std::numeric_limits<double>::infinity());
 }
 

@@ -1,0 +1,50 @@
+// Stands in for lumetra-reader in tests of how the application survives a reader that
+// misbehaves. LUMETRA_FAKE_READER says how:
+//   crash      dies by a signal            hang       never answers
+//   truncated  stops inside a frame        garbage    sends bytes that are no report
+//   silent     exits without a word        exit       fails with status 3
+//   lies       reports rows the spool does not hold
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void send(const std::string& bytes) {
+    [[maybe_unused]] auto written = ::write(5, bytes.data(), bytes.size());
+}
+
+std::string frame(char type, const std::string& payload) {
+    std::string out(1, type);
+    auto length = static_cast<std::uint32_t>(payload.size());
+    out.append(reinterpret_cast<const char*>(&length), 4);
+    return out + payload;
+}
+
+} // namespace
+
+int main() {
+    const char* mode = std::getenv("LUMETRA_FAKE_READER");
+    std::string how = mode ? mode : "";
+    if (how == "crash") {
+        std::raise(SIGSEGV);
+    } else if (how == "hang") {
+        for (;;) {
+            ::pause();
+        }
+    } else if (how == "truncated") {
+        send(frame('P', std::string(8, '\0')).substr(0, 7));
+    } else if (how == "garbage") {
+        send("this is not a report at all");
+    } else if (how == "exit") {
+        return 3;
+    } else if (how == "lies") {
+        std::uint64_t end = 1000000;
+        std::uint64_t rows = 1;
+        send(frame('O', std::string(reinterpret_cast<const char*>(&end), 8)) +
+             frame('D', std::string(reinterpret_cast<const char*>(&rows), 8)));
+    }
+    return 0; // "silent"
+}

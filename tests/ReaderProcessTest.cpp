@@ -1,0 +1,104 @@
+#include "LumetraCore/DataTable.h"
+#include "OrvoKit/OrvoError.h"
+#include "TestSupport.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+namespace lumetra {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool hasChildren() {
+    return !(::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD);
+}
+
+class FakeReaderTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { ::setenv("LUMETRA_FAKE_READER", GetParam(), 1); }
+    void TearDown() override { ::unsetenv("LUMETRA_FAKE_READER"); }
+};
+
+// Whatever the reader does wrong, the open fails with one sentence and leaves nothing behind.
+TEST_P(FakeReaderTest, MisbehavingReaderIsADamagedFile) {
+    ReaderProcessOptions options{LUMETRA_FAKE_READER_PATH, 500ms};
+    const std::size_t descriptorsBefore = testing::openDescriptorCount();
+    auto started = std::chrono::steady_clock::now();
+    try {
+        DataTable::open(testing::fixture("mixed-plain.sav"), {}, options);
+        FAIL() << "opened through a broken reader";
+    } catch (const orvo::OrvoError& error) {
+        EXPECT_STREQ(error.what(),
+                     "Cannot read \u201Cmixed-plain.sav\u201D: the file is damaged (the reader stopped unexpectedly).");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    EXPECT_FALSE(hasChildren());
+    EXPECT_EQ(testing::openDescriptorCount(), descriptorsBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FakeReaderTest,
+                         ::testing::Values("crash", "hang", "truncated", "garbage", "silent", "exit", "lies"));
+
+TEST(ReaderProcess, MissingReaderIsAClearError) {
+    ReaderProcessOptions options{"/nonexistent/lumetra-reader"};
+    try {
+        DataTable::open(testing::fixture("mixed-plain.sav"), {}, options);
+        FAIL() << "opened without a reader";
+    } catch (const orvo::OrvoError& error) {
+        EXPECT_STREQ(error.what(), "Cannot read \u201Cmixed-plain.sav\u201D: Lumetra\u2019s reader program is "
+                                   "missing (looked for \u201C/nonexistent/lumetra-reader\u201D).");
+    }
+}
+
+TEST(ReaderProcess, RealReaderLeavesNothingBehind) {
+    const std::size_t descriptorsBefore = testing::openDescriptorCount();
+    {
+        auto table = DataTable::open(testing::fixture("mixed-118.dta"));
+        EXPECT_EQ(table->rowCount(), 3);
+    }
+    EXPECT_ANY_THROW(DataTable::open(testing::fixture("infinity.sav")));
+    EXPECT_FALSE(hasChildren());
+    EXPECT_EQ(testing::openDescriptorCount(), descriptorsBefore);
+}
+
+TEST(ReaderProcess, LegacyCodePageIsConvertedInsideTheSandbox) {
+    auto table = DataTable::open(testing::fixture("legacy-1252.dta"));
+    EXPECT_EQ(table->variables().at(0).label, "Caf\u00e9 \u20ac price");
+    EXPECT_EQ(table->row(0).at(0), Cell::text("na\u00efve caf\u00e9"));
+}
+
+TEST(ReaderProcess, TinyFilesOpenQuickly) {
+    // The reader process costs a spawn per open; it must stay unnoticeable.
+    DataTable::open(testing::fixture("no-rows.sav"));
+    auto started = std::chrono::steady_clock::now();
+    constexpr int opens = 20;
+    for (int i = 0; i < opens; ++i) {
+        DataTable::open(testing::fixture("no-rows.sav"));
+    }
+    auto each = (std::chrono::steady_clock::now() - started) / opens;
+    RecordProperty("microseconds_per_open", static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(each).count()));
+    EXPECT_LT(each, 100ms); // generous for sanitizer builds; about 2 ms in an optimised one
+}
+
+TEST(Sandbox, RefusesWhatAHijackedReaderWouldTry) {
+    testing::ScratchDirectory folder;
+    auto result = testing::runCommand(testing::shellQuoted(LUMETRA_SANDBOX_PROBE_PATH) + " " +
+                                      testing::shellQuoted(folder.path().string()));
+    ASSERT_EQ(result.status, 0) << result.standardError;
+    EXPECT_EQ(result.standardOutput, "socket refused\n"
+                                     "create refused\n"
+                                     "write-open refused\n"
+                                     "read-open allowed\n"
+                                     "fork refused\n"
+                                     "exec refused\n"
+                                     "ptrace refused\n"
+                                     "thread allowed\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "created"));
+}
+
+} // namespace
+} // namespace lumetra
