@@ -18,7 +18,8 @@ SourceInput& inputOf(void* context) {
 
 } // namespace
 
-SourceInput::SourceInput(int descriptor) : descriptor(descriptor), buffer(blockSize) {}
+SourceInput::SourceInput(int descriptor)
+    : descriptor(descriptor), buffer(std::make_unique_for_overwrite<char[]>(blockSize)) {}
 
 void SourceInput::install(readstat_parser_t* parser) {
     readstat_set_open_handler(parser, &SourceInput::open);
@@ -70,7 +71,7 @@ ssize_t SourceInput::read(void* destination, size_t count, void* context) {
         if (inBuffer < 0 || inBuffer >= static_cast<std::int64_t>(input.bufferLength)) {
             ssize_t filled;
             do {
-                filled = ::pread(input.descriptor, input.buffer.data(), input.buffer.size(), input.position);
+                filled = ::pread(input.descriptor, input.buffer.get(), blockSize, input.position);
             } while (filled < 0 && errno == EINTR);
             if (filled < 0) {
                 return delivered > 0 ? static_cast<ssize_t>(delivered) : -1;
@@ -84,7 +85,7 @@ ssize_t SourceInput::read(void* destination, size_t count, void* context) {
         }
         std::size_t available = input.bufferLength - static_cast<std::size_t>(inBuffer);
         std::size_t taken = std::min(available, count - delivered);
-        std::memcpy(out + delivered, input.buffer.data() + inBuffer, taken);
+        std::memcpy(out + delivered, input.buffer.get() + inBuffer, taken);
         delivered += taken;
         input.position += static_cast<std::int64_t>(taken);
     }

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <readstat.h>
-#include <vector>
+#include <memory>
 
 namespace lumetra {
 
@@ -25,7 +25,7 @@ private:
                                    void* context);
 
     int descriptor;
-    std::vector<char> buffer;
+    std::unique_ptr<char[]> buffer; // not zero-filled: a tiny file must not pay for touching 1 MiB
     std::int64_t bufferStart = 0; // file offset of buffer[0]
     std::size_t bufferLength = 0;
     std::int64_t position = 0;    // ReadStat's logical position

@@ -24,6 +24,10 @@ Measurement measureInChild(const std::function<Figures()>& work) {
         int status = 0;
         try {
             Figures figures = work();
+            // The reader process is a child of this one: its peak counts towards the work's.
+            rusage children{};
+            ::getrusage(RUSAGE_CHILDREN, &children);
+            figures[7] = static_cast<double>(children.ru_maxrss) / 1024.0;
             if (::write(channel[1], figures.data(), sizeof figures) != sizeof figures) {
                 status = 1;
             }
@@ -43,7 +47,7 @@ Measurement measureInChild(const std::function<Figures()>& work) {
     if (received != sizeof measurement.figures || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         throw std::runtime_error("A measurement failed.");
     }
-    measurement.peakMemoryMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    measurement.peakMemoryMiB = std::max(static_cast<double>(usage.ru_maxrss) / 1024.0, measurement.figures[7]);
     return measurement;
 }
 
@@ -70,6 +74,7 @@ Measurement measureCommand(const std::vector<std::string>& arguments) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         throw std::runtime_error("The command " + arguments.front() + " failed.");
     }
+    // wait4 reports the largest of the command and the processes it waited for.
     measurement.peakMemoryMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
     return measurement;
 }

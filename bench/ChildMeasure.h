@@ -7,7 +7,8 @@
 
 namespace lumetra::bench {
 
-// Up to eight figures a measurement sends back from its child process.
+// Up to seven figures a measurement sends back from its child process; the eighth carries the
+// peak memory of the child's own children.
 using Figures = std::array<double, 8>;
 
 struct Measurement {

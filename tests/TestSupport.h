@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,10 @@ std::string readFile(const std::filesystem::path& path);
 
 // Open descriptors of this process, for tests that prove nothing leaks.
 std::size_t openDescriptorCount();
+
+// Runs work in a forked child process (for limits that would otherwise bind the whole test
+// program) and returns the text it produced; an escaping exception becomes its what().
+std::string runInChild(const std::function<std::string()>& work);
 
 // Runs a command line through the shell; returns its exit status and what it printed.
 struct CommandResult {

@@ -91,38 +91,17 @@ TEST(ZipFile, UnopenableDestinationIsReported) {
     }
 }
 
-// Runs a write in a child process whose files may not grow past `limit` bytes, so the disk
-// "fills up" part way through; returns the sentence the write failed with.
+// The write runs in a child process whose files may not grow past `limit` bytes, so the disk
+// "fills up" part way through.
 std::string failureUnderFileSizeLimit(const std::vector<ZipEntry>& entries,
                                       const std::filesystem::path& destination, rlim_t limit) {
-    int channel[2];
-    EXPECT_EQ(::pipe(channel), 0);
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
+    return lumetra::testing::runInChild([&] {
         std::signal(SIGXFSZ, SIG_IGN); // writes past the limit fail with EFBIG instead
         rlimit fileSize{limit, limit};
         ::setrlimit(RLIMIT_FSIZE, &fileSize);
-        std::string message = "no failure";
-        try {
-            ZipFile::write(entries, destination);
-        } catch (const std::exception& error) {
-            message = error.what();
-        }
-        [[maybe_unused]] auto written = ::write(channel[1], message.data(), message.size());
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string message;
-    char buffer[512];
-    ssize_t count;
-    while ((count = ::read(channel[0], buffer, sizeof buffer)) > 0) {
-        message.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return message;
+        ZipFile::write(entries, destination);
+        return std::string("no failure");
+    });
 }
 
 TEST(ZipFile, FullDiskEndsTheWriteWithItsSentence) {

@@ -1,0 +1,79 @@
+#include "LumetraCore/DataTable.h"
+#include "LumetraCore/TableExport.h"
+#include "TestSupport.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lumetra {
+namespace {
+
+// In the child: files may not grow past `limit` bytes, and writing past it fails with EFBIG
+// (the reader process inherits both).
+void limitFileSize(rlim_t limit) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit fileSize{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &fileSize);
+}
+
+bool isEmptyFolder(const std::filesystem::path& folder) {
+    return std::filesystem::is_empty(folder);
+}
+
+TEST(FaultInjection, FullDiskWhileSpoolingFailsTheOpen) {
+    std::string message = testing::runInChild([] {
+        limitFileSize(100000);
+        DataTable::open(testing::fixture("many-rows.sav"));
+        return std::string("opened");
+    });
+    EXPECT_EQ(message, "Cannot write the local row storage: File too large.");
+}
+
+TEST(FaultInjection, FullDiskWhileExportingLeavesTheDestinationAlone) {
+    auto table = DataTable::open(testing::fixture("many-rows.sav"));
+    testing::ScratchDirectory folder;
+    testing::ScratchDirectory temporary;
+    auto destination = folder / "out.csv";
+    testing::writeFile(destination, "precious");
+    for (TableFormat format : {TableFormat::csv, TableFormat::json, TableFormat::xlsx}) {
+        std::string message = testing::runInChild([&] {
+            ::setenv("TMPDIR", temporary.path().c_str(), 1);
+            limitFileSize(200000);
+            TableExport::write(*table, format, destination);
+            return std::string("exported");
+        });
+        EXPECT_EQ(message, "Cannot write the export file: File too large.") << rawValue(format);
+        EXPECT_EQ(testing::readFile(destination), "precious");
+        EXPECT_TRUE(isEmptyFolder(temporary.path())) << "staging left behind";
+    }
+}
+
+TEST(FaultInjection, UnwritableDestinationFolder) {
+    auto table = DataTable::open(testing::fixture("no-rows.sav"));
+    // A folder others may read but not write; the child drops root's privileges if it has them,
+    // since root ignores permissions.
+    std::string pattern = (std::filesystem::temp_directory_path() / "lumetra-locked-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    std::filesystem::path locked = pattern;
+    testing::writeFile(locked / "out.csv", "precious");
+    ASSERT_EQ(::chmod(locked.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((locked / "out.csv").c_str(), 0644), 0);
+    std::string message = testing::runInChild([&] {
+        if (::geteuid() == 0 && ::setuid(65534) != 0) {
+            return std::string("cannot drop privileges");
+        }
+        ::setenv("TMPDIR", "/tmp", 1);
+        TableExport::write(*table, TableFormat::csv, locked / "out.csv");
+        return std::string("exported");
+    });
+    EXPECT_EQ(message, "Cannot write \u201Cout.csv\u201D: Permission denied.");
+    EXPECT_EQ(testing::readFile(locked / "out.csv"), "precious");
+    std::filesystem::remove_all(locked);
+}
+
+} // namespace
+} // namespace lumetra
