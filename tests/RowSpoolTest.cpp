@@ -82,7 +82,7 @@ TEST(RowSpool, DamagedRecordFailsWithTheDecodersError) {
     EXPECT_EQ(table->row(6), expectedManyRow(6));
 }
 
-TEST(RowSpool, ThreadsReadOneTableAtOnce) {
+TEST(Threads, RowsOfOneTableReadFromSeveralThreads) {
     auto table = DataTable::open(fixture("many-rows.sav"));
     std::vector<std::thread> readers;
     std::atomic<int> mismatches{0};

@@ -1,0 +1,40 @@
+// libFuzzer target: what the reader process does with a file's bytes — sniff, parse with
+// ReadStat into a spool, then read every row back as the application would.
+#include "LumetraCore/DataTable.h"
+#include "LumetraCore/RowScanner.h"
+#include "LumetraCore/TableReader.h"
+#include "OrvoKit/FileHandle.h"
+
+#include <cstdint>
+#include <sys/mman.h>
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace lumetra;
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    SourceFormat format;
+    try {
+        format = sniffSourceFormat(bytes.substr(0, 16));
+    } catch (const std::exception&) {
+        return 0;
+    }
+    orvo::FileHandle input(::memfd_create("fuzz-input", MFD_CLOEXEC));
+    if (!input.isOpen() || input.writeAll(std::as_bytes(std::span(bytes))) != 0) {
+        return 0;
+    }
+    try {
+        DataTable table("fuzz", "/tmp");
+        TableReader::parse(input.descriptor(), format, table, {});
+        RowScanner scanner(table);
+        while (scanner.next() != nullptr) {
+        }
+        for (std::size_t column = 0; column < table.variables().size(); ++column) {
+            if (table.variables()[column].isNumeric()) {
+                table.summary(column);
+            }
+        }
+    } catch (const std::exception&) {
+        // Every failure must be an exception with a sentence; a crash is what we look for.
+    }
+    return 0;
+}

@@ -1,0 +1,42 @@
+#include "LumetraCore/DataTable.h"
+#include "LumetraCore/TableExport.h"
+#include "LumetraCore/TableReader.h"
+#include "OrvoKit/FileHandle.h"
+#include "TestSupport.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace lumetra {
+namespace {
+
+// The parse hands rows to the encoder thread in batches; what arrives must be every row, once,
+// in order.
+TEST(Threads, ParseAndEncoderThreadHandRowsOver) {
+    orvo::FileHandle input(::open(testing::fixture("many-rows.sav").c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(input.isOpen());
+    DataTable table("many-rows.sav");
+    TableReader::parse(input.descriptor(), SourceFormat::spss, table, {});
+    ASSERT_EQ(table.rowCount(), 20000);
+    for (std::int64_t i = 0; i < table.rowCount(); i += 997) {
+        EXPECT_EQ(table.row(i).at(2), Cell::text("row " + std::to_string(i)));
+    }
+}
+
+// The grid, the statistics and an export read one table at the same time.
+TEST(Threads, GridStatisticsAndExportShareATable) {
+    auto table = DataTable::open(testing::fixture("many-rows.sav"));
+    testing::ScratchDirectory folder;
+    std::thread exporter([&] { TableExport::write(*table, TableFormat::csv, folder / "out.csv"); });
+    std::thread statistics([&] { EXPECT_EQ(table->summary(1).n, 20000); });
+    for (std::int64_t i = 0; i < table->rowCount(); i += 13) {
+        EXPECT_EQ(table->row(i).at(0), Cell::number(static_cast<double>(i)));
+    }
+    exporter.join();
+    statistics.join();
+    EXPECT_GT(std::filesystem::file_size(folder / "out.csv"), 100000u);
+}
+
+} // namespace
+} // namespace lumetra
