@@ -1,6 +1,7 @@
 #include "LumetraCore/UnicodeText.h"
 
-#include <algorithm>
+#include "OrvoKit/Utf8.h"
+
 #include <cstdlib>
 #include <memory>
 #include <utf8proc.h>
@@ -11,27 +12,18 @@ namespace {
 
 constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";
 
-bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
+using orvo::isAscii;
 
 bool isWellFormed(std::string_view text) {
     if (isAscii(text)) {
         return true;
     }
-    auto* cursor = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-    auto remaining = static_cast<utf8proc_ssize_t>(text.size());
-    while (remaining > 0) {
-        utf8proc_int32_t codePoint = 0;
-        utf8proc_ssize_t length = utf8proc_iterate(cursor, remaining, &codePoint);
-        if (length < 0) {
-            return false;
-        }
-        cursor += length;
-        remaining -= length;
-    }
-    return true;
+    bool wellFormed = true;
+    orvo::forEachCodePoint(text, [&](utf8proc_int32_t, std::string_view, bool valid) {
+        wellFormed = valid;
+        return valid;
+    });
+    return wellFormed;
 }
 
 } // namespace
@@ -46,22 +38,11 @@ std::string utf8FromFile(std::string_view bytes) {
     }
     std::string result;
     result.reserve(bytes.size());
-    auto* cursor = reinterpret_cast<const utf8proc_uint8_t*>(bytes.data());
-    auto remaining = static_cast<utf8proc_ssize_t>(bytes.size());
-    while (remaining > 0) {
-        utf8proc_int32_t codePoint = 0;
-        utf8proc_ssize_t length = utf8proc_iterate(cursor, remaining, &codePoint);
-        if (length < 0) {
-            // Skip one byte at a time so that one bad byte costs one replacement character
-            // and the well-formed text after it survives.
-            result += replacementCharacter;
-            length = 1;
-        } else {
-            result.append(reinterpret_cast<const char*>(cursor), static_cast<std::size_t>(length));
-        }
-        cursor += length;
-        remaining -= length;
-    }
+    orvo::forEachCodePoint(bytes, [&](utf8proc_int32_t, std::string_view sequence, bool wellFormed) {
+        // One bad byte costs one replacement character; the text after it survives.
+        result += wellFormed ? sequence : replacementCharacter;
+        return true;
+    });
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "OrvoKit/QuoteField.h"
 
+#include "OrvoKit/Utf8.h"
+
 #include <utf8proc.h>
 #include <vector>
 
@@ -7,31 +9,13 @@ namespace orvo {
 
 namespace {
 
-bool isAscii(std::string_view text) {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // True when some occurrence of the separator forms a grapheme cluster on its own.
 bool separatorStandsAlone(std::string_view field, char separator) {
     std::vector<utf8proc_int32_t> codePoints;
-    auto* cursor = reinterpret_cast<const utf8proc_uint8_t*>(field.data());
-    auto remaining = static_cast<utf8proc_ssize_t>(field.size());
-    while (remaining > 0) {
-        utf8proc_int32_t codePoint = 0xFFFD;
-        utf8proc_ssize_t length = utf8proc_iterate(cursor, remaining, &codePoint);
-        if (length < 1) {
-            codePoint = 0xFFFD;
-            length = 1;
-        }
+    forEachCodePoint(field, [&](utf8proc_int32_t codePoint, std::string_view, bool) {
         codePoints.push_back(codePoint);
-        cursor += length;
-        remaining -= length;
-    }
+        return true;
+    });
     // breakBefore[i]: a cluster boundary lies between code points i-1 and i.
     std::vector<bool> breakBefore(codePoints.size() + 1, true);
     utf8proc_int32_t state = 0;

@@ -1,30 +1,13 @@
 #include "cli/TextTable.h"
 
+#include "OrvoKit/Utf8.h"
+
 #include <algorithm>
 #include <utf8proc.h>
 
 namespace lumetra::cli {
 
 namespace {
-
-// Calls visit(codePoint, bytes) for each code point of well-formed UTF-8.
-template <typename Visit> void forEachCodePoint(std::string_view text, Visit visit) {
-    auto* cursor = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-    auto remaining = static_cast<utf8proc_ssize_t>(text.size());
-    while (remaining > 0) {
-        utf8proc_int32_t codePoint = 0xFFFD;
-        utf8proc_ssize_t length = utf8proc_iterate(cursor, remaining, &codePoint);
-        if (length < 1) {
-            length = 1;
-        }
-        if (!visit(codePoint, std::string_view(reinterpret_cast<const char*>(cursor),
-                                               static_cast<std::size_t>(length)))) {
-            return;
-        }
-        cursor += length;
-        remaining -= length;
-    }
-}
 
 std::size_t codePointWidth(utf8proc_int32_t codePoint) {
     return static_cast<std::size_t>(std::max(0, utf8proc_charwidth(codePoint)));
@@ -34,7 +17,7 @@ std::size_t codePointWidth(utf8proc_int32_t codePoint) {
 
 std::size_t displayWidth(std::string_view text) {
     std::size_t width = 0;
-    forEachCodePoint(text, [&](utf8proc_int32_t codePoint, std::string_view) {
+    orvo::forEachCodePoint(text, [&](utf8proc_int32_t codePoint, std::string_view, bool) {
         width += codePointWidth(codePoint);
         return true;
     });
@@ -46,7 +29,7 @@ std::string fitToWidth(std::string_view text, std::size_t maxWidth) {
     std::size_t width = 0;
     const bool needsCut = displayWidth(text) > maxWidth;
     const std::size_t budget = needsCut && maxWidth > 0 ? maxWidth - 1 : maxWidth;
-    forEachCodePoint(text, [&](utf8proc_int32_t codePoint, std::string_view bytes) {
+    orvo::forEachCodePoint(text, [&](utf8proc_int32_t codePoint, std::string_view bytes, bool) {
         bool control = codePoint < 0x20 || codePoint == 0x7F;
         std::size_t cellWidth = control ? 1 : codePointWidth(codePoint);
         if (width + cellWidth > budget) {

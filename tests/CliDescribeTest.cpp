@@ -5,15 +5,12 @@
 namespace lumetra {
 namespace {
 
+using testing::cliCommand;
 using testing::runCommand;
 using testing::shellQuoted;
 
-std::string cli(const std::string& arguments) {
-    return shellQuoted(testing::cliExecutable().string()) + " " + arguments;
-}
-
 TEST(CliDescribe, PrintsTheSamplesDictionary) {
-    auto result = runCommand(cli("describe " + shellQuoted(testing::sampleFile().string())));
+    auto result = runCommand(cliCommand("describe " + shellQuoted(testing::sampleFile().string())));
     ASSERT_EQ(result.status, 0) << result.standardError;
     EXPECT_NE(result.standardOutput.find("Field survey.sav: 1500 rows, 12 variables"), std::string::npos);
     EXPECT_NE(result.standardOutput.find("reading"), std::string::npos);
@@ -23,7 +20,7 @@ TEST(CliDescribe, PrintsTheSamplesDictionary) {
 }
 
 TEST(CliDescribe, JsonHoldsSourceRowsAndVariables) {
-    auto result = runCommand(cli("describe --json " + shellQuoted(testing::fixture("no-rows.sav").string())));
+    auto result = runCommand(cliCommand("describe --json " + shellQuoted(testing::fixture("no-rows.sav").string())));
     ASSERT_EQ(result.status, 0) << result.standardError;
     EXPECT_EQ(result.standardOutput,
               R"({"source":"no-rows.sav","rows":0,"variables":[)"
@@ -35,7 +32,7 @@ TEST(CliDescribe, JsonHoldsSourceRowsAndVariables) {
 TEST(CliDescribe, DescribesEveryFixture) {
     for (const char* name : {"mixed-plain.sav", "mixed-rows.sav", "mixed.zsav", "mixed-117.dta",
                              "mixed-118.dta", "mixed-119.dta", "many-rows.sav"}) {
-        auto result = runCommand(cli("describe " + shellQuoted(testing::fixture(name).string())));
+        auto result = runCommand(cliCommand("describe " + shellQuoted(testing::fixture(name).string())));
         EXPECT_EQ(result.status, 0) << name << ": " << result.standardError;
         EXPECT_EQ(result.standardOutput.rfind(std::string(name) + ": ", 0), 0u) << name;
     }
@@ -56,7 +53,7 @@ TEST(CliDescribe, FailuresAreSentencesOnStandardErrorWithStatusOne) {
              {testing::fixture("infinity.sav").string(),
               "Cannot read \u201Cinfinity.sav\u201D: Row 2 of \u201Cx\u201D holds inf, a number the table cannot store.\n"},
          }) {
-        auto result = runCommand(cli("describe " + shellQuoted(example.file)));
+        auto result = runCommand(cliCommand("describe " + shellQuoted(example.file)));
         EXPECT_EQ(result.status, 1) << example.file;
         EXPECT_EQ(result.standardError, example.sentence);
         EXPECT_EQ(result.standardOutput, "");
@@ -65,11 +62,11 @@ TEST(CliDescribe, FailuresAreSentencesOnStandardErrorWithStatusOne) {
 
 TEST(CliDescribe, UsageErrorsExitWithStatusTwo) {
     for (const char* arguments : {"", "describe", "frobnicate x.sav", "describe --bogus x.sav"}) {
-        auto result = runCommand(cli(arguments));
+        auto result = runCommand(cliCommand(arguments));
         EXPECT_EQ(result.status, 2) << arguments;
         EXPECT_FALSE(result.standardError.empty()) << arguments;
     }
-    auto help = runCommand(cli("describe --help"));
+    auto help = runCommand(cliCommand("describe --help"));
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.standardOutput.find("--json"), std::string::npos);
 }

@@ -91,6 +91,10 @@ std::string runInChild(const std::function<std::string()>& work) {
     return text;
 }
 
+std::string cliCommand(const std::string& arguments) {
+    return shellQuoted(cliExecutable().string()) + " " + arguments;
+}
+
 std::string shellQuoted(std::string_view text) {
     std::string quoted = "'";
     for (char c : text) {

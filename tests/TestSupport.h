@@ -43,6 +43,8 @@ struct CommandResult {
     std::string standardError;
 };
 CommandResult runCommand(const std::string& commandLine);
+// A lumetra-cli command line with these (already quoted) arguments.
+std::string cliCommand(const std::string& arguments);
 std::string shellQuoted(std::string_view text);
 
 } // namespace lumetra::testing

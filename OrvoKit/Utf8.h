@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string_view>
+#include <utf8proc.h>
+
+namespace orvo {
+
+inline bool isAscii(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Calls visit(codePoint, bytes, wellFormed) for each code point of UTF-8 text, in order. An
+// ill-formed byte is visited on its own as U+FFFD with wellFormed false, so the well-formed text
+// after it survives. visit returns false to stop.
+template <typename Visit> void forEachCodePoint(std::string_view text, Visit visit) {
+    auto* cursor = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+    auto remaining = static_cast<utf8proc_ssize_t>(text.size());
+    while (remaining > 0) {
+        utf8proc_int32_t codePoint = 0xFFFD;
+        utf8proc_ssize_t length = utf8proc_iterate(cursor, remaining, &codePoint);
+        const bool wellFormed = length > 0;
+        if (!wellFormed) {
+            codePoint = 0xFFFD;
+            length = 1;
+        }
+        std::string_view bytes(reinterpret_cast<const char*>(cursor), static_cast<std::size_t>(length));
+        if (!visit(codePoint, bytes, wellFormed)) {
+            return;
+        }
+        cursor += length;
+        remaining -= length;
+    }
+}
+
+} // namespace orvo
