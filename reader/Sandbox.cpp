@@ -71,6 +71,11 @@ void lockDown() {
              SCMP_SYS(readlink), SCMP_SYS(readlinkat), SCMP_SYS(prctl)}) {
         allow(filter.get(), call);
     }
+    // UBSan probes whether memory is readable by writing it into a pipe of its own.
+    if (underSanitizer) {
+        allow(filter.get(), SCMP_SYS(pipe));
+        allow(filter.get(), SCMP_SYS(pipe2));
+    }
     // Threads, but no new processes: clone only with CLONE_THREAD. clone3 passes its flags in
     // memory the filter cannot read, so it reports "not implemented" and the C library falls
     // back to clone.

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -51,5 +52,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         report.failure(error);
     }
-    return report.flush() ? 0 : 1;
+    // _Exit: nothing is left to clean up that the kernel does not, and a sanitizer's leak check
+    // at exit would need to trace this process, which the filter rightly refuses.
+    std::_Exit(report.flush() ? 0 : 1);
 }

@@ -35,7 +35,13 @@ TEST(RegressionFiles, EachEndsInASentence) {
         }
         auto result = testing::runCommand(testing::cliCommand("describe " + testing::shellQuoted(file.string())));
         EXPECT_EQ(result.status, 1) << file;
-        EXPECT_EQ(result.standardError.rfind(prefix, 0), 0u) << result.standardError;
+        // The sentence is the last line (a sanitizer build of the reader reports above it).
+        std::string errors = result.standardError;
+        while (!errors.empty() && errors.back() == '\n') {
+            errors.pop_back();
+        }
+        std::string lastLine = errors.substr(errors.find_last_of('\n') == std::string::npos ? 0 : errors.find_last_of('\n') + 1);
+        EXPECT_EQ(lastLine.rfind(prefix, 0), 0u) << result.standardError;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "reader/Sandbox.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/ptrace.h>
 #include <sys/socket.h>
@@ -40,5 +41,6 @@ int main(int argc, char** argv) {
     bool threadRan = false;
     std::thread([&] { threadRan = true; }).join();
     report("thread", threadRan);
-    return 0;
+    std::fflush(stdout);
+    std::_Exit(0); // as the reader does: a sanitizer's exit-time leak check cannot run in here
 }
