@@ -31,7 +31,9 @@ void appendSizedText(ByteBuffer& batch, char tag, std::string_view text) {
     *out = tag;
     const auto length = static_cast<std::uint64_t>(text.size());
     std::memcpy(out + 1, &length, sizeof length);
-    std::memcpy(out + 1 + sizeof length, text.data(), text.size());
+    if (!text.empty()) { // an empty text may come with no storage at all
+        std::memcpy(out + 1 + sizeof length, text.data(), text.size());
+    }
     batch.advance(1 + sizeof length + text.size());
 }
 

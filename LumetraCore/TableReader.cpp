@@ -9,12 +9,29 @@
 #include "OrvoKit/SystemError.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 #include <fcntl.h>
 #include <optional>
 
 namespace lumetra {
 
 namespace {
+
+// ReadStat 1.1.8 can hand over a Stata value-label set name that lacks its terminating NUL
+// (found by fuzzing). The name sits in a field of 33 bytes (format 117) or 129 bytes (118, 119),
+// so reading no further than that stays inside ReadStat's buffer.
+constexpr std::size_t labelSetFieldBefore118 = 33;
+
+// The release number of a Stata file: "<stata_dta><header><release>117</release>…".
+int stataRelease(int descriptor) {
+    char header[31] = {};
+    if (::pread(descriptor, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) {
+        return 0;
+    }
+    return std::atoi(std::string(header + 28, 3).c_str());
+}
 
 using ParserOwner = std::unique_ptr<readstat_parser_t, decltype(&readstat_parser_free)>;
 
@@ -155,6 +172,9 @@ void TableReader::parse(int inputDescriptor, SourceFormat format, DataTable& tab
     SourceInput input(inputDescriptor);
     input.install(parser.get());
     TableReader reader(table);
+    if (format == SourceFormat::stata && stataRelease(inputDescriptor) < 118) {
+        reader.labelSetNameLimit = labelSetFieldBefore118;
+    }
     readstat_set_variable_handler(parser.get(), &TableReader::handleVariable);
     readstat_set_value_label_handler(parser.get(), &TableReader::handleValueLabel);
     readstat_set_value_handler(parser.get(), &TableReader::handleValue);
@@ -189,6 +209,10 @@ void TableReader::finish() {
     attachValueLabels();
 }
 
+std::string TableReader::labelSetName(const char* name) const {
+    return name ? utf8FromFile(std::string_view(name, ::strnlen(name, labelSetNameLimit))) : std::string();
+}
+
 void TableReader::attachValueLabels() {
     for (std::size_t i = 0; i < table.variableList.size(); ++i) {
         auto set = table.labelSets.find(table.setNames[i]);
@@ -214,7 +238,7 @@ int TableReader::handleVariable(int, readstat_variable_t* variable, const char* 
     entry.label = utf8FromFile(readstat_variable_get_label(variable));
     entry.format = utf8FromFile(readstat_variable_get_format(variable));
     table.variableList.push_back(std::move(entry));
-    table.setNames.push_back(utf8FromFile(labelSet));
+    table.setNames.push_back(readerOf(context).labelSetName(labelSet));
     return READSTAT_HANDLER_OK;
 }
 
@@ -224,7 +248,7 @@ int TableReader::handleValueLabel(const char* labelSet, readstat_value_t value, 
         return READSTAT_HANDLER_ABORT;
     }
     DataTable& table = readerOf(context).table;
-    table.labelSets[utf8FromFile(labelSet)][cellFromValue(value).displayText()] =
+    table.labelSets[readerOf(context).labelSetName(labelSet)][cellFromValue(value).displayText()] =
         utf8FromFile(label);
     return READSTAT_HANDLER_OK;
 }

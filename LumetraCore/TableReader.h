@@ -11,6 +11,9 @@ namespace lumetra {
 
 struct ReaderReport;
 
+// The widest field a value-label set name can fill in any supported file.
+inline constexpr std::size_t labelSetField = 129;
+
 enum class SourceFormat { spss, stata };
 
 // Decides the format from a file's first bytes ("$FL2", "$FL3" or "<stata_dta>").
@@ -61,10 +64,12 @@ public:
 private:
     void appendValue(readstat_value_t value);
     void attachValueLabels();
+    std::string labelSetName(const char* name) const;
 
     DataTable& table;
     SpoolWriter writer;
     std::int64_t rowsRead = 0;
+    std::size_t labelSetNameLimit = labelSetField;
     const ProgressObserver* progress = nullptr;
     std::size_t pendingCount = 0;
     std::exception_ptr storedFailure;
