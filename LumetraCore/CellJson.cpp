@@ -142,6 +142,26 @@ void appendRowJson(std::string& out, std::span<const Cell> cells) {
     out += ']';
 }
 
+namespace {
+
+// {"value text":"label",…}
+void appendValueLabelsJson(std::string& out, const ValueLabels& labels) {
+    out += '{';
+    bool first = true;
+    for (const auto& [value, label] : labels) {
+        if (!first) {
+            out += ',';
+        }
+        first = false;
+        appendJsonString(out, value);
+        out += ':';
+        appendJsonString(out, label);
+    }
+    out += '}';
+}
+
+} // namespace
+
 void appendVariableJson(std::string& out, const Variable& variable) {
     out += "{\"name\":";
     appendJsonString(out, variable.name);
@@ -151,18 +171,9 @@ void appendVariableJson(std::string& out, const Variable& variable) {
     appendJsonString(out, variable.kind);
     out += ",\"format\":";
     appendJsonString(out, variable.format);
-    out += ",\"labels\":{";
-    bool first = true;
-    for (const auto& [value, label] : variable.labels) {
-        if (!first) {
-            out += ',';
-        }
-        first = false;
-        appendJsonString(out, value);
-        out += ':';
-        appendJsonString(out, label);
-    }
-    out += "},\"ranges\":[";
+    out += ",\"labels\":";
+    appendValueLabelsJson(out, variable.labels);
+    out += ",\"ranges\":[";
     for (std::size_t i = 0; i < variable.ranges.size(); ++i) {
         if (i > 0) {
             out += ',';
@@ -197,18 +208,8 @@ std::string labelSetsJson(const std::map<std::string, ValueLabels>& labels) {
         }
         firstSet = false;
         appendJsonString(out, name);
-        out += ":{";
-        bool firstLabel = true;
-        for (const auto& [value, label] : set) {
-            if (!firstLabel) {
-                out += ',';
-            }
-            firstLabel = false;
-            appendJsonString(out, value);
-            out += ':';
-            appendJsonString(out, label);
-        }
-        out += '}';
+        out += ':';
+        appendValueLabelsJson(out, set);
     }
     out += '}';
     return out;
