@@ -127,7 +127,11 @@ void replaceFileAtomically(const std::filesystem::path& source,
     if (folder.empty()) {
         folder = ".";
     }
-    std::string pattern = (folder / ("." + destination.filename().string() + ".lumetra-XXXXXX")).string();
+    // Built in pieces: GCC 12 at -O3 takes `"." + name + …` for an overlapping copy (-Wrestrict).
+    std::string stagedName = ".";
+    stagedName += destination.filename().string();
+    stagedName += ".lumetra-XXXXXX";
+    std::string pattern = (folder / stagedName).string();
     int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (descriptor < 0) {
         throwSystemError(whatFailed);

@@ -51,13 +51,22 @@ int writeAllTo(int descriptor, std::span<const std::byte> bytes) {
 }
 
 long FileHandle::readAt(std::span<std::byte> bytes, std::uint64_t offset) const {
-    for (;;) {
-        ssize_t count = ::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        ssize_t count = ::pread(fd, bytes.data() + filled, bytes.size() - filled,
+                                static_cast<off_t>(offset + filled));
         if (count < 0 && errno == EINTR) {
             continue;
         }
-        return static_cast<long>(count);
+        if (count < 0) {
+            return -1;
+        }
+        if (count == 0) {
+            break; // the end of the file
+        }
+        filled += static_cast<std::size_t>(count);
     }
+    return static_cast<long>(filled);
 }
 
 } // namespace orvo

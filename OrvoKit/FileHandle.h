@@ -32,8 +32,8 @@ public:
     // Writes every byte, retrying short writes and EINTR. Returns 0 or the errno of the failure.
     int writeAll(std::span<const std::byte> bytes) const;
 
-    // One positioned read of up to bytes.size() at offset, retried only on EINTR.
-    // Returns the count read, or -1 with errno set.
+    // Positioned reads until bytes is full or the file ends. Returns the count read (less than
+    // bytes.size() only at the end of the file), or -1 with errno set.
     long readAt(std::span<std::byte> bytes, std::uint64_t offset) const;
 
 private:

@@ -19,20 +19,27 @@ void writeLargeFile(const std::filesystem::path& path, tools::SourceKind kind, l
             readstat_label_double_value(levels, code, label.c_str());
         }
     }
+    // Names built with to_string alone: GCC 12 at -O3 takes `"d" + std::to_string(i)` for an
+    // overlapping copy (-Wrestrict).
+    const auto name = [](char prefix, std::size_t i) {
+        std::string text = std::to_string(i);
+        text.insert(text.begin(), prefix);
+        return text;
+    };
     std::array<readstat_variable_t*, 10> doubles{};
     std::array<readstat_variable_t*, 5> integers{};
     std::array<readstat_variable_t*, 5> strings{};
     for (std::size_t i = 0; i < doubles.size(); ++i) {
-        doubles[i] = file.addVariable("d" + std::to_string(i), READSTAT_TYPE_DOUBLE, 0, "", stata ? "%10.0g" : "F10.4");
+        doubles[i] = file.addVariable(name('d', i), READSTAT_TYPE_DOUBLE, 0, "", stata ? "%10.0g" : "F10.4");
     }
     for (std::size_t i = 0; i < integers.size(); ++i) {
         // SPSS has no integer storage: its "integers" are doubles holding whole numbers.
-        integers[i] = file.addVariable("n" + std::to_string(i), stata ? READSTAT_TYPE_INT32 : READSTAT_TYPE_DOUBLE,
+        integers[i] = file.addVariable(name('n', i), stata ? READSTAT_TYPE_INT32 : READSTAT_TYPE_DOUBLE,
                                        0, "", stata ? "%8.0g" : "F8.0");
         readstat_variable_set_label_set(integers[i], levels);
     }
     for (std::size_t i = 0; i < strings.size(); ++i) {
-        strings[i] = file.addVariable("s" + std::to_string(i), READSTAT_TYPE_STRING, 10, "", stata ? "%10s" : "A10");
+        strings[i] = file.addVariable(name('s', i), READSTAT_TYPE_STRING, 10, "", stata ? "%10s" : "A10");
     }
 
     std::uint64_t state = 88172645463325252ull;

@@ -1,7 +1,7 @@
 // lumetra-bench: times Lumetra's data path against a bare ReadStat parse of the same file.
 //   lumetra-bench [--rows N] [--folder DIR] [--keep]
-#include "LumetraCore/DataTable.h"
-#include "LumetraCore/TableExport.h"
+#include "LumetraCore/table/DataTable.h"
+#include "LumetraCore/export/TableExport.h"
 #include "bench/ChildMeasure.h"
 #include "bench/LargeFile.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumetraCore/TableFormat.h"
+#include "LumetraCore/export/TableFormat.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "cli/DescribeCommand.h"
 
-#include "LumetraCore/CellJson.h"
-#include "LumetraCore/JsonWriter.h"
-#include "LumetraCore/ValueLabelOrder.h"
+#include "LumetraCore/model/CellJson.h"
+#include "LumetraCore/model/JsonWriter.h"
+#include "LumetraCore/model/ValueLabelOrder.h"
 #include "cli/TextTable.h"
 
 #include <fmt/format.h>

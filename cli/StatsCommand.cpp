@@ -1,7 +1,7 @@
 #include "cli/StatsCommand.h"
 
-#include "LumetraCore/JsonWriter.h"
-#include "LumetraCore/NumberText.h"
+#include "LumetraCore/model/JsonWriter.h"
+#include "LumetraCore/model/NumberText.h"
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
 #include "cli/TextTable.h"

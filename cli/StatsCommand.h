@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumetraCore/DataTable.h"
+#include "LumetraCore/table/DataTable.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 // lumetra-cli: look into SPSS and Stata files and convert them from the command line.
-#include "LumetraCore/BatchConversion.h"
-#include "LumetraCore/DataTable.h"
-#include "LumetraCore/FailureSentence.h"
-#include "LumetraCore/TableExport.h"
+#include "LumetraCore/export/BatchConversion.h"
+#include "LumetraCore/table/DataTable.h"
+#include "LumetraCore/model/FailureSentence.h"
+#include "LumetraCore/export/TableExport.h"
 #include "OrvoKit/SystemError.h"
 #include "cli/ConvertCommand.h"
 #include "cli/DescribeCommand.h"
@@ -38,9 +38,9 @@ std::shared_ptr<const DataTable> openWithProgress(const fs::path& file, cli::Pro
         return DataTable::open(file);
     }
     const std::string name = file.filename().string();
-    auto table = DataTable::open(file, [&](double fraction) {
+    auto table = DataTable::open(file, [&](const Progress& step) {
         if (progress.due()) {
-            progress.show(fmt::format("Reading {}\u2026 {:.0f}%", name, fraction * 100));
+            progress.show(fmt::format("Reading {}\u2026 {:.0f}%", name, step.fraction * 100));
         }
     });
     progress.clear();
@@ -83,9 +83,9 @@ int convertOne(const Options& options, CurrentFile& current) {
     auto table = openWithProgress(source, progress);
     current.path = options.output;
     const std::string name = options.output.filename().string();
-    TableExport::write(*table, format, options.output, [&](std::int64_t done, std::int64_t total) {
+    TableExport::write(*table, format, options.output, [&](const Progress& step) {
         if (progress.due()) {
-            progress.show(fmt::format("Writing {}\u2026 {} of {} rows", name, done, total));
+            progress.show(fmt::format("Writing {}\u2026 {} of {} rows", name, step.done, step.total));
         }
     });
     return 0;
@@ -97,13 +97,11 @@ int convertMany(const Options& options) {
     }
     TableFormat format = cli::outputFormat({}, options.format);
     cli::ProgressLine progress;
-    fs::path folder = convertBatch(options.sources, options.into, format,
-                                   [&](std::size_t done, std::size_t total, const fs::path& next) {
-                                       if (done < total) {
-                                           progress.show(fmt::format("Converting {} of {}: {}", done + 1,
-                                                                     total, next.filename().string()));
-                                       }
-                                   });
+    fs::path folder = convertBatch(options.sources, options.into, format, [&](const Progress& step) {
+        if (step.done < step.total) {
+            progress.show(fmt::format("Converting {} of {}: {}", step.done + 1, step.total, step.file.filename().string()));
+        }
+    });
     progress.clear();
     print(batchSuccessMessage(options.sources.size(), format) + "\n" + folder.string() + "\n");
     return 0;

@@ -1,8 +1,7 @@
 // libFuzzer target: the application's side of the reader's report. A hijacked reader can send
 // anything; it must end in a clean error or a consistent table, never a crash.
-#include "LumetraCore/DataTable.h"
-#include "LumetraCore/ReaderReport.h"
-#include "LumetraCore/TableReader.h"
+#include "LumetraCore/open/ReaderReport.h"
+#include "LumetraCore/open/TableFromReport.h"
 
 #include <cstdint>
 
@@ -16,10 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         reader.feed(bytes.substr(0, size / 2));
         reader.feed(bytes.substr(size / 2));
         ReaderReport report = reader.finish();
-        DataTable table("fuzz", "/tmp");
-        TableReader::adoptReport(table, std::move(report));
-        for (std::int64_t i = 0; i < table.rowCount(); ++i) {
-            table.row(i);
+        auto table = tableFromReport("fuzz", std::move(report), RowSpool("/tmp"));
+        for (std::int64_t i = 0; i < table->rowCount(); ++i) {
+            table->row(i);
         }
     } catch (const std::exception&) {
     }

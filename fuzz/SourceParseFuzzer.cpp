@@ -1,8 +1,9 @@
 // libFuzzer target: what the reader process does with a file's bytes — sniff, parse with
 // ReadStat into a spool, then read every row back as the application would.
-#include "LumetraCore/DataTable.h"
-#include "LumetraCore/RowScanner.h"
-#include "LumetraCore/TableReader.h"
+#include "LumetraCore/open/SourceSniffer.h"
+#include "LumetraCore/spool/RowScanner.h"
+#include "LumetraCore/table/DataTable.h"
+#include "reader/ParseSource.h"
 #include "OrvoKit/FileHandle.h"
 
 #include <cstdint>
@@ -23,9 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     try {
-        DataTable table("fuzz", "/tmp");
-        TableReader::parse(input.descriptor(), format, table, {});
-        RowScanner scanner(table);
+        RowSpool spool("/tmp");
+        TableDictionary dictionary = reader::parseSource(input.descriptor(), format, "fuzz", spool, {});
+        DataTable table("fuzz", std::move(dictionary), std::move(spool));
+        RowScanner scanner(table.spool());
         while (scanner.next() != nullptr) {
         }
         for (std::size_t column = 0; column < table.variables().size(); ++column) {

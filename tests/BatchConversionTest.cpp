@@ -1,4 +1,4 @@
-#include "LumetraCore/BatchConversion.h"
+#include "LumetraCore/export/BatchConversion.h"
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
 #include "TestSupport.h"
@@ -34,16 +34,22 @@ TEST(BatchConversion, ConvertsEachSourceIntoANewNumberedFolder) {
     std::vector<std::filesystem::path> sources{testing::fixture("mixed-plain.sav"),
                                                testing::fixture("mixed-118.dta"),
                                                testing::fixture("mixed-plain.sav")};
-    std::vector<std::size_t> reported;
-    auto folder = convertBatch(sources, destination.path(), TableFormat::json,
-                               [&](std::size_t done, std::size_t, const std::filesystem::path&) {
-                                   reported.push_back(done);
-                               });
+    std::vector<std::int64_t> reported;
+    double lastFraction = 0;
+    auto folder = convertBatch(sources, destination.path(), TableFormat::json, [&](const Progress& step) {
+        EXPECT_EQ(step.total, 3);
+        EXPECT_GE(step.fraction, lastFraction) << "progress went back";
+        lastFraction = step.fraction;
+        if (reported.empty() || reported.back() != step.done) {
+            reported.push_back(step.done);
+        }
+    });
     EXPECT_EQ(folder.parent_path(), destination.path());
     EXPECT_TRUE(std::regex_match(folder.filename().string(), std::regex("Converted [0-9A-F]{8}")));
     EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"001-mixed-plain.json", "002-mixed-118.json",
                                                          "003-mixed-plain.json"}));
-    EXPECT_EQ(reported, (std::vector<std::size_t>{0, 1, 2, 3}));
+    EXPECT_EQ(reported, (std::vector<std::int64_t>{0, 1, 2, 3}));
+    EXPECT_EQ(lastFraction, 1.0);
 
     auto second = convertBatch({testing::fixture("no-rows.sav")}, destination.path(), TableFormat::csv);
     EXPECT_NE(second, folder);
@@ -59,10 +65,11 @@ TEST(BatchConversion, FirstFailureStopsTheRunAndRemovesTheFolder) {
         sourceFolder / "never-opened.sav", testing::fixture("mixed.zsav")};
     std::vector<std::string> attempted;
     try {
-        convertBatch(sources, destination.path(), TableFormat::csv,
-                     [&](std::size_t, std::size_t, const std::filesystem::path& next) {
-                         attempted.push_back(next.filename().string());
-                     });
+        convertBatch(sources, destination.path(), TableFormat::csv, [&](const Progress& step) {
+            if (attempted.empty() || attempted.back() != step.file.filename().string()) {
+                attempted.push_back(step.file.filename().string());
+            }
+        });
         FAIL() << "converted a broken source";
     } catch (const orvo::OrvoError& error) {
         EXPECT_STREQ(error.what(), "Cannot read \u201Cbroken.sav\u201D: Expected an SPSS SAV or Stata 117\u2013119 DTA file.");

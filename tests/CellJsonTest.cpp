@@ -1,6 +1,7 @@
-#include "LumetraCore/CellJson.h"
-#include "LumetraCore/JsonError.h"
-#include "LumetraCore/JsonWriter.h"
+#include "LumetraCore/model/CellJson.h"
+#include "LumetraCore/spool/SpoolRecord.h"
+#include "LumetraCore/model/JsonError.h"
+#include "LumetraCore/model/JsonWriter.h"
 
 #include <cmath>
 #include <cstring>
@@ -108,14 +109,23 @@ TEST(VariableJson, DecodingRequiresEveryField) {
                  JsonDecodingError);
 }
 
-TEST(RowJson, RoundTripsARowThroughTheDecoder) {
+TEST(RowJson, RoundTripsARowThroughBothDecoders) {
     std::vector<Cell> row{Cell::number(1), Cell::text("A"), Cell::missing(".")};
-    std::string json;
-    appendRowJson(json, row);
-    EXPECT_EQ(json, R"([{"number":{"_0":1}},{"text":{"_0":"A"}},{"missing":{"_0":"."}}])");
-    RowDecoder decoder;
-    EXPECT_EQ(decoder.decode(json), row);
-    EXPECT_EQ(decoder.decode("[]"), std::vector<Cell>{});
+    const std::string record = spoolRecord(row);
+    EXPECT_EQ(record, R"([{"number":{"_0":1}},{"text":{"_0":"A"}},{"missing":{"_0":"."}}])");
+    SpoolRecordDecoder decoder;
+    EXPECT_EQ(decoder.decodeCells(record), row);
+    EXPECT_EQ(decodeRowJson(record), row);
+    EXPECT_EQ(decoder.decodeCells(spoolRecord({})), std::vector<Cell>{});
+    EXPECT_EQ(decodeRowJson("[]"), std::vector<Cell>{});
+}
+
+TEST(RowJson, RecordsInAnotherValidLayoutDecodeThroughTheGeneralDecoder) {
+    // Whitespace and reordered keys are valid JSON our writer never produces.
+    SpoolRecordDecoder decoder;
+    EXPECT_EQ(decoder.decodeCells(R"([ {"number": {"_0": 2.5}} , {"text":{"_0":"\u00e9"}} ])"),
+              (std::vector<Cell>{Cell::number(2.5), Cell::text("\u00e9")}));
+    EXPECT_THROW(decoder.decodeCells(R"([{"number":{"_0":"x"}}])"), JsonDecodingError);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "LumetraCore/Cell.h"
-#include "LumetraCore/Variable.h"
+#include "LumetraCore/model/Cell.h"
+#include "LumetraCore/model/Variable.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
-#include "LumetraCore/CellJson.h"
-#include "LumetraCore/DataTable.h"
-#include "LumetraCore/TableExport.h"
-#include "LumetraCore/TextSink.h"
+#include "LumetraCore/model/CellJson.h"
+#include "LumetraCore/table/DataTable.h"
+#include "LumetraCore/export/TableExport.h"
+#include "LumetraCore/export/TextSink.h"
+#include "OrvoKit/TemporaryDirectory.h"
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
 #include "SmallTables.h"
@@ -25,27 +26,7 @@ using testing::stringOf;
 
 constexpr std::string_view bom = "\xEF\xBB\xBF";
 
-// Points the temporary directory at a folder of the test's own, so that it can see what an
-// export leaves behind there.
-class TemporaryDirectoryOverride {
-public:
-    explicit TemporaryDirectoryOverride(const std::filesystem::path& folder) {
-        if (const char* old = std::getenv("TMPDIR")) {
-            previous = old;
-        }
-        ::setenv("TMPDIR", folder.c_str(), 1);
-    }
-    ~TemporaryDirectoryOverride() {
-        if (previous) {
-            ::setenv("TMPDIR", previous->c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
-    }
-
-private:
-    std::optional<std::string> previous;
-};
+using testing::TemporaryDirectoryOverride;
 
 bool isEmptyFolder(const std::filesystem::path& folder) {
     return std::filesystem::directory_iterator(folder) == std::filesystem::directory_iterator();
@@ -171,7 +152,7 @@ TEST(Export, JsonIsExactlyAsSpecified) {
 
 TEST(Export, EmptyTables) {
     ScratchDirectory folder;
-    DataTable nothing("nothing.sav");
+    DataTable nothing("nothing.sav", {}, RowSpool(orvo::temporaryDirectory()));
     TableExport::write(nothing, TableFormat::json, folder / "empty.json");
     EXPECT_EQ(testing::readFile(folder / "empty.json"), std::string(bom) + R"({"variables":[],"rows":[]})");
     TableExport::write(nothing, TableFormat::csv, folder / "empty.csv");
@@ -213,7 +194,7 @@ TEST(Export, FailedExportLeavesTheDestinationAndNoStagingBehind) {
     testing::writeFile(destination, "precious");
     auto table = DataTable::open(testing::fixture("many-rows.sav"));
     // The spool loses its tail: the export fails part way through the rows.
-    ASSERT_EQ(::ftruncate(table->spoolDescriptor(), static_cast<off_t>(table->offsets()[15000])), 0);
+    ASSERT_EQ(::ftruncate(table->spool().descriptor(), static_cast<off_t>(table->spool().offsets()[15000])), 0);
     for (TableFormat format : {TableFormat::csv, TableFormat::json}) {
         try {
             TableExport::write(*table, format, destination);
@@ -243,7 +224,7 @@ TEST(Export, SuccessLeavesNoStagingBehind) {
 
 TEST(Export, MissingFoldersAreReportedWithTheirCause) {
     ScratchDirectory folder;
-    DataTable nothing("nothing.sav");
+    DataTable nothing("nothing.sav", {}, RowSpool(orvo::temporaryDirectory()));
     try {
         TableExport::write(nothing, TableFormat::csv, folder / "gone" / "out.csv");
         FAIL() << "wrote into a missing folder";

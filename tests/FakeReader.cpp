@@ -4,6 +4,9 @@
 //   truncated  stops inside a frame        garbage    sends bytes that are no report
 //   silent     exits without a word        exit       fails with status 3
 //   lies       reports rows the spool does not hold
+//   stalls     reports some progress, then never another word
+#include "LumetraCore/open/ReaderProtocol.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -12,12 +15,14 @@
 
 namespace {
 
+using lumetra::readerProtocol::Frame;
+
 void send(const std::string& bytes) {
-    [[maybe_unused]] auto written = ::write(5, bytes.data(), bytes.size());
+    [[maybe_unused]] auto written = ::write(lumetra::readerProtocol::reportSlot, bytes.data(), bytes.size());
 }
 
-std::string frame(char type, const std::string& payload) {
-    std::string out(1, type);
+std::string frame(Frame type, const std::string& payload) {
+    std::string out(1, static_cast<char>(type));
     auto length = static_cast<std::uint32_t>(payload.size());
     out.append(reinterpret_cast<const char*>(&length), 4);
     return out + payload;
@@ -34,8 +39,14 @@ int main() {
         for (;;) {
             ::pause();
         }
+    } else if (how == "stalls") {
+        const double fraction = 0.25;
+        send(frame(Frame::progress, std::string(reinterpret_cast<const char*>(&fraction), 8)));
+        for (;;) {
+            ::pause();
+        }
     } else if (how == "truncated") {
-        send(frame('P', std::string(8, '\0')).substr(0, 7));
+        send(frame(Frame::progress, std::string(8, '\0')).substr(0, 7));
     } else if (how == "garbage") {
         send("this is not a report at all");
     } else if (how == "exit") {
@@ -43,8 +54,8 @@ int main() {
     } else if (how == "lies") {
         std::uint64_t end = 1000000;
         std::uint64_t rows = 1;
-        send(frame('O', std::string(reinterpret_cast<const char*>(&end), 8)) +
-             frame('D', std::string(reinterpret_cast<const char*>(&rows), 8)));
+        send(frame(Frame::recordEnds, std::string(reinterpret_cast<const char*>(&end), 8)) +
+             frame(Frame::done, std::string(reinterpret_cast<const char*>(&rows), 8)));
     }
     return 0; // "silent"
 }

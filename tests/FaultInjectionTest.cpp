@@ -1,5 +1,5 @@
-#include "LumetraCore/DataTable.h"
-#include "LumetraCore/TableExport.h"
+#include "LumetraCore/table/DataTable.h"
+#include "LumetraCore/export/TableExport.h"
 #include "TestSupport.h"
 
 #include <csignal>

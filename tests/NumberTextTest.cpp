@@ -1,4 +1,4 @@
-#include "LumetraCore/NumberText.h"
+#include "LumetraCore/model/NumberText.h"
 
 #include <charconv>
 #include <cmath>

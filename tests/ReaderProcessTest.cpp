@@ -1,4 +1,4 @@
-#include "LumetraCore/DataTable.h"
+#include "LumetraCore/table/DataTable.h"
 #include "OrvoKit/OrvoError.h"
 #include "TestSupport.h"
 
@@ -29,7 +29,7 @@ TEST_P(FakeReaderTest, MisbehavingReaderIsADamagedFile) {
     const std::size_t descriptorsBefore = testing::openDescriptorCount();
     auto started = std::chrono::steady_clock::now();
     try {
-        DataTable::open(testing::fixture("mixed-plain.sav"), {}, options);
+        DataTable::open(testing::fixture("mixed-plain.sav"), {}, {}, options);
         FAIL() << "opened through a broken reader";
     } catch (const orvo::OrvoError& error) {
         EXPECT_STREQ(error.what(),
@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, FakeReaderTest,
 TEST(ReaderProcess, MissingReaderIsAClearError) {
     ReaderProcessOptions options{"/nonexistent/lumetra-reader"};
     try {
-        DataTable::open(testing::fixture("mixed-plain.sav"), {}, options);
+        DataTable::open(testing::fixture("mixed-plain.sav"), {}, {}, options);
         FAIL() << "opened without a reader";
     } catch (const orvo::OrvoError& error) {
         EXPECT_STREQ(error.what(), "Cannot read \u201Cmixed-plain.sav\u201D: Lumetra\u2019s reader program is "

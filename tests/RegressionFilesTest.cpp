@@ -1,4 +1,4 @@
-#include "LumetraCore/DataTable.h"
+#include "LumetraCore/table/DataTable.h"
 #include "OrvoKit/OrvoError.h"
 #include "TestSupport.h"
 

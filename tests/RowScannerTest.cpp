@@ -1,6 +1,8 @@
-#include "LumetraCore/NumberText.h"
-#include "LumetraCore/RowScanner.h"
-#include "LumetraCore/SpoolRecordDecoder.h"
+#include "LumetraCore/model/CellJson.h"
+#include "LumetraCore/model/NumberText.h"
+#include "LumetraCore/table/DataTable.h"
+#include "LumetraCore/spool/RowScanner.h"
+#include "LumetraCore/spool/SpoolRecord.h"
 #include "OrvoKit/OrvoError.h"
 #include "TestSupport.h"
 
@@ -26,16 +28,18 @@ bool sameCell(const CellView& view, const Cell& cell) {
     return view.text == cell.string();
 }
 
-// The scan's fast decoder and the general decoder behind row() must agree on every row.
+// The spool's fast decoder and the general JSON decoder must agree on every record.
 class RowScannerFixtureTest : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(RowScannerFixtureTest, AgreesWithRowOnEveryRow) {
+TEST_P(RowScannerFixtureTest, AgreesWithTheGeneralDecoderOnEveryRow) {
     auto table = DataTable::open(testing::fixture(GetParam()));
-    RowScanner scanner(*table);
+    RowScanner scanner(table->spool());
+    std::string record;
     for (std::int64_t i = 0; i < table->rowCount(); ++i) {
         const auto* cells = scanner.next();
         ASSERT_NE(cells, nullptr);
-        auto expected = table->row(i);
+        auto expected = decodeRowJson(table->spool().readRecord(i, record));
+        ASSERT_EQ(table->row(i), expected);
         ASSERT_EQ(cells->size(), expected.size());
         for (std::size_t j = 0; j < expected.size(); ++j) {
             ASSERT_TRUE(sameCell((*cells)[j], expected[j])) << "row " << i << " column " << j;
@@ -80,10 +84,24 @@ TEST(SpoolRecordDecoder, RefusesAnythingElse) {
     }
 }
 
+TEST(RowScanner, StartsAtAnyRow) {
+    auto table = DataTable::open(testing::fixture("many-rows.sav"));
+    for (std::int64_t first : {std::int64_t{0}, std::int64_t{1}, std::int64_t{12345}, table->rowCount() - 1}) {
+        RowScanner scanner(table->spool(), first);
+        for (std::int64_t i = first; i < std::min(first + 300, table->rowCount()); ++i) {
+            const auto* cells = scanner.next();
+            ASSERT_NE(cells, nullptr) << "row " << i;
+            ASSERT_EQ(cells->at(0).number(), static_cast<double>(i)) << "from " << first;
+        }
+    }
+    RowScanner pastTheEnd(table->spool(), table->rowCount());
+    EXPECT_EQ(pastTheEnd.next(), nullptr);
+}
+
 TEST(RowScanner, ShortSpoolIsReported) {
     auto table = DataTable::open(testing::fixture("many-rows.sav"));
-    ASSERT_EQ(::ftruncate(table->spoolDescriptor(), 100), 0);
-    RowScanner scanner(*table);
+    ASSERT_EQ(::ftruncate(table->spool().descriptor(), 100), 0);
+    RowScanner scanner(table->spool());
     try {
         scanner.next();
         FAIL() << "scanned a cut spool";

@@ -1,5 +1,5 @@
-#include "LumetraCore/DataTable.h"
-#include "LumetraCore/JsonError.h"
+#include "LumetraCore/table/DataTable.h"
+#include "LumetraCore/model/JsonError.h"
 #include "OrvoKit/OrvoError.h"
 #include "TestSupport.h"
 
@@ -31,7 +31,7 @@ TEST(RowSpool, RowsWrittenAcrossManyFlushesReadBackIdentically) {
     auto table = DataTable::open(fixture("many-rows.sav"));
     ASSERT_EQ(table->rowCount(), 20000);
     // Large enough that the spool was written in many batches.
-    ASSERT_GT(table->offsets().back(), 10 * RowSpool::writeThreshold);
+    ASSERT_GT(table->spool().offsets().back(), 10 * RowSpool::writeThreshold);
     for (std::int64_t i = 0; i < table->rowCount(); ++i) {
         ASSERT_EQ(table->row(i), expectedManyRow(i)) << "row " << i;
     }
@@ -40,11 +40,11 @@ TEST(RowSpool, RowsWrittenAcrossManyFlushesReadBackIdentically) {
 TEST(RowSpool, SpoolIsUnlinkedPrivateAndExactlyAsLongAsItsRecords) {
     auto table = DataTable::open(fixture("many-rows.sav"));
     struct stat status {};
-    ASSERT_EQ(::fstat(table->spoolDescriptor(), &status), 0);
+    ASSERT_EQ(::fstat(table->spool().descriptor(), &status), 0);
     EXPECT_EQ(status.st_nlink, 0u) << "the spool still has a name";
     EXPECT_EQ(status.st_mode & 0777, 0600u);
-    EXPECT_EQ(static_cast<std::uint64_t>(status.st_size), table->offsets().back());
-    auto offsets = table->offsets();
+    EXPECT_EQ(static_cast<std::uint64_t>(status.st_size), table->spool().offsets().back());
+    auto offsets = table->spool().offsets();
     EXPECT_EQ(offsets.front(), 0u);
     EXPECT_TRUE(std::is_sorted(offsets.begin(), offsets.end(), std::less_equal<>()));
 }
@@ -62,9 +62,9 @@ TEST(RowSpool, IndexesOutsideTheTableAreRefused) {
 
 TEST(RowSpool, ShortReadIsReportedAndTheNextReadMaySucceed) {
     auto table = DataTable::open(fixture("many-rows.sav"));
-    std::string first = std::to_string(table->offsets()[1]);
+    std::string first = std::to_string(table->spool().offsets()[1]);
     // Cut the spool behind the table's back: the last rows can no longer be read whole.
-    ASSERT_EQ(::ftruncate(table->spoolDescriptor(), static_cast<off_t>(table->offsets()[10])), 0);
+    ASSERT_EQ(::ftruncate(table->spool().descriptor(), static_cast<off_t>(table->spool().offsets()[10])), 0);
     try {
         table->row(10);
         FAIL() << "read a row past the end of the spool";
@@ -77,7 +77,7 @@ TEST(RowSpool, ShortReadIsReportedAndTheNextReadMaySucceed) {
 TEST(RowSpool, DamagedRecordFailsWithTheDecodersError) {
     auto table = DataTable::open(fixture("many-rows.sav"));
     const char garbage[] = "{{{";
-    ASSERT_EQ(::pwrite(table->spoolDescriptor(), garbage, 3, static_cast<off_t>(table->offsets()[5])), 3);
+    ASSERT_EQ(::pwrite(table->spool().descriptor(), garbage, 3, static_cast<off_t>(table->spool().offsets()[5])), 3);
     EXPECT_THROW(table->row(5), JsonDecodingError);
     EXPECT_EQ(table->row(6), expectedManyRow(6));
 }
@@ -104,9 +104,9 @@ TEST(Threads, RowsOfOneTableReadFromSeveralThreads) {
 TEST(RowSpool, EachRowIsOnePositionedRead) {
     auto table = DataTable::open(fixture("many-rows.sav"));
     // row() must not depend on the descriptor's shared position.
-    ASSERT_EQ(::lseek(table->spoolDescriptor(), 0, SEEK_SET), 0);
+    ASSERT_EQ(::lseek(table->spool().descriptor(), 0, SEEK_SET), 0);
     EXPECT_EQ(table->row(19999), expectedManyRow(19999));
-    EXPECT_EQ(::lseek(table->spoolDescriptor(), 0, SEEK_CUR), 0);
+    EXPECT_EQ(::lseek(table->spool().descriptor(), 0, SEEK_CUR), 0);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "LumetraCore/DataTable.h"
-#include "LumetraCore/OperationCancelled.h"
+#include "LumetraCore/table/DataTable.h"
+#include "LumetraCore/model/OperationCancelled.h"
 #include "SmallTables.h"
 
 #include <cmath>
@@ -60,8 +60,9 @@ TEST(Statistics, NothingValidGivesOnlyACountOfZero) {
     testing::ScratchDirectory folder;
     auto texts = testing::makeTable(folder, {{"t", {Cell::text("a"), Cell::text("1")}, true}});
     EXPECT_EQ(texts->summary(0), Summary{});
-    DataTable empty("empty.sav");
-    EXPECT_EQ(empty.rowCount(), 0);
+    auto noRows = DataTable::open(testing::fixture("no-rows.sav"));
+    ASSERT_EQ(noRows->rowCount(), 0);
+    EXPECT_EQ(noRows->summary(0), Summary{});
 }
 
 // The running update keeps its accuracy where the textbook sum of squares cancels away:

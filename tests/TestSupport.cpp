@@ -11,6 +11,21 @@
 
 namespace lumetra::testing {
 
+TemporaryDirectoryOverride::TemporaryDirectoryOverride(const std::filesystem::path& folder) {
+    if (const char* old = std::getenv("TMPDIR")) {
+        previous = old;
+    }
+    ::setenv("TMPDIR", folder.c_str(), 1);
+}
+
+TemporaryDirectoryOverride::~TemporaryDirectoryOverride() {
+    if (previous) {
+        ::setenv("TMPDIR", previous->c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
+}
+
 std::filesystem::path fixture(std::string_view name) {
     return std::filesystem::path(LUMETRA_FIXTURE_DIR) / name;
 }

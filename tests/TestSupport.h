@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,19 @@ public:
 
 private:
     std::filesystem::path folder;
+};
+
+// Points the temporary directory at a folder of the test's own, so that it can see what an
+// export leaves behind there.
+class TemporaryDirectoryOverride {
+public:
+    explicit TemporaryDirectoryOverride(const std::filesystem::path& folder);
+    ~TemporaryDirectoryOverride();
+    TemporaryDirectoryOverride(const TemporaryDirectoryOverride&) = delete;
+    TemporaryDirectoryOverride& operator=(const TemporaryDirectoryOverride&) = delete;
+
+private:
+    std::optional<std::string> previous;
 };
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes);

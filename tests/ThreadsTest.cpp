@@ -1,6 +1,7 @@
-#include "LumetraCore/DataTable.h"
-#include "LumetraCore/TableExport.h"
-#include "LumetraCore/TableReader.h"
+#include "LumetraCore/table/DataTable.h"
+#include "LumetraCore/export/TableExport.h"
+#include "reader/ParseSource.h"
+#include "OrvoKit/TemporaryDirectory.h"
 #include "OrvoKit/FileHandle.h"
 #include "TestSupport.h"
 
@@ -16,8 +17,9 @@ namespace {
 TEST(Threads, ParseAndEncoderThreadHandRowsOver) {
     orvo::FileHandle input(::open(testing::fixture("many-rows.sav").c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_TRUE(input.isOpen());
-    DataTable table("many-rows.sav");
-    TableReader::parse(input.descriptor(), SourceFormat::spss, table, {});
+    RowSpool spool(orvo::temporaryDirectory());
+    TableDictionary dictionary = reader::parseSource(input.descriptor(), SourceFormat::spss, "many-rows.sav", spool, {});
+    DataTable table("many-rows.sav", std::move(dictionary), std::move(spool));
     ASSERT_EQ(table.rowCount(), 20000);
     for (std::int64_t i = 0; i < table.rowCount(); i += 997) {
         EXPECT_EQ(table.row(i).at(2), Cell::text("row " + std::to_string(i)));

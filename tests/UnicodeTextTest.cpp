@@ -1,4 +1,4 @@
-#include "LumetraCore/UnicodeText.h"
+#include "LumetraCore/model/UnicodeText.h"
 
 #include <gtest/gtest.h>
 

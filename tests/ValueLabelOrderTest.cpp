@@ -1,4 +1,4 @@
-#include "LumetraCore/ValueLabelOrder.h"
+#include "LumetraCore/model/ValueLabelOrder.h"
 
 #include <gtest/gtest.h>
 

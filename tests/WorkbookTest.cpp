@@ -1,8 +1,8 @@
-#include "LumetraCore/DataTable.h"
-#include "LumetraCore/NumberText.h"
-#include "LumetraCore/TableExport.h"
-#include "LumetraCore/WorkbookWriter.h"
-#include "LumetraCore/WorksheetCells.h"
+#include "LumetraCore/table/DataTable.h"
+#include "LumetraCore/model/NumberText.h"
+#include "LumetraCore/export/TableExport.h"
+#include "LumetraCore/export/WorkbookWriter.h"
+#include "LumetraCore/export/WorksheetCells.h"
 #include "OrvoKit/OrvoError.h"
 #include "SmallTables.h"
 #include "JsonReading.h"
@@ -127,10 +127,12 @@ TEST(WorkbookLimits, RowsAndColumns) {
 TEST(WorkbookLimits, TooManyRowsFailBeforeAnythingIsWritten) {
     auto table = DataTable::open(testing::fixture("no-rows.sav"));
     ScratchDirectory staging;
-    EXPECT_EQ(failureOf([&] { writeWorkbook(*table, 1048576, staging.path(), staging / "out.xlsx"); }), tooLarge);
+    RowProgress rows(table->rowCount(), {}, {});
+    EXPECT_EQ(failureOf([&] { writeWorkbook(*table, 1048576, staging.path(), staging / "out.xlsx", rows); }),
+              tooLarge);
     EXPECT_TRUE(std::filesystem::is_empty(staging.path()));
     // One row fewer passes the check: the writer then asks the table for rows it does not hold.
-    EXPECT_EQ(failureOf([&] { writeWorkbook(*table, 1048575, staging.path(), staging / "out.xlsx"); }),
+    EXPECT_EQ(failureOf([&] { writeWorkbook(*table, 1048575, staging.path(), staging / "out.xlsx", rows); }),
               "Row is outside the table.");
 }
 

@@ -1,0 +1,105 @@
+#include "LumetraCore/export/BatchConversion.h"
+
+#include "LumetraCore/model/OperationCancelled.h"
+#include "LumetraCore/table/DataTable.h"
+#include "LumetraCore/model/FailureSentence.h"
+#include "LumetraCore/export/RandomUuid.h"
+#include "LumetraCore/export/TableExport.h"
+#include "OrvoKit/OrvoError.h"
+#include "OrvoKit/SystemError.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace lumetra {
+
+std::string batchFileName(std::size_t position, const std::filesystem::path& source, TableFormat format) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%03zu-", position);
+    return number + source.stem().string() + "." + std::string(rawValue(format));
+}
+
+std::string batchSuccessMessage(std::size_t fileCount, TableFormat format) {
+    return "Exported " + std::to_string(fileCount) + " files as " + upperCaseName(format) + ".";
+}
+
+namespace {
+
+// One source's share of the batch's progress: reading it is the first half, writing it the second.
+class FileProgress {
+public:
+    FileProgress(const ProgressObserver& observer, std::size_t position, std::size_t count,
+                 const std::filesystem::path& source)
+        : observer(observer), position(position), count(count), source(source) {}
+
+    void report(double withinFile) const {
+        if (observer) {
+            observer(Progress::counted((static_cast<double>(position) + withinFile) / static_cast<double>(count),
+                                       static_cast<std::int64_t>(position), static_cast<std::int64_t>(count), source));
+        }
+    }
+    ProgressObserver reading() const {
+        return [this](const Progress& step) { report(step.fraction / 2); };
+    }
+    ProgressObserver writing() const {
+        return [this](const Progress& step) { report(0.5 + step.fraction / 2); };
+    }
+
+private:
+    const ProgressObserver& observer;
+    std::size_t position;
+    std::size_t count;
+    const std::filesystem::path& source;
+};
+
+} // namespace
+
+std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sources,
+                                   const std::filesystem::path& destination, TableFormat format,
+                                   const ProgressObserver& progress, std::stop_token stop,
+                                   const ReaderProcessOptions& reader) {
+    if (stop.stop_requested()) {
+        throw OperationCancelled();
+    }
+    const std::filesystem::path folder = destination / ("Converted " + randomUuid().substr(0, 8));
+    // No parents are made: a destination that is gone is an error, not something to recreate.
+    if (::mkdir(folder.c_str(), 0777) != 0) {
+        orvo::throwSystemError("Cannot create " + orvo::quotedFileName(folder) + " in " +
+                               orvo::quotedFileName(destination));
+    }
+    try {
+        for (std::size_t k = 1; k <= sources.size(); ++k) {
+            const std::filesystem::path& source = sources[k - 1];
+            const FileProgress fileProgress(progress, k - 1, sources.size(), source);
+            fileProgress.report(0);
+            std::shared_ptr<const DataTable> table;
+            try {
+                table = DataTable::open(source, fileProgress.reading(), stop, reader);
+            } catch (const OperationCancelled&) {
+                throw;
+            } catch (const std::exception& error) {
+                throw orvo::OrvoError(fileFailureSentence(source, error));
+            }
+            try {
+                TableExport::write(*table, format, folder / batchFileName(k, source, format), fileProgress.writing(),
+                                   stop);
+            } catch (const OperationCancelled&) {
+                throw;
+            } catch (const std::exception& error) {
+                throw orvo::OrvoError(fileFailureSentence(source, error, "Cannot convert"));
+            }
+            // Released here, before the next source is opened: one table at a time.
+        }
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        throw;
+    }
+    if (progress) {
+        const auto count = static_cast<std::int64_t>(sources.size());
+        progress(Progress::counted(1, count, count));
+    }
+    return folder;
+}
+
+} // namespace lumetra

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "LumetraCore/export/TableFormat.h"
+#include "LumetraCore/model/Progress.h"
+#include "LumetraCore/table/DataTable.h"
+
+#include <filesystem>
+#include <stop_token>
+
+namespace lumetra::TableExport {
+
+// Writes every row of the table to destination in the format. The file is built in a private
+// staging folder and then put in place in one atomic step, so the destination is either the
+// complete new file or, after any failure or a stop (OperationCancelled), exactly what it was
+// before. Reports rows written; blocks until done.
+void write(const DataTable& table, TableFormat format, const std::filesystem::path& destination,
+           const ProgressObserver& progress = {}, std::stop_token stop = {});
+
+} // namespace lumetra::TableExport

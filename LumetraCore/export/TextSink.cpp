@@ -1,0 +1,38 @@
+#include "LumetraCore/export/TextSink.h"
+
+#include "OrvoKit/OrvoError.h"
+#include "OrvoKit/SystemError.h"
+
+#include <fcntl.h>
+
+namespace lumetra {
+
+TextSink::TextSink(const std::filesystem::path& path, std::string_view preamble)
+    : path(path), pendingBytes(2 * flushThreshold) {
+    handle = orvo::FileHandle(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!handle.isOpen()) {
+        throw orvo::OrvoError("Cannot create export file.");
+    }
+    pendingBytes.append(preamble);
+}
+
+void TextSink::flush() {
+    if (pendingBytes.empty()) {
+        return;
+    }
+    if (int error = handle.writeAll(std::as_bytes(std::span(pendingBytes.data(), pendingBytes.size())))) {
+        throw orvo::SystemError(std::error_code(error, std::generic_category()),
+                                "Cannot write the export file");
+    }
+    pendingBytes.clear();
+}
+
+void TextSink::close() {
+    flush();
+    if (int error = handle.close()) {
+        throw orvo::SystemError(std::error_code(error, std::generic_category()),
+                                "Cannot finish the export file");
+    }
+}
+
+} // namespace lumetra

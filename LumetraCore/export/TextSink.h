@@ -1,0 +1,45 @@
+#pragma once
+
+#include "OrvoKit/ByteBuffer.h"
+#include "OrvoKit/FileHandle.h"
+
+#include <filesystem>
+#include <string_view>
+
+namespace lumetra {
+
+// Buffered output to one new file: writes reach the file in batches of about 64 KiB.
+// Nothing is written on destruction; a sink dropped without close() belongs to a failed export
+// whose files are discarded anyway.
+class TextSink {
+public:
+    static constexpr std::size_t flushThreshold = 65536;
+
+    // Creates (or empties) the file and starts it with preamble. Throws OrvoError
+    // "Cannot create export file." if refused.
+    explicit TextSink(const std::filesystem::path& path, std::string_view preamble = {});
+
+    void write(std::string_view text) {
+        pendingBytes.append(text);
+        flushIfFull();
+    }
+    // For writers that build a whole line in place: append to pending(), then flushIfFull().
+    orvo::ByteBuffer& pending() { return pendingBytes; }
+    void flushIfFull() {
+        if (pendingBytes.size() >= flushThreshold) {
+            flush();
+        }
+    }
+
+    // Writes the whole buffer in one write; on failure throws SystemError and keeps the buffer.
+    void flush();
+    // Flushes, then closes; throws SystemError if either fails.
+    void close();
+
+private:
+    std::filesystem::path path;
+    orvo::FileHandle handle;
+    orvo::ByteBuffer pendingBytes;
+};
+
+} // namespace lumetra

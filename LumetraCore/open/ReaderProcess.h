@@ -1,0 +1,31 @@
+#pragma once
+
+#include "LumetraCore/model/Progress.h"
+#include "LumetraCore/model/ReaderProcessOptions.h"
+#include "LumetraCore/open/ReaderProtocol.h"
+#include "LumetraCore/open/ReaderReport.h"
+
+#include <filesystem>
+#include <stop_token>
+#include <string>
+
+namespace lumetra {
+
+// Runs the sandboxed reader program on one already-open file: it parses with ReadStat, writes
+// the rows into the table's spool, and reports the rest over a pipe. A crash, a hang or a
+// garbled report there costs that one open, never the application.
+
+// The reader program beside the running executable.
+std::filesystem::path defaultReaderExecutable();
+
+// "Cannot read “name”: the file is damaged (the reader stopped unexpectedly)."
+std::string damagedFileSentence(const std::string& sourceName);
+
+// Throws OrvoError with damagedFileSentence when the reader dies, hangs or reports nonsense, a
+// clear sentence when it is missing, and OperationCancelled as soon as `stop` is requested.
+// Leaves no process behind on any path.
+ReaderReport runReaderProcess(const ReaderProcessOptions& options, int inputDescriptor, int spoolDescriptor,
+                              SourceFormat format, const std::string& sourceName,
+                              const ProgressObserver& progress, std::stop_token stop = {});
+
+} // namespace lumetra

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lumetra {
+
+// What the application and the sandboxed reader program agree on; both sides include this and
+// nothing else of each other.
+//
+// The reader is started as
+//   lumetra-reader spss|stata SOURCE_NAME
+// with the file on descriptor 3 (read-only), the table's spool on 4 (already unlinked) and the
+// report pipe on 5. It writes the rows into the spool (SpoolRecord layout) and reports the rest
+// in frames of
+//   [type: 1 byte][payload length: 4 bytes, little-endian][payload]
+namespace readerProtocol {
+
+inline constexpr int inputSlot = 3;
+inline constexpr int spoolSlot = 4;
+inline constexpr int reportSlot = 5;
+
+enum class Frame : char {
+    variable = 'V',   // the set name (u32 length + bytes), then the variable's JSON form, no labels
+    labels = 'L',     // every value-label set (JSON)
+    recordEnds = 'O', // a batch of row end offsets (u64 each)
+    progress = 'P',   // a double from 0 to 1
+    failure = 'F',    // 1 byte: system error or not, i32 error number, the sentence
+    done = 'D',       // the row count (u64); nothing may follow it, nor a failure
+};
+
+inline constexpr std::size_t frameHeaderSize = 5;
+// No honest report comes near this; it bounds what a hostile one can make the application
+// allocate at once.
+inline constexpr std::size_t maxFramePayload = 256u << 20;
+
+template <typename T> void appendLittleEndian(std::string& out, T value) {
+    char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T)); // x86-64 and arm64 are little-endian, as is the report
+    out.append(bytes, sizeof(T));
+}
+
+// bytes must hold at least sizeof(T).
+template <typename T> T readLittleEndian(std::string_view bytes) {
+    T value;
+    std::memcpy(&value, bytes.data(), sizeof(T));
+    return value;
+}
+
+} // namespace readerProtocol
+
+enum class SourceFormat { spss, stata };
+
+// The reader's first argument for a format, and back.
+inline std::string_view formatArgument(SourceFormat format) {
+    return format == SourceFormat::spss ? "spss" : "stata";
+}
+inline std::optional<SourceFormat> formatFromArgument(std::string_view argument) {
+    if (argument == "spss") {
+        return SourceFormat::spss;
+    }
+    if (argument == "stata") {
+        return SourceFormat::stata;
+    }
+    return std::nullopt;
+}
+
+} // namespace lumetra

@@ -1,0 +1,109 @@
+#include "LumetraCore/open/ReaderReport.h"
+
+#include "LumetraCore/model/CellJson.h"
+#include "LumetraCore/open/ReaderProtocol.h"
+#include "OrvoKit/OrvoError.h"
+#include "OrvoKit/SystemError.h"
+
+#include <cmath>
+#include <algorithm>
+
+namespace lumetra {
+
+using namespace readerProtocol;
+
+void ReaderFailure::raise() const {
+    if (isSystemError) {
+        throw orvo::SystemError::withSentence(std::error_code(errorNumber, std::generic_category()), sentence);
+    }
+    throw orvo::OrvoError(sentence);
+}
+
+void ReportReader::feed(std::string_view bytes) {
+    partial.append(bytes);
+    std::size_t at = 0;
+    while (partial.size() - at >= frameHeaderSize) {
+        const char type = partial[at];
+        const auto length = readLittleEndian<std::uint32_t>(std::string_view(partial).substr(at + 1));
+        if (length > maxFramePayload) {
+            throw ReportError();
+        }
+        if (partial.size() - at - frameHeaderSize < length) {
+            break;
+        }
+        handleFrame(type, std::string_view(partial).substr(at + frameHeaderSize, length));
+        at += frameHeaderSize + length;
+    }
+    partial.erase(0, at);
+}
+
+ReaderReport ReportReader::finish() {
+    if (!partial.empty()) {
+        throw ReportError();
+    }
+    return std::move(report);
+}
+
+void ReportReader::handleFrame(char type, std::string_view payload) {
+    // Nothing may follow the end of a report.
+    if (report.rowCount || report.failure) {
+        throw ReportError();
+    }
+    try {
+        switch (static_cast<Frame>(type)) {
+        case Frame::variable: {
+            if (payload.size() < 4) {
+                throw ReportError();
+            }
+            auto setLength = readLittleEndian<std::uint32_t>(payload);
+            if (payload.size() - 4 < setLength) {
+                throw ReportError();
+            }
+            report.dictionary.sets.emplace_back(payload.substr(4, setLength));
+            report.dictionary.variables.push_back(decodeVariableJson(payload.substr(4 + setLength)));
+            return;
+        }
+        case Frame::labels:
+            report.dictionary.labels = decodeLabelSetsJson(payload);
+            return;
+        case Frame::recordEnds:
+            if (payload.size() % 8 != 0) {
+                throw ReportError();
+            }
+            for (std::size_t i = 0; i < payload.size(); i += 8) {
+                report.recordEnds.push_back(readLittleEndian<std::uint64_t>(payload.substr(i)));
+            }
+            return;
+        case Frame::progress: {
+            if (payload.size() != 8) {
+                throw ReportError();
+            }
+            double fraction = readLittleEndian<double>(payload);
+            if (onProgress && std::isfinite(fraction)) {
+                onProgress(std::clamp(fraction, 0.0, 1.0));
+            }
+            return;
+        }
+        case Frame::failure:
+            if (payload.size() < 5) {
+                throw ReportError();
+            }
+            report.failure = ReaderFailure{payload[0] == '\1', readLittleEndian<std::int32_t>(payload.substr(1)),
+                                           std::string(payload.substr(5))};
+            return;
+        case Frame::done:
+            if (payload.size() != 8) {
+                throw ReportError();
+            }
+            report.rowCount = readLittleEndian<std::uint64_t>(payload);
+            return;
+        default: throw ReportError();
+        }
+    } catch (const ReportError&) {
+        throw;
+    } catch (const std::exception&) {
+        throw ReportError(); // a payload our decoders refuse
+    }
+}
+
+} // namespace lumetra

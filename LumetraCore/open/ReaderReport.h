@@ -1,0 +1,59 @@
+#pragma once
+
+#include "LumetraCore/model/TableDictionary.h"
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumetra {
+
+// A failure the reader raised while parsing, carried over the pipe.
+struct ReaderFailure {
+    bool isSystemError = false;
+    int errorNumber = 0;
+    std::string sentence;
+
+    // The error as it was raised in the reader: SystemError or OrvoError.
+    [[noreturn]] void raise() const;
+};
+
+// What the reader process said about one file (see ReaderProtocol.h).
+struct ReaderReport {
+    TableDictionary dictionary;
+    std::vector<std::uint64_t> recordEnds;
+    std::optional<ReaderFailure> failure;
+    std::optional<std::uint64_t> rowCount; // set by the done frame
+};
+
+// Reassembles frames from the bytes as they arrive. The reader process handles hostile files,
+// so nothing in a report is trusted: every frame is checked, and anything out of shape is an
+// error.
+class ReportReader {
+public:
+    // Called for every progress frame, with a fraction from 0 to 1.
+    std::function<void(double)> onProgress;
+
+    // Throws ReportError for bytes that are not a well-formed report.
+    void feed(std::string_view bytes);
+    // The report, once the last byte is in; throws ReportError if it stopped inside a frame.
+    ReaderReport finish();
+
+private:
+    void handleFrame(char type, std::string_view payload);
+
+    std::string partial;
+    ReaderReport report;
+};
+
+// A report that is out of shape; the application shows it as a damaged-file failure.
+class ReportError : public std::exception {
+public:
+    const char* what() const noexcept override { return "The reader's report is malformed."; }
+};
+
+} // namespace lumetra

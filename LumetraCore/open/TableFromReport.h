@@ -1,0 +1,16 @@
+#pragma once
+
+#include "LumetraCore/open/ReaderReport.h"
+#include "LumetraCore/spool/RowSpool.h"
+#include "LumetraCore/table/DataTable.h"
+
+#include <memory>
+#include <string>
+
+namespace lumetra {
+
+// The table the reader process reported, its rows in spool. Trusts nothing in the report: throws
+// OrvoError unless it is complete and consistent with itself and with the spool's size.
+std::shared_ptr<const DataTable> tableFromReport(std::string source, ReaderReport report, RowSpool spool);
+
+} // namespace lumetra

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "LumetraCore/model/CellView.h"
+#include "LumetraCore/spool/RowSpool.h"
+#include "LumetraCore/spool/SpoolRecord.h"
+#include "OrvoKit/ByteBuffer.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace lumetra {
+
+// Reads a spool's rows in order from any row on, for exports, statistics and a page of the grid.
+// Where one read per row would spend half a long scan in the kernel, the scanner reads the spool
+// in blocks of a few MiB and cuts the records out of them by their offsets.
+class RowScanner {
+public:
+    static constexpr std::size_t blockSize = 4 << 20;
+
+    explicit RowScanner(const RowSpool& spool, std::int64_t firstRow = 0);
+
+    // The next row's cells, valid until the next call; nullptr after the last row.
+    // Throws "Cannot read the local row cache." or the record decoder's error.
+    const std::vector<CellView>* next();
+
+    // The index of the row next() returns next.
+    std::int64_t nextIndex() const { return index; }
+
+private:
+    const RowSpool& spool;
+    std::int64_t index;
+    std::int64_t blockFirst = 0;
+    std::int64_t blockEnd = 0;
+    orvo::ByteBuffer block;
+    SpoolRecordDecoder decoder;
+};
+
+} // namespace lumetra

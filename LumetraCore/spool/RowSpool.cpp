@@ -1,0 +1,109 @@
+#include "LumetraCore/spool/RowSpool.h"
+
+#include "OrvoKit/OrvoError.h"
+#include "OrvoKit/SystemError.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lumetra {
+
+RowSpool::RowSpool(const std::filesystem::path& directory) {
+    std::string path = (directory / "Lumetra-XXXXXX").string();
+    // mkostemp creates the file exclusively with mode 0600, so no other user can read the rows.
+    int descriptor = ::mkostemp(path.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+        throw orvo::OrvoError("Cannot allocate local row storage.");
+    }
+    file = orvo::FileHandle(descriptor);
+    ::unlink(path.c_str());
+    buffer.reserve(writeThreshold * 2);
+}
+
+RowSpool::RowSpool(orvo::FileHandle adopted) : file(std::move(adopted)) {
+    buffer.reserve(writeThreshold * 2);
+}
+
+void RowSpool::adoptRecordEnds(std::vector<std::uint64_t> ends) {
+    std::uint64_t previous = 0;
+    for (std::uint64_t end : ends) {
+        if (end <= previous) {
+            throw orvo::OrvoError("The row storage does not match its index.");
+        }
+        previous = end;
+    }
+    struct stat status {};
+    if (::fstat(file.descriptor(), &status) != 0 || static_cast<std::uint64_t>(status.st_size) != previous) {
+        throw orvo::OrvoError("The row storage does not match its index.");
+    }
+    recordEnds.assign(1, 0);
+    recordEnds.insert(recordEnds.end(), ends.begin(), ends.end());
+    writtenBytes = previous;
+}
+
+void RowSpool::commitRecord() {
+    recordEnds.push_back(writtenBytes + buffer.size());
+    if (buffer.size() >= writeThreshold) {
+        flush();
+    }
+}
+
+void RowSpool::flush() {
+    std::size_t committed = static_cast<std::size_t>(recordEnds.back() - writtenBytes);
+    if (committed == 0) {
+        return;
+    }
+    if (int error = file.writeAll(std::as_bytes(std::span(buffer.data(), committed)))) {
+        throw orvo::SystemError(std::error_code(error, std::generic_category()),
+                                "Cannot write the local row storage");
+    }
+    writtenBytes += committed;
+    buffer.consume(committed);
+}
+
+namespace {
+
+constexpr std::string_view unreadableMessage = "Cannot read the local row cache.";
+
+} // namespace
+
+std::string_view RowSpool::readRecord(std::int64_t index, std::string& record) const {
+    if (index < 0 || index >= rowCount()) {
+        throw orvo::OrvoError("Row is outside the table.");
+    }
+    std::uint64_t start = recordEnds[static_cast<std::size_t>(index)];
+    auto length = static_cast<std::size_t>(recordEnds[static_cast<std::size_t>(index) + 1] - start);
+    record.assign(length + readPadding, '\0');
+    long count = file.readAt(std::as_writable_bytes(std::span(record.data(), length)), start);
+    if (count < 0 || static_cast<std::size_t>(count) != length) {
+        throw orvo::OrvoError(std::string(unreadableMessage));
+    }
+    return std::string_view(record.data(), length);
+}
+
+std::int64_t RowSpool::readBlock(std::int64_t first, std::size_t maxBytes, orvo::ByteBuffer& block) const {
+    if (first < 0 || first >= rowCount()) {
+        throw orvo::OrvoError("Row is outside the table.");
+    }
+    const auto at = [this](std::int64_t index) { return recordEnds[static_cast<std::size_t>(index)]; };
+    const std::uint64_t start = at(first);
+    std::int64_t end = first + 1;
+    while (end < rowCount() && at(end + 1) - start <= maxBytes) {
+        ++end;
+    }
+    const auto length = static_cast<std::size_t>(at(end) - start);
+    block.clear();
+    char* into = block.room(length + readPadding);
+    std::memset(into + length, 0, readPadding);
+    long count = file.readAt(std::as_writable_bytes(std::span(into, length)), start);
+    if (count < 0 || static_cast<std::size_t>(count) != length) {
+        throw orvo::OrvoError(std::string(unreadableMessage));
+    }
+    block.advance(length);
+    return end;
+}
+
+} // namespace lumetra

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "OrvoKit/ByteBuffer.h"
+#include "OrvoKit/FileHandle.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace lumetra {
+
+// The rows of one table, as records (SpoolRecord) one after another in an unlinked temporary
+// file. Only the end offset of each record is kept in memory. This is the only code that reads
+// the spool file.
+//
+// Written by one thread while a table is being opened; afterwards read-only, and the reads are
+// positioned reads only, so any number of threads may read at once.
+class RowSpool {
+public:
+    static constexpr std::size_t writeThreshold = 65536;
+    // Zero bytes that follow every record or block handed out, so decoders may read a little past
+    // a record's end (simdjson needs 64).
+    static constexpr std::size_t readPadding = 64;
+
+    // Creates "Lumetra-XXXXXX" in directory (owner-only) and unlinks it at once.
+    // Throws OrvoError "Cannot allocate local row storage." when that fails.
+    explicit RowSpool(const std::filesystem::path& directory);
+    // A spool made elsewhere (the reader process writes into the one the application made).
+    explicit RowSpool(orvo::FileHandle adopted);
+
+    RowSpool(RowSpool&&) noexcept = default;
+    RowSpool& operator=(RowSpool&&) noexcept = default;
+
+    // Takes the record ends another process wrote. Throws OrvoError unless they are strictly
+    // increasing and end exactly at the end of the file.
+    void adoptRecordEnds(std::vector<std::uint64_t> ends);
+
+    // The record being assembled is appended here; commitRecord then counts it as a row.
+    orvo::ByteBuffer& writeBuffer() { return buffer; }
+
+    // Ends the current record at the end of the write buffer, and writes the buffer out once
+    // it holds writeThreshold bytes or more (so a record is never split between two writes).
+    void commitRecord();
+    // Writes out every committed byte; throws SystemError if the file refuses.
+    void flush();
+
+    std::int64_t rowCount() const { return static_cast<std::int64_t>(recordEnds.size()) - 1; }
+    // The offset each record starts at, and the end of the last one: rowCount() + 1 values.
+    std::span<const std::uint64_t> offsets() const { return recordEnds; }
+    int descriptor() const { return file.descriptor(); }
+
+    // Reads record `index` into `record` with one positioned read, followed by readPadding zero
+    // bytes. Returns the record without the padding.
+    // Throws OrvoError "Row is outside the table." or "Cannot read the local row cache.".
+    std::string_view readRecord(std::int64_t index, std::string& record) const;
+
+    // Reads the records from `first` on, as many as fit in maxBytes (at least one), into block,
+    // followed by readPadding zero bytes; returns the index after the last record read.
+    std::int64_t readBlock(std::int64_t first, std::size_t maxBytes, orvo::ByteBuffer& block) const;
+
+private:
+    orvo::FileHandle file;
+    std::vector<std::uint64_t> recordEnds{0};
+    orvo::ByteBuffer buffer;
+    std::uint64_t writtenBytes = 0;
+};
+
+} // namespace lumetra

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "LumetraCore/model/Cell.h"
+#include "LumetraCore/model/CellView.h"
+#include "OrvoKit/ByteBuffer.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumetra {
+
+// One row in the spool: the JSON array of its cells' forms, in exactly this layout
+//   [{"number":{"_0":2.5}},{"text":{"_0":"A"}},{"missing":{"_0":"."}}]
+// This unit is the only code that writes or reads that layout.
+
+// Appends records to a buffer, one cell at a time.
+class SpoolRecordWriter {
+public:
+    explicit SpoolRecordWriter(orvo::ByteBuffer& out);
+
+    void number(double value);
+    void text(std::string_view value);
+    void missing(std::string_view code);
+    // Closes the record; the next cell starts a new one.
+    void endRecord();
+
+private:
+    void separate();
+
+    orvo::ByteBuffer& out;
+    bool started = false;
+};
+
+// The record of one row of cells.
+std::string spoolRecord(std::span<const Cell> cells);
+
+// Decodes records, reusing its buffers from one record to the next; one decoder per thread.
+class SpoolRecordDecoder {
+public:
+    // The cells of a record. The views point into the record or into the decoder, and are valid
+    // until the next call. Throws JsonDecodingError for a record that is not a row of cells.
+    const std::vector<CellView>& decode(std::string_view record);
+    // The same as owned cells.
+    std::vector<Cell> decodeCells(std::string_view record);
+
+private:
+    std::vector<CellView> cells;
+    std::string scratch;
+    std::vector<Cell> fallbackCells;
+};
+
+// The fast path of SpoolRecordDecoder, several times faster than a general JSON walk. The views
+// point into the record, or into scratch for texts that had escapes (scratch is reserved up front
+// and must outlive the views). Returns false, with cells in no particular state, for a record in
+// any other layout.
+bool decodeSpoolRecord(std::string_view record, std::vector<CellView>& cells, std::string& scratch);
+
+} // namespace lumetra

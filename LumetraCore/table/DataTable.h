@@ -1,0 +1,70 @@
+#pragma once
+
+#include "LumetraCore/model/Cell.h"
+#include "LumetraCore/model/Progress.h"
+#include "LumetraCore/model/Summary.h"
+#include "LumetraCore/model/TableDictionary.h"
+#include "LumetraCore/model/Variable.h"
+#include "LumetraCore/model/ReaderProcessOptions.h"
+#include "LumetraCore/spool/RowSpool.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace lumetra {
+
+// One opened SPSS or Stata file: its dictionary, its value-label sets and its rows, which live
+// in an unlinked spool file for exactly as long as the table does.
+//
+// A table is complete when it is made and never changes afterwards, so it is shared as
+// std::shared_ptr<const DataTable> and read from any number of threads without locks.
+class DataTable {
+public:
+    // Reads the whole file (.sav, .zsav, or .dta of format 117–119). Throws SystemError when the
+    // file cannot be opened or read, OperationCancelled once `stop` is requested, and OrvoError
+    // for every other failure; a failed or cancelled open leaves nothing behind.
+    //
+    // ReadStat parses in a separate, locked-down reader process (see ReaderProcess): a hostile
+    // file can at worst make that process fail, which is reported as a damaged file.
+    static std::shared_ptr<const DataTable> open(const std::filesystem::path& path,
+                                                 const ProgressObserver& progress = {},
+                                                 std::stop_token stop = {},
+                                                 const ReaderProcessOptions& reader = {});
+
+    // A table of these rows. Each variable gets the value labels of its set (whatever labels it
+    // came with), so the two can never disagree.
+    DataTable(std::string source, TableDictionary dictionary, RowSpool rows);
+
+    const std::vector<Variable>& variables() const { return dictionary.variables; }
+    // The value-label set name of each variable, "" for none.
+    const std::vector<std::string>& sets() const { return dictionary.sets; }
+    const LabelSets& labels() const { return dictionary.labels; }
+    // The opened file's name, extension included.
+    const std::string& source() const { return sourceName; }
+
+    std::int64_t rowCount() const { return rows.rowCount(); }
+    const RowSpool& spool() const { return rows; }
+
+    // The cells of one row, read from the spool with one positioned read.
+    // Throws OrvoError "Row is outside the table." or "Cannot read the local row cache.".
+    std::vector<Cell> row(std::int64_t index) const;
+
+    // Statistics of one numeric variable over every row, its user-missing values, missing codes
+    // and texts left out. Checks `stop` before rows 0, 512, 1024, … and throws
+    // OperationCancelled once a stop is requested. `column` must be a valid variable index.
+    Summary summary(std::size_t column, std::stop_token stop = {}) const;
+    // The same for several variables in one pass over the rows.
+    std::vector<Summary> summaries(std::span<const std::size_t> columns, std::stop_token stop = {}) const;
+
+private:
+    TableDictionary dictionary;
+    RowSpool rows;
+    std::string sourceName;
+};
+
+} // namespace lumetra

@@ -1,0 +1,207 @@
+#include "reader/ReadStatHandlers.h"
+
+#include "LumetraCore/model/NumberText.h"
+#include "LumetraCore/model/UnicodeText.h"
+#include "OrvoKit/FileHandle.h"
+#include "OrvoKit/OrvoError.h"
+#include "OrvoKit/SystemError.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <fcntl.h>
+#include <optional>
+
+namespace lumetra::reader {
+
+namespace {
+
+ReadStatHandlers& handlersOf(void* context) {
+    return *static_cast<ReadStatHandlers*>(context);
+}
+
+} // namespace
+
+std::string kindOfType(readstat_type_t type) {
+    switch (type) {
+    case READSTAT_TYPE_STRING:
+    case READSTAT_TYPE_STRING_REF: return "String";
+    case READSTAT_TYPE_INT8: return "Int8";
+    case READSTAT_TYPE_INT16: return "Int16";
+    case READSTAT_TYPE_INT32: return "Int32";
+    case READSTAT_TYPE_FLOAT: return "Float32";
+    case READSTAT_TYPE_DOUBLE: return "Float64";
+    }
+    return "Unknown";
+}
+
+namespace {
+
+// The one conversion of a ReadStat value, handed to a sink with number(double),
+// text(string_view) and missing(string_view): cellFromValue builds a Cell from it, the value
+// handler streams it into the spool without making one.
+template <typename Sink> void convertValue(readstat_value_t value, Sink&& sink) {
+    if (readstat_value_is_tagged_missing(value)) {
+        // The tag byte is taken as the code point of the same number.
+        auto tag = static_cast<unsigned char>(readstat_value_tag(value));
+        char code[3] = {'.', static_cast<char>(tag), 0};
+        std::size_t length = 2;
+        if (tag >= 0x80) {
+            code[1] = static_cast<char>(0xC0 | (tag >> 6));
+            code[2] = static_cast<char>(0x80 | (tag & 0x3F));
+            length = 3;
+        }
+        sink.missing(std::string_view(code, length));
+        return;
+    }
+    if (readstat_value_is_system_missing(value)) {
+        sink.missing(".");
+        return;
+    }
+    switch (readstat_value_type(value)) {
+    case READSTAT_TYPE_INT8: sink.number(readstat_int8_value(value)); return;
+    case READSTAT_TYPE_INT16: sink.number(readstat_int16_value(value)); return;
+    case READSTAT_TYPE_INT32: sink.number(readstat_int32_value(value)); return;
+    case READSTAT_TYPE_FLOAT: sink.number(static_cast<double>(readstat_float_value(value))); return;
+    case READSTAT_TYPE_DOUBLE: sink.number(readstat_double_value(value)); return;
+    default: {
+        std::string scratch;
+        sink.text(utf8FromFile(readstat_string_value(value), scratch));
+    }
+    }
+}
+
+struct CellSink {
+    std::optional<Cell> cell;
+    void number(double value) { cell = Cell::number(value); }
+    void text(std::string_view value) { cell = Cell::text(std::string(value)); }
+    void missing(std::string_view code) { cell = Cell::missing(std::string(code)); }
+};
+
+} // namespace
+
+Cell cellFromValue(readstat_value_t value) {
+    CellSink sink;
+    convertValue(value, sink);
+    return std::move(*sink.cell);
+}
+
+ReadStatHandlers::ReadStatHandlers(TableDictionary& dictionary, RowSpool& spool, std::size_t labelSetNameLimit)
+    : dictionary(dictionary), writer(spool), labelSetNameLimit(labelSetNameLimit) {}
+
+void ReadStatHandlers::install(readstat_parser_t* parser, const std::function<void(double)>& progressObserver) {
+    readstat_set_variable_handler(parser, &ReadStatHandlers::handleVariable);
+    readstat_set_value_label_handler(parser, &ReadStatHandlers::handleValueLabel);
+    readstat_set_value_handler(parser, &ReadStatHandlers::handleValue);
+    if (progressObserver) {
+        progress = &progressObserver;
+        readstat_set_progress_handler(parser, &ReadStatHandlers::handleProgress);
+    }
+}
+
+void ReadStatHandlers::throwStoredFailure() {
+    if (storedFailure) {
+        std::rethrow_exception(storedFailure);
+    }
+    if (writer.hasFailed()) {
+        writer.finish(); // throws the spool's error, which caused the abort
+    }
+}
+
+void ReadStatHandlers::finish(const std::string& sourceName) {
+    if (pendingCount != 0) {
+        throw orvo::OrvoError("Cannot read " + orvo::quotedFileName(sourceName) + ": its last row is incomplete.");
+    }
+    writer.finish();
+}
+
+std::string ReadStatHandlers::labelSetName(const char* name) const {
+    return name ? utf8FromFile(std::string_view(name, ::strnlen(name, labelSetNameLimit))) : std::string();
+}
+
+int ReadStatHandlers::handleVariable(int, readstat_variable_t* variable, const char* labelSet,
+                                void* context) {
+    if (variable == nullptr || context == nullptr) {
+        return READSTAT_HANDLER_ABORT;
+    }
+    TableDictionary& dictionary = handlersOf(context).dictionary;
+    Variable entry;
+    entry.kind = kindOfType(readstat_variable_get_type(variable));
+    int rangeCount = readstat_variable_get_missing_ranges_count(variable);
+    for (int i = 0; i < rangeCount; ++i) {
+        entry.ranges.push_back({cellFromValue(readstat_variable_get_missing_range_lo(variable, i)),
+                                cellFromValue(readstat_variable_get_missing_range_hi(variable, i))});
+    }
+    entry.name = utf8FromFile(readstat_variable_get_name(variable));
+    entry.label = utf8FromFile(readstat_variable_get_label(variable));
+    entry.format = utf8FromFile(readstat_variable_get_format(variable));
+    dictionary.variables.push_back(std::move(entry));
+    dictionary.sets.push_back(handlersOf(context).labelSetName(labelSet));
+    return READSTAT_HANDLER_OK;
+}
+
+int ReadStatHandlers::handleValueLabel(const char* labelSet, readstat_value_t value, const char* label,
+                                  void* context) {
+    if (labelSet == nullptr || label == nullptr || context == nullptr) {
+        return READSTAT_HANDLER_ABORT;
+    }
+    TableDictionary& dictionary = handlersOf(context).dictionary;
+    dictionary.labels[handlersOf(context).labelSetName(labelSet)][cellFromValue(value).displayText()] =
+        utf8FromFile(label);
+    return READSTAT_HANDLER_OK;
+}
+
+int ReadStatHandlers::handleValue(int rowIndex, readstat_variable_t* variable, readstat_value_t value,
+                             void* context) {
+    if (context == nullptr || variable == nullptr) {
+        return READSTAT_HANDLER_ABORT;
+    }
+    ReadStatHandlers& reader = handlersOf(context);
+    if (rowIndex != reader.rowsRead ||
+        readstat_variable_get_index(variable) != static_cast<int>(reader.pendingCount)) {
+        return READSTAT_HANDLER_ABORT;
+    }
+    try {
+        reader.appendValue(value);
+    } catch (...) {
+        reader.storedFailure = std::current_exception();
+        return READSTAT_HANDLER_ABORT;
+    }
+    return reader.writer.hasFailed() ? READSTAT_HANDLER_ABORT : READSTAT_HANDLER_OK;
+}
+
+int ReadStatHandlers::handleProgress(double fraction, void* context) {
+    const ReadStatHandlers& reader = handlersOf(context);
+    if (reader.progress != nullptr && *reader.progress) {
+        (*reader.progress)(fraction);
+    }
+    return READSTAT_HANDLER_OK;
+}
+
+void ReadStatHandlers::appendValue(readstat_value_t value) {
+    struct SpoolSink {
+        ReadStatHandlers& reader;
+        void number(double number) {
+            if (!std::isfinite(number)) {
+                // Checked here rather than by the encoder so the sentence can name the cell.
+                const Variable& entry = reader.dictionary.variables.at(reader.pendingCount);
+                throw orvo::OrvoError("Row " + std::to_string(reader.rowsRead + 1) + " of \u201C" +
+                                      entry.name + "\u201D holds " + numberText(number) +
+                                      ", a number the table cannot store.");
+            }
+            reader.writer.appendNumber(number);
+        }
+        void text(std::string_view text) { reader.writer.appendText(text); }
+        void missing(std::string_view code) { reader.writer.appendMissing(code); }
+    };
+    convertValue(value, SpoolSink{*this});
+    ++pendingCount;
+    if (pendingCount == dictionary.variables.size()) {
+        writer.endRow();
+        ++rowsRead;
+        pendingCount = 0;
+    }
+}
+
+} // namespace lumetra::reader

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "LumetraCore/model/Cell.h"
+#include "LumetraCore/model/TableDictionary.h"
+#include "reader/SpoolWriter.h"
+
+#include <exception>
+#include <functional>
+#include <readstat.h>
+#include <string>
+
+namespace lumetra::reader {
+
+// The widest field a value-label set name can fill in any supported file.
+inline constexpr std::size_t labelSetField = 129;
+
+// The kind name of a ReadStat storage type ("String", "Int8", …, "Unknown").
+std::string kindOfType(readstat_type_t type);
+
+// The cell for one ReadStat value: tagged missing ".a", system missing ".", numbers widened
+// exactly to double, strings as UTF-8 text.
+Cell cellFromValue(readstat_value_t value);
+
+// Receives ReadStat's callbacks during one parse: the dictionary is collected here, each row is
+// streamed into the spool. The handlers are public so that their refusal of out-of-order or
+// absent arguments can be tested directly.
+class ReadStatHandlers {
+public:
+    ReadStatHandlers(TableDictionary& dictionary, RowSpool& spool, std::size_t labelSetNameLimit = labelSetField);
+
+    // Installs the handlers (and the progress handler when progress is set) on parser.
+    void install(readstat_parser_t* parser, const std::function<void(double)>& progress);
+
+    static int handleVariable(int index, readstat_variable_t* variable, const char* labelSet,
+                              void* context);
+    static int handleValueLabel(const char* labelSet, readstat_value_t value, const char* label,
+                                void* context);
+    static int handleValue(int rowIndex, readstat_variable_t* variable, readstat_value_t value,
+                           void* context);
+    static int handleProgress(double fraction, void* context);
+
+    // After the parse returned: throws the failure that made a handler abort (the spool's, or a
+    // value the table cannot store), if there was one.
+    void throwStoredFailure();
+    // Completes the spool once the parse has succeeded; throws if the last row is incomplete.
+    void finish(const std::string& sourceName);
+
+private:
+    void appendValue(readstat_value_t value);
+    std::string labelSetName(const char* name) const;
+
+    TableDictionary& dictionary;
+    SpoolWriter writer;
+    std::int64_t rowsRead = 0;
+    std::size_t labelSetNameLimit;
+    const std::function<void(double)>* progress = nullptr;
+    std::size_t pendingCount = 0;
+    std::exception_ptr storedFailure;
+};
+
+} // namespace lumetra::reader

@@ -1,0 +1,72 @@
+#include "reader/ReportWriter.h"
+
+#include "LumetraCore/model/CellJson.h"
+#include "LumetraCore/open/ReaderProtocol.h"
+#include "OrvoKit/FileHandle.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace lumetra::reader {
+
+using namespace readerProtocol;
+
+void ReportWriter::frame(char type, std::string_view payload) {
+    pending += type;
+    appendLittleEndian(pending, static_cast<std::uint32_t>(payload.size()));
+    pending.append(payload);
+    if (pending.size() >= 65536) {
+        flush();
+    }
+}
+
+void ReportWriter::dictionary(const TableDictionary& dictionary) {
+    for (std::size_t i = 0; i < dictionary.variables.size(); ++i) {
+        const std::string& set = dictionary.sets[i];
+        std::string payload;
+        appendLittleEndian(payload, static_cast<std::uint32_t>(set.size()));
+        payload += set;
+        appendVariableJson(payload, dictionary.variables[i]);
+        frame(static_cast<char>(Frame::variable), payload);
+    }
+    frame(static_cast<char>(Frame::labels), labelSetsJson(dictionary.labels));
+}
+
+void ReportWriter::recordEnds(std::span<const std::uint64_t> ends) {
+    constexpr std::size_t batch = 8192;
+    for (std::size_t first = 0; first < ends.size(); first += batch) {
+        std::size_t count = std::min(batch, ends.size() - first);
+        frame(static_cast<char>(Frame::recordEnds),
+              std::string_view(reinterpret_cast<const char*>(ends.data() + first), count * 8));
+    }
+}
+
+void ReportWriter::progress(double fraction) {
+    std::string payload;
+    appendLittleEndian(payload, fraction);
+    frame(static_cast<char>(Frame::progress), payload);
+    flush(); // progress is what keeps the application's watchdog quiet
+}
+
+void ReportWriter::failure(const std::exception& error) {
+    std::string payload;
+    const auto* systemError = dynamic_cast<const std::system_error*>(&error);
+    payload += systemError ? '\1' : '\0';
+    appendLittleEndian(payload, static_cast<std::int32_t>(systemError ? systemError->code().value() : 0));
+    payload += error.what();
+    frame(static_cast<char>(Frame::failure), payload);
+}
+
+void ReportWriter::done(std::uint64_t rowCount) {
+    std::string payload;
+    appendLittleEndian(payload, rowCount);
+    frame(static_cast<char>(Frame::done), payload);
+}
+
+bool ReportWriter::flush() {
+    int error = orvo::writeAllTo(descriptor, std::as_bytes(std::span(pending)));
+    pending.clear();
+    return error == 0;
+}
+
+} // namespace lumetra::reader

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "LumetraCore/model/TableDictionary.h"
+
+#include <cstdint>
+#include <exception>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace lumetra::reader {
+
+// Writes the reader's report to the application, in the frames of ReaderProtocol.h.
+class ReportWriter {
+public:
+    explicit ReportWriter(int descriptor) : descriptor(descriptor) {}
+
+    // Every variable, then the value-label sets. The parser leaves each variable's own labels
+    // empty: they travel once, in their set, and the application attaches them.
+    void dictionary(const TableDictionary& dictionary);
+    void recordEnds(std::span<const std::uint64_t> ends);
+    void progress(double fraction);
+    void failure(const std::exception& error);
+    void done(std::uint64_t rowCount);
+    // Returns false when the application is gone.
+    bool flush();
+
+private:
+    void frame(char type, std::string_view payload);
+
+    int descriptor;
+    std::string pending;
+};
+
+} // namespace lumetra::reader

@@ -1,0 +1,106 @@
+#include "reader/SourceInput.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lumetra::reader {
+
+namespace {
+
+constexpr std::size_t blockSize = 1 << 20;
+
+SourceInput& inputOf(void* context) {
+    return *static_cast<SourceInput*>(context);
+}
+
+} // namespace
+
+SourceInput::SourceInput(int descriptor)
+    : descriptor(descriptor), buffer(std::make_unique_for_overwrite<char[]>(blockSize)) {}
+
+void SourceInput::install(readstat_parser_t* parser) {
+    readstat_set_open_handler(parser, &SourceInput::open);
+    readstat_set_close_handler(parser, &SourceInput::close);
+    readstat_set_seek_handler(parser, &SourceInput::seek);
+    readstat_set_read_handler(parser, &SourceInput::read);
+    readstat_set_update_handler(parser, &SourceInput::update);
+    readstat_set_io_ctx(parser, this);
+}
+
+int SourceInput::open(const char*, void* context) {
+    SourceInput& input = inputOf(context);
+    input.position = 0;
+    input.bufferLength = 0;
+    return input.descriptor;
+}
+
+int SourceInput::close(void*) {
+    return 0; // the descriptor belongs to whoever handed it over
+}
+
+readstat_off_t SourceInput::seek(readstat_off_t offset, readstat_io_flags_t whence, void* context) {
+    SourceInput& input = inputOf(context);
+    std::int64_t base = 0;
+    if (whence == READSTAT_SEEK_CUR) {
+        base = input.position;
+    } else if (whence == READSTAT_SEEK_END) {
+        struct stat status {};
+        if (::fstat(input.descriptor, &status) != 0) {
+            return -1;
+        }
+        base = status.st_size;
+    }
+    std::int64_t target = base + offset;
+    if (target < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    input.position = target;
+    return static_cast<readstat_off_t>(target);
+}
+
+ssize_t SourceInput::read(void* destination, size_t count, void* context) {
+    SourceInput& input = inputOf(context);
+    auto* out = static_cast<char*>(destination);
+    std::size_t delivered = 0;
+    while (delivered < count) {
+        std::int64_t inBuffer = input.position - input.bufferStart;
+        if (inBuffer < 0 || inBuffer >= static_cast<std::int64_t>(input.bufferLength)) {
+            ssize_t filled;
+            do {
+                filled = ::pread(input.descriptor, input.buffer.get(), blockSize, input.position);
+            } while (filled < 0 && errno == EINTR);
+            if (filled < 0) {
+                return delivered > 0 ? static_cast<ssize_t>(delivered) : -1;
+            }
+            input.bufferStart = input.position;
+            input.bufferLength = static_cast<std::size_t>(filled);
+            if (filled == 0) {
+                break; // end of file
+            }
+            inBuffer = 0;
+        }
+        std::size_t available = input.bufferLength - static_cast<std::size_t>(inBuffer);
+        std::size_t taken = std::min(available, count - delivered);
+        std::memcpy(out + delivered, input.buffer.get() + inBuffer, taken);
+        delivered += taken;
+        input.position += static_cast<std::int64_t>(taken);
+    }
+    return static_cast<ssize_t>(delivered);
+}
+
+readstat_error_t SourceInput::update(long fileSize, readstat_progress_handler progress, void* userContext,
+                                     void* context) {
+    if (progress == nullptr || fileSize <= 0) {
+        return READSTAT_OK;
+    }
+    const SourceInput& input = inputOf(context);
+    double fraction = static_cast<double>(input.position) / static_cast<double>(fileSize);
+    return progress(std::min(fraction, 1.0), userContext) == READSTAT_HANDLER_OK ? READSTAT_OK
+                                                                                 : READSTAT_ERROR_USER_ABORT;
+}
+
+} // namespace lumetra::reader

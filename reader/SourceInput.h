@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <readstat.h>
+#include <memory>
+
+namespace lumetra::reader {
+
+// ReadStat's input, read from a descriptor that is already open: the reader opens nothing by
+// name (the sandboxed reader process may not), and reads in 1 MiB blocks where ReadStat's own
+// input makes one system call for every few bytes it asks for.
+class SourceInput {
+public:
+    explicit SourceInput(int descriptor);
+
+    // Makes the parser read through this input; it must outlive the parse.
+    void install(readstat_parser_t* parser);
+
+private:
+    static int open(const char* path, void* context);
+    static int close(void* context);
+    static readstat_off_t seek(readstat_off_t offset, readstat_io_flags_t whence, void* context);
+    static ssize_t read(void* buffer, size_t count, void* context);
+    static readstat_error_t update(long fileSize, readstat_progress_handler progress, void* userContext,
+                                   void* context);
+
+    int descriptor;
+    std::unique_ptr<char[]> buffer; // not zero-filled: a tiny file must not pay for touching 1 MiB
+    std::int64_t bufferStart = 0; // file offset of buffer[0]
+    std::size_t bufferLength = 0;
+    std::int64_t position = 0;    // ReadStat's logical position
+};
+
+} // namespace lumetra::reader

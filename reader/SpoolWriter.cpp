@@ -1,0 +1,168 @@
+#include "reader/SpoolWriter.h"
+
+#include "LumetraCore/spool/SpoolRecord.h"
+
+#include <cstring>
+
+namespace lumetra::reader {
+
+namespace {
+
+// Batch layout: per cell one tag byte, then the payload; rows end with rowEnd.
+constexpr char numberTag = 'n';
+constexpr char textTag = 't';
+constexpr char missingTag = 'm';
+constexpr char rowEnd = ';';
+
+constexpr std::size_t batchSize = 256 * 1024;
+// Enough batches in flight to ride out a slow write without holding much memory.
+constexpr std::size_t queueCapacity = 4;
+
+
+template <typename T> T readRaw(const char*& cursor) {
+    T value;
+    std::memcpy(&value, cursor, sizeof value);
+    cursor += sizeof value;
+    return value;
+}
+
+void appendSizedText(orvo::ByteBuffer& batch, char tag, std::string_view text) {
+    char* out = batch.room(1 + sizeof(std::uint64_t) + text.size());
+    *out = tag;
+    const auto length = static_cast<std::uint64_t>(text.size());
+    std::memcpy(out + 1, &length, sizeof length);
+    if (!text.empty()) { // an empty text may come with no storage at all
+        std::memcpy(out + 1 + sizeof length, text.data(), text.size());
+    }
+    batch.advance(1 + sizeof length + text.size());
+}
+
+} // namespace
+
+SpoolWriter::SpoolWriter(RowSpool& spool) : spool(spool) {
+    currentBatch.reserve(batchSize + 4096);
+    encoder = std::thread([this] { encodeBatches(); });
+}
+
+SpoolWriter::~SpoolWriter() {
+    stopEncoder();
+}
+
+void SpoolWriter::appendNumber(double value) {
+    char* out = currentBatch.room(1 + sizeof value);
+    *out = numberTag;
+    std::memcpy(out + 1, &value, sizeof value);
+    currentBatch.advance(1 + sizeof value);
+}
+
+void SpoolWriter::appendText(std::string_view text) {
+    appendSizedText(currentBatch, textTag, text);
+}
+
+void SpoolWriter::appendMissing(std::string_view code) {
+    appendSizedText(currentBatch, missingTag, code);
+}
+
+void SpoolWriter::endRow() {
+    currentBatch.append(rowEnd);
+    if (currentBatch.size() >= batchSize) {
+        submitBatch();
+    }
+}
+
+void SpoolWriter::submitBatch() {
+    orvo::ByteBuffer next;
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return fullBatches.size() < queueCapacity || encoderFailed; });
+        fullBatches.push_back(std::move(currentBatch));
+        if (!emptyBatches.empty()) {
+            next = std::move(emptyBatches.back());
+            emptyBatches.pop_back();
+        }
+    }
+    changed.notify_all();
+    next.clear();
+    next.reserve(batchSize + 4096);
+    currentBatch = std::move(next);
+}
+
+void SpoolWriter::finish() {
+    if (!currentBatch.empty()) {
+        submitBatch();
+    }
+    stopEncoder();
+    if (encoderError) {
+        std::rethrow_exception(encoderError);
+    }
+    spool.flush();
+}
+
+void SpoolWriter::stopEncoder() {
+    {
+        std::lock_guard lock(mutex);
+        closed = true;
+    }
+    changed.notify_all();
+    if (encoder.joinable()) {
+        encoder.join();
+    }
+}
+
+void SpoolWriter::encodeBatches() {
+    for (;;) {
+        orvo::ByteBuffer batch;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [this] { return !fullBatches.empty() || closed; });
+            if (fullBatches.empty()) {
+                return;
+            }
+            batch = std::move(fullBatches.front());
+            fullBatches.pop_front();
+        }
+        changed.notify_all();
+        if (!encoderFailed) {
+            try {
+                encodeBatch(batch);
+            } catch (...) {
+                std::lock_guard lock(mutex);
+                encoderError = std::current_exception();
+                encoderFailed = true;
+            }
+        }
+        {
+            std::lock_guard lock(mutex);
+            emptyBatches.push_back(std::move(batch));
+        }
+        changed.notify_all();
+    }
+}
+
+void SpoolWriter::encodeBatch(const orvo::ByteBuffer& batch) {
+    SpoolRecordWriter record(spool.writeBuffer());
+    const char* cursor = batch.data();
+    const char* const end = batch.data() + batch.size();
+    while (cursor < end) {
+        const char tag = *cursor++;
+        if (tag == rowEnd) {
+            record.endRecord();
+            spool.commitRecord();
+            continue;
+        }
+        if (tag == numberTag) {
+            record.number(readRaw<double>(cursor));
+            continue;
+        }
+        auto length = static_cast<std::size_t>(readRaw<std::uint64_t>(cursor));
+        std::string_view text(cursor, length);
+        cursor += length;
+        if (tag == textTag) {
+            record.text(text);
+        } else {
+            record.missing(text);
+        }
+    }
+}
+
+} // namespace lumetra::reader

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "LumetraCore/spool/RowSpool.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace lumetra::reader {
+
+// Fills a RowSpool while a file is being parsed, with the JSON encoding and the writes done on a
+// second thread: the parser only copies each value into a compact batch, so opening costs little
+// more than the parse itself on a machine with two cores.
+//
+// The calling thread appends values and ends rows; full batches pass through a small bounded
+// queue to the encoder, which turns each row into its JSON record and commits it to the spool.
+// The spool belongs to the encoder until finish() returns.
+class SpoolWriter {
+public:
+    explicit SpoolWriter(RowSpool& spool);
+    // Stops and joins the encoder; rows not yet finished are dropped (the table is discarded).
+    ~SpoolWriter();
+    SpoolWriter(const SpoolWriter&) = delete;
+    SpoolWriter& operator=(const SpoolWriter&) = delete;
+
+    void appendNumber(double value);
+    void appendText(std::string_view text);
+    void appendMissing(std::string_view code);
+    void endRow();
+
+    // True once the encoder has failed; the parse should stop, finish() then throws the cause.
+    bool hasFailed() const { return encoderFailed.load(std::memory_order_relaxed); }
+
+    // Hands over the last rows, waits for the encoder, writes out the spool's buffer, and throws
+    // the encoder's error if it had one.
+    void finish();
+
+private:
+    void submitBatch();
+    void stopEncoder();
+    void encodeBatches();
+    void encodeBatch(const orvo::ByteBuffer& batch);
+
+    RowSpool& spool;
+    orvo::ByteBuffer currentBatch;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<orvo::ByteBuffer> fullBatches;
+    std::vector<orvo::ByteBuffer> emptyBatches;
+    bool closed = false;
+    std::atomic<bool> encoderFailed{false};
+    std::exception_ptr encoderError;
+    std::thread encoder;
+};
+
+} // namespace lumetra::reader

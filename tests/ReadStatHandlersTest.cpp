@@ -1,0 +1,109 @@
+#include "LumetraCore/spool/RowSpool.h"
+#include "OrvoKit/TemporaryDirectory.h"
+#include "reader/ReadStatHandlers.h"
+
+#include <gtest/gtest.h>
+
+namespace lumetra::reader {
+namespace {
+
+// The collecting end of a parse: the dictionary and a spool of its own.
+struct Collected {
+    TableDictionary dictionary;
+    RowSpool spool{orvo::temporaryDirectory()};
+    ReadStatHandlers handlers{dictionary, spool};
+};
+
+TEST(ReadStatHandlers, KindsOfEveryStorageType) {
+    EXPECT_EQ(kindOfType(READSTAT_TYPE_STRING), "String");
+    EXPECT_EQ(kindOfType(READSTAT_TYPE_STRING_REF), "String");
+    EXPECT_EQ(kindOfType(READSTAT_TYPE_INT8), "Int8");
+    EXPECT_EQ(kindOfType(READSTAT_TYPE_INT16), "Int16");
+    EXPECT_EQ(kindOfType(READSTAT_TYPE_INT32), "Int32");
+    EXPECT_EQ(kindOfType(READSTAT_TYPE_FLOAT), "Float32");
+    EXPECT_EQ(kindOfType(READSTAT_TYPE_DOUBLE), "Float64");
+    EXPECT_EQ(kindOfType(static_cast<readstat_type_t>(42)), "Unknown");
+}
+
+TEST(ReadStatHandlers, AbortOnAbsentArguments) {
+    Collected parse;
+    void* context = &parse.handlers;
+    readstat_value_t value{};
+    readstat_variable_t variable{};
+    EXPECT_EQ(ReadStatHandlers::handleVariable(0, nullptr, nullptr, context), READSTAT_HANDLER_ABORT);
+    EXPECT_EQ(ReadStatHandlers::handleVariable(0, &variable, nullptr, nullptr), READSTAT_HANDLER_ABORT);
+    EXPECT_EQ(ReadStatHandlers::handleValueLabel(nullptr, value, "label", context), READSTAT_HANDLER_ABORT);
+    EXPECT_EQ(ReadStatHandlers::handleValueLabel("set", value, nullptr, context), READSTAT_HANDLER_ABORT);
+    EXPECT_EQ(ReadStatHandlers::handleValueLabel("set", value, "label", nullptr), READSTAT_HANDLER_ABORT);
+    EXPECT_EQ(ReadStatHandlers::handleValue(0, nullptr, value, context), READSTAT_HANDLER_ABORT);
+    EXPECT_EQ(ReadStatHandlers::handleValue(0, &variable, value, nullptr), READSTAT_HANDLER_ABORT);
+    // ReadStat reports an aborting handler with this sentence, which the open passes on.
+    EXPECT_STREQ(readstat_error_message(READSTAT_ERROR_USER_ABORT),
+                 "The parsing was aborted (callback returned non-zero value)");
+}
+
+TEST(ReadStatHandlers, AbortOnValuesOutOfOrder) {
+    Collected parse;
+    void* context = &parse.handlers;
+    readstat_variable_t first{};
+    first.index = 0;
+    first.type = READSTAT_TYPE_DOUBLE;
+    readstat_variable_t second = first;
+    second.index = 1;
+    ASSERT_EQ(ReadStatHandlers::handleVariable(0, &first, nullptr, context), READSTAT_HANDLER_OK);
+    ASSERT_EQ(ReadStatHandlers::handleVariable(1, &second, nullptr, context), READSTAT_HANDLER_OK);
+
+    readstat_value_t value{};
+    value.type = READSTAT_TYPE_DOUBLE;
+    value.v.double_value = 1;
+    EXPECT_EQ(ReadStatHandlers::handleValue(0, &second, value, context), READSTAT_HANDLER_ABORT);
+    EXPECT_EQ(ReadStatHandlers::handleValue(1, &first, value, context), READSTAT_HANDLER_ABORT);
+    EXPECT_EQ(ReadStatHandlers::handleValue(0, &first, value, context), READSTAT_HANDLER_OK);
+    EXPECT_EQ(ReadStatHandlers::handleValue(0, &second, value, context), READSTAT_HANDLER_OK);
+    EXPECT_EQ(ReadStatHandlers::handleValue(0, &first, value, context), READSTAT_HANDLER_ABORT);
+    EXPECT_NO_THROW(parse.handlers.throwStoredFailure());
+    parse.handlers.finish("x.sav");
+    EXPECT_EQ(parse.spool.rowCount(), 1);
+}
+
+TEST(ReadStatHandlers, LabelsArrivingAfterTheRowsLandInTheirSet) {
+    Collected parse;
+    void* context = &parse.handlers;
+    readstat_variable_t variable{};
+    variable.type = READSTAT_TYPE_INT32;
+    ASSERT_EQ(ReadStatHandlers::handleVariable(0, &variable, "set", context), READSTAT_HANDLER_OK);
+    readstat_value_t one{};
+    one.type = READSTAT_TYPE_INT32;
+    one.v.i32_value = 1;
+    ASSERT_EQ(ReadStatHandlers::handleValue(0, &variable, one, context), READSTAT_HANDLER_OK);
+    ASSERT_EQ(ReadStatHandlers::handleValueLabel("set", one, "first", context), READSTAT_HANDLER_OK);
+    ASSERT_EQ(ReadStatHandlers::handleValueLabel("set", one, "second", context), READSTAT_HANDLER_OK);
+    parse.handlers.finish("x.dta");
+    EXPECT_EQ(parse.dictionary.sets, std::vector<std::string>{"set"});
+    EXPECT_EQ(parse.dictionary.labels, (LabelSets{{"set", {{"1", "second"}}}}));
+    // Labels travel once, in their set; the table attaches them to the variable.
+    EXPECT_TRUE(parse.dictionary.variables[0].labels.empty());
+}
+
+TEST(ReadStatHandlers, AnIncompleteLastRowIsRefused) {
+    Collected parse;
+    void* context = &parse.handlers;
+    readstat_variable_t first{};
+    first.type = READSTAT_TYPE_DOUBLE;
+    readstat_variable_t second = first;
+    second.index = 1;
+    ASSERT_EQ(ReadStatHandlers::handleVariable(0, &first, nullptr, context), READSTAT_HANDLER_OK);
+    ASSERT_EQ(ReadStatHandlers::handleVariable(1, &second, nullptr, context), READSTAT_HANDLER_OK);
+    readstat_value_t value{};
+    value.type = READSTAT_TYPE_DOUBLE;
+    ASSERT_EQ(ReadStatHandlers::handleValue(0, &first, value, context), READSTAT_HANDLER_OK);
+    try {
+        parse.handlers.finish("x.sav");
+        FAIL() << "finished half a row";
+    } catch (const std::exception& error) {
+        EXPECT_STREQ(error.what(), "Cannot read \u201Cx.sav\u201D: its last row is incomplete.");
+    }
+}
+
+} // namespace
+} // namespace lumetra::reader
