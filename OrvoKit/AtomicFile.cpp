@@ -89,11 +89,13 @@ mode_t modeFor(const std::filesystem::path& destination) {
 
 } // namespace
 
-void moveFileAtomically(const std::filesystem::path& source, const std::filesystem::path& destination) {
+void moveFileAtomically(const std::filesystem::path& source,
+                        const std::filesystem::path& destination) {
     const std::string whatFailed = "Cannot write " + quotedFileName(destination);
     struct stat sourceStatus {};
     struct stat folderStatus {};
-    std::filesystem::path folder = destination.parent_path().empty() ? "." : destination.parent_path();
+    std::filesystem::path folder =
+        destination.parent_path().empty() ? "." : destination.parent_path();
     if (::stat(source.c_str(), &sourceStatus) != 0 || ::stat(folder.c_str(), &folderStatus) != 0 ||
         sourceStatus.st_dev != folderStatus.st_dev) {
         replaceFileAtomically(source, destination);
@@ -142,7 +144,8 @@ void replaceFileAtomically(const std::filesystem::path& source,
     if (int error = copyAll(input.descriptor(), output.descriptor())) {
         throwSystemError(error, whatFailed);
     }
-    if (::fchmod(output.descriptor(), modeFor(destination)) != 0 || ::fsync(output.descriptor()) != 0) {
+    if (::fchmod(output.descriptor(), modeFor(destination)) != 0 ||
+        ::fsync(output.descriptor()) != 0) {
         throwSystemError(whatFailed);
     }
     if (int error = output.close()) {

@@ -15,6 +15,7 @@ void replaceFileAtomically(const std::filesystem::path& source,
 // The same for a source that is a private scratch file the caller no longer needs: when it lies
 // on the destination's file system it is given its final permissions, synced and renamed into
 // place, which saves copying every byte; otherwise it is copied as above.
-void moveFileAtomically(const std::filesystem::path& source, const std::filesystem::path& destination);
+void moveFileAtomically(const std::filesystem::path& source,
+                        const std::filesystem::path& destination);
 
 } // namespace orvo

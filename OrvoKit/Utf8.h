@@ -28,7 +28,8 @@ template <typename Visit> void forEachCodePoint(std::string_view text, Visit vis
             codePoint = 0xFFFD;
             length = 1;
         }
-        std::string_view bytes(reinterpret_cast<const char*>(cursor), static_cast<std::size_t>(length));
+        std::string_view bytes(reinterpret_cast<const char*>(cursor),
+                               static_cast<std::size_t>(length));
         if (!visit(codePoint, bytes, wellFormed)) {
             return;
         }

@@ -47,7 +47,8 @@ Measurement measureInChild(const std::function<Figures()>& work) {
     if (received != sizeof measurement.figures || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         throw std::runtime_error("A measurement failed.");
     }
-    measurement.peakMemoryMiB = std::max(static_cast<double>(usage.ru_maxrss) / 1024.0, measurement.figures[7]);
+    measurement.peakMemoryMiB =
+        std::max(static_cast<double>(usage.ru_maxrss) / 1024.0, measurement.figures[7]);
     return measurement;
 }
 
@@ -70,7 +71,8 @@ Measurement measureCommand(const std::vector<std::string>& arguments) {
     rusage usage{};
     ::wait4(child, &status, 0, &usage);
     Measurement measurement;
-    measurement.figures[0] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    measurement.figures[0] =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         throw std::runtime_error("The command " + arguments.front() + " failed.");
     }

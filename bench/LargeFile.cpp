@@ -30,16 +30,19 @@ void writeLargeFile(const std::filesystem::path& path, tools::SourceKind kind, l
     std::array<readstat_variable_t*, 5> integers{};
     std::array<readstat_variable_t*, 5> strings{};
     for (std::size_t i = 0; i < doubles.size(); ++i) {
-        doubles[i] = file.addVariable(name('d', i), READSTAT_TYPE_DOUBLE, 0, "", stata ? "%10.0g" : "F10.4");
+        doubles[i] =
+            file.addVariable(name('d', i), READSTAT_TYPE_DOUBLE, 0, "", stata ? "%10.0g" : "F10.4");
     }
     for (std::size_t i = 0; i < integers.size(); ++i) {
         // SPSS has no integer storage: its "integers" are doubles holding whole numbers.
-        integers[i] = file.addVariable(name('n', i), stata ? READSTAT_TYPE_INT32 : READSTAT_TYPE_DOUBLE,
-                                       0, "", stata ? "%8.0g" : "F8.0");
+        integers[i] =
+            file.addVariable(name('n', i), stata ? READSTAT_TYPE_INT32 : READSTAT_TYPE_DOUBLE, 0,
+                             "", stata ? "%8.0g" : "F8.0");
         readstat_variable_set_label_set(integers[i], levels);
     }
     for (std::size_t i = 0; i < strings.size(); ++i) {
-        strings[i] = file.addVariable(name('s', i), READSTAT_TYPE_STRING, 10, "", stata ? "%10s" : "A10");
+        strings[i] =
+            file.addVariable(name('s', i), READSTAT_TYPE_STRING, 10, "", stata ? "%10s" : "A10");
     }
 
     std::uint64_t state = 88172645463325252ull;

@@ -1,7 +1,7 @@
 // lumetra-bench: times Lumetra's data path against a bare ReadStat parse of the same file.
 //   lumetra-bench [--rows N] [--folder DIR] [--keep]
-#include "LumetraCore/table/DataTable.h"
 #include "LumetraCore/export/TableExport.h"
+#include "LumetraCore/table/DataTable.h"
 #include "bench/ChildMeasure.h"
 #include "bench/LargeFile.h"
 
@@ -21,16 +21,22 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-int ignoreVariable(int, readstat_variable_t*, const char*, void*) { return READSTAT_HANDLER_OK; }
-int ignoreValueLabel(const char*, readstat_value_t, const char*, void*) { return READSTAT_HANDLER_OK; }
-int ignoreValue(int, readstat_variable_t*, readstat_value_t, void*) { return READSTAT_HANDLER_OK; }
+int ignoreVariable(int, readstat_variable_t*, const char*, void*) {
+    return READSTAT_HANDLER_OK;
+}
+int ignoreValueLabel(const char*, readstat_value_t, const char*, void*) {
+    return READSTAT_HANDLER_OK;
+}
+int ignoreValue(int, readstat_variable_t*, readstat_value_t, void*) {
+    return READSTAT_HANDLER_OK;
+}
 
 // The floor of any reader built on ReadStat: a parse whose handlers do nothing. All three are
 // installed, because ReadStat 1.1.8 crashes parsing a .dta without a variable handler.
 bench::Figures bareParse(const std::filesystem::path& file) {
     auto start = Clock::now();
-    std::unique_ptr<readstat_parser_t, decltype(&readstat_parser_free)> parser(readstat_parser_init(),
-                                                                                &readstat_parser_free);
+    std::unique_ptr<readstat_parser_t, decltype(&readstat_parser_free)> parser(
+        readstat_parser_init(), &readstat_parser_free);
     readstat_set_variable_handler(parser.get(), ignoreVariable);
     readstat_set_value_label_handler(parser.get(), ignoreValueLabel);
     readstat_set_value_handler(parser.get(), ignoreValue);
@@ -69,7 +75,8 @@ bench::Figures openTable(const std::filesystem::path& file) {
 }
 
 // Work on an opened table; the open itself is not timed.
-bench::Figures timeOnTable(const std::filesystem::path& file, const std::function<void(const DataTable&)>& work) {
+bench::Figures timeOnTable(const std::filesystem::path& file,
+                           const std::function<void(const DataTable&)>& work) {
     auto table = DataTable::open(file);
     auto start = Clock::now();
     work(*table);
@@ -79,7 +86,8 @@ bench::Figures timeOnTable(const std::filesystem::path& file, const std::functio
 } // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Times Lumetra's data path against a bare ReadStat parse of the same file.", "lumetra-bench"};
+    CLI::App app{"Times Lumetra's data path against a bare ReadStat parse of the same file.",
+                 "lumetra-bench"};
     long rowCount = 1000000;
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "lumetra-bench";
     std::filesystem::path cliPath = LUMETRA_CLI_PATH;
@@ -88,7 +96,8 @@ int main(int argc, char** argv) {
     app.add_option("--rows", rowCount, "Rows in the generated file")->check(CLI::PositiveNumber);
     app.add_option("--folder", folder, "Where the generated files go");
     app.add_flag("--keep", keep, "Keep the generated files (and reuse them next time)");
-    app.add_option("--repeat", repeats, "Runs of each measurement; the fastest counts")->check(CLI::PositiveNumber);
+    app.add_option("--repeat", repeats, "Runs of each measurement; the fastest counts")
+        ->check(CLI::PositiveNumber);
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -117,7 +126,8 @@ int main(int argc, char** argv) {
             }
             auto floor = bench::fastestOf(repeats, [&] { return bareParse(path); });
             auto open = bench::fastestOf(repeats, [&] { return openTable(path); });
-            fmt::print("{:<11} {:>9} {:>7.2f}s {:>7.2f}s {:>5.2f}× {:>6.1f} MiB {:>6.1f} MiB {:>5.1f} / {:.1f}\n",
+            fmt::print("{:<11} {:>9} {:>7.2f}s {:>7.2f}s {:>5.2f}× {:>6.1f} MiB {:>6.1f} MiB "
+                       "{:>5.1f} / {:.1f}\n",
                        source.name, static_cast<long>(open.figures[1]), floor.figures[0],
                        open.figures[0], open.figures[0] / floor.figures[0], floor.peakMemoryMiB,
                        open.peakMemoryMiB, open.figures[2], open.figures[3]);
@@ -137,35 +147,43 @@ int main(int argc, char** argv) {
             auto summary = bench::fastestOf(repeats, [&] {
                 return timeOnTable(path, [](const DataTable& table) { table.summary(0); });
             });
-            bench::Measurement cli = bench::measureCommand({cliPath.string(), "convert", path.string(), "-o", csvPath.string()});
+            bench::Measurement cli = bench::measureCommand(
+                {cliPath.string(), "convert", path.string(), "-o", csvPath.string()});
             for (int run = 1; run < repeats; ++run) {
-                auto next = bench::measureCommand({cliPath.string(), "convert", path.string(), "-o", csvPath.string()});
+                auto next = bench::measureCommand(
+                    {cliPath.string(), "convert", path.string(), "-o", csvPath.string()});
                 cli.peakMemoryMiB = std::max(cli.peakMemoryMiB, next.peakMemoryMiB);
                 cli.figures[0] = std::min(cli.figures[0], next.figures[0]);
             }
             std::filesystem::remove(csvPath);
             exports.push_back({source.name, floor.figures[0], csv.figures[0], summary.figures[0],
-                               cli.figures[0], cli.peakMemoryMiB, xlsx.figures[0], xlsx.peakMemoryMiB});
+                               cli.figures[0], cli.peakMemoryMiB, xlsx.figures[0],
+                               xlsx.peakMemoryMiB});
             if (!keep) {
                 std::filesystem::remove(path);
             }
         }
-        fmt::print("\n{:<11} {:>8} {:>8} {:>6} {:>8} {:>6} {:>9} {:>6} {:>9}\n", "file", "floor", "csv",
-                   "ratio", "summary", "ratio", "cli conv", "ratio", "cli mem");
+        fmt::print("\n{:<11} {:>8} {:>8} {:>6} {:>8} {:>6} {:>9} {:>6} {:>9}\n", "file", "floor",
+                   "csv", "ratio", "summary", "ratio", "cli conv", "ratio", "cli mem");
         for (const Figures& figures : exports) {
-            fmt::print("{:<11} {:>7.2f}s {:>7.2f}s {:>5.2f}× {:>7.2f}s {:>5.2f}× {:>8.2f}s {:>5.2f}× {:>5.1f} MiB\n",
+            fmt::print("{:<11} {:>7.2f}s {:>7.2f}s {:>5.2f}× {:>7.2f}s {:>5.2f}× {:>8.2f}s "
+                       "{:>5.2f}× {:>5.1f} MiB\n",
                        figures.name, figures.floor, figures.csv, figures.csv / figures.floor,
                        figures.summary, figures.summary / figures.floor, figures.cli,
                        figures.cli / figures.floor, figures.cliMemory);
         }
-        fmt::print("\n{:<11} {:>8} {:>8} {:>10} {:>10}\n", "file", "csv", "xlsx", "xlsx/csv", "xlsx mem");
+        fmt::print("\n{:<11} {:>8} {:>8} {:>10} {:>10}\n", "file", "csv", "xlsx", "xlsx/csv",
+                   "xlsx mem");
         for (const Figures& figures : exports) {
-            fmt::print("{:<11} {:>7.2f}s {:>7.2f}s {:>9.2f}× {:>6.1f} MiB\n", figures.name, figures.csv,
-                       figures.xlsx, figures.xlsx / figures.csv, figures.xlsxMemory);
+            fmt::print("{:<11} {:>7.2f}s {:>7.2f}s {:>9.2f}× {:>6.1f} MiB\n", figures.name,
+                       figures.csv, figures.xlsx, figures.xlsx / figures.csv, figures.xlsxMemory);
         }
-        fmt::print("csv, xlsx = TableExport::write of the opened table; summary = summary(0); cli conv = "
-                   "lumetra-cli convert FILE -o FILE.csv, open included\n");
-        fmt::print("fastest of {} runs each; ratio = open / floor in this run; row(i) = mean of random reads in the first / last tenth\n", repeats);
+        fmt::print(
+            "csv, xlsx = TableExport::write of the opened table; summary = summary(0); cli conv = "
+            "lumetra-cli convert FILE -o FILE.csv, open included\n");
+        fmt::print("fastest of {} runs each; ratio = open / floor in this run; row(i) = mean of "
+                   "random reads in the first / last tenth\n",
+                   repeats);
     } catch (const std::exception& error) {
         fmt::print(stderr, "lumetra-bench: {}\n", error.what());
         return 1;

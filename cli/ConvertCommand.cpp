@@ -5,12 +5,14 @@
 
 namespace lumetra::cli {
 
-TableFormat outputFormat(const std::filesystem::path& output, const std::optional<std::string>& requested) {
+TableFormat outputFormat(const std::filesystem::path& output,
+                         const std::optional<std::string>& requested) {
     if (requested) {
         if (auto format = tableFormatFromRawValue(*requested)) {
             return *format;
         }
-        throw UsageError("Unknown format \u201C" + *requested + "\u201D; choose csv, tsv, json or xlsx.");
+        throw UsageError("Unknown format \u201C" + *requested +
+                         "\u201D; choose csv, tsv, json or xlsx.");
     }
     std::string extension = output.extension().string();
     if (!extension.empty()) {

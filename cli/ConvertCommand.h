@@ -10,6 +10,7 @@ namespace lumetra::cli {
 
 // The format named by --to, else the one the output's extension names (exactly: "csv", "tsv",
 // "json" or "xlsx"). Throws UsageError when neither tells.
-TableFormat outputFormat(const std::filesystem::path& output, const std::optional<std::string>& requested);
+TableFormat outputFormat(const std::filesystem::path& output,
+                         const std::optional<std::string>& requested);
 
 } // namespace lumetra::cli

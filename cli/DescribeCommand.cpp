@@ -17,9 +17,8 @@ std::string missingText(const Variable& variable) {
         if (!text.empty()) {
             text += ", ";
         }
-        text += range.lo == range.hi
-                    ? range.lo.displayText()
-                    : range.lo.displayText() + " thru " + range.hi.displayText();
+        text += range.lo == range.hi ? range.lo.displayText()
+                                     : range.lo.displayText() + " thru " + range.hi.displayText();
     }
     return text;
 }
@@ -31,9 +30,9 @@ std::string plural(std::int64_t count, const char* noun) {
 } // namespace
 
 std::string describeText(const DataTable& table) {
-    std::string out = fmt::format("{}: {}, {}\n\n", table.source(),
-                                  plural(table.rowCount(), "row"),
-                                  plural(static_cast<std::int64_t>(table.variables().size()), "variable"));
+    std::string out =
+        fmt::format("{}: {}, {}\n\n", table.source(), plural(table.rowCount(), "row"),
+                    plural(static_cast<std::int64_t>(table.variables().size()), "variable"));
     TextTable dictionary;
     dictionary.addColumn("#", TextTable::Align::right);
     dictionary.addColumn("Name", TextTable::Align::left, 32);
@@ -62,7 +61,8 @@ std::string describeText(const DataTable& table) {
             out += "\nValue labels\n";
             headingShown = true;
         }
-        out += fmt::format("  {} ({}):\n", fitToWidth(variable.name, 60), fitToWidth(table.sets()[i], 60));
+        out += fmt::format("  {} ({}):\n", fitToWidth(variable.name, 60),
+                           fitToWidth(table.sets()[i], 60));
         for (const auto& [code, label] : orderedValueLabels(variable.labels)) {
             out += fmt::format("    {:>8}  {}\n", fitToWidth(code, 30), fitToWidth(label, 100));
         }

@@ -12,7 +12,8 @@ ProgressLine::~ProgressLine() {
 }
 
 bool ProgressLine::due() const {
-    return enabled && (!drawn || std::chrono::steady_clock::now() - lastDraw >= std::chrono::milliseconds(100));
+    return enabled && (!drawn || std::chrono::steady_clock::now() - lastDraw >=
+                                     std::chrono::milliseconds(100));
 }
 
 void ProgressLine::show(const std::string& text) {

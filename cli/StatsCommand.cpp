@@ -28,7 +28,8 @@ void appendOptionalNumber(std::string& out, const std::optional<double>& value) 
 
 } // namespace
 
-std::vector<std::size_t> statisticsColumns(const DataTable& table, const std::vector<std::string>& names) {
+std::vector<std::size_t> statisticsColumns(const DataTable& table,
+                                           const std::vector<std::string>& names) {
     const auto& variables = table.variables();
     std::vector<std::size_t> columns;
     if (names.empty()) {
@@ -47,8 +48,9 @@ std::vector<std::size_t> statisticsColumns(const DataTable& table, const std::ve
                                   orvo::quotedFileName(table.source()) + ".");
         }
         if (!found->isNumeric()) {
-            throw orvo::OrvoError("\u201C" + name + "\u201D in " + orvo::quotedFileName(table.source()) +
-                                  " is a text variable; statistics are computed for numeric variables only.");
+            throw orvo::OrvoError(
+                "\u201C" + name + "\u201D in " + orvo::quotedFileName(table.source()) +
+                " is a text variable; statistics are computed for numeric variables only.");
         }
         columns.push_back(static_cast<std::size_t>(found - variables.begin()));
     }
@@ -83,8 +85,11 @@ std::string statisticsJson(const DataTable& table, const std::vector<std::size_t
         appendJsonString(out, table.variables()[columns[i]].name);
         out += ",\"n\":" + std::to_string(summary.n);
         const std::pair<const char*, const std::optional<double>*> fields[] = {
-            {"mean", &summary.mean}, {"sd", &summary.sd}, {"min", &summary.min},
-            {"median", &summary.median}, {"max", &summary.max}};
+            {"mean", &summary.mean},
+            {"sd", &summary.sd},
+            {"min", &summary.min},
+            {"median", &summary.median},
+            {"max", &summary.max}};
         for (const auto& [key, value] : fields) {
             out += fmt::format(",\"{}\":", key);
             appendOptionalNumber(out, *value);

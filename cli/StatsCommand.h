@@ -9,7 +9,8 @@ namespace lumetra::cli {
 
 // The columns to summarise: every numeric variable when no names are given, else the named ones
 // in the order given. Throws OrvoError for a name the table lacks or a text variable.
-std::vector<std::size_t> statisticsColumns(const DataTable& table, const std::vector<std::string>& names);
+std::vector<std::size_t> statisticsColumns(const DataTable& table,
+                                           const std::vector<std::string>& names);
 
 // N, mean, SD, min, median and max as a readable table.
 std::string statisticsText(const DataTable& table, const std::vector<std::size_t>& columns,

@@ -1,8 +1,8 @@
 // lumetra-cli: look into SPSS and Stata files and convert them from the command line.
 #include "LumetraCore/export/BatchConversion.h"
-#include "LumetraCore/table/DataTable.h"
-#include "LumetraCore/model/FailureSentence.h"
 #include "LumetraCore/export/TableExport.h"
+#include "LumetraCore/model/FailureSentence.h"
+#include "LumetraCore/table/DataTable.h"
 #include "OrvoKit/SystemError.h"
 #include "cli/ConvertCommand.h"
 #include "cli/DescribeCommand.h"
@@ -33,7 +33,8 @@ void print(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
-std::shared_ptr<const DataTable> openWithProgress(const fs::path& file, cli::ProgressLine& progress) {
+std::shared_ptr<const DataTable> openWithProgress(const fs::path& file,
+                                                  cli::ProgressLine& progress) {
     if (!progress.isShown()) {
         return DataTable::open(file);
     }
@@ -74,7 +75,8 @@ int stats(const Options& options, CurrentFile& current) {
 
 int convertOne(const Options& options, CurrentFile& current) {
     if (options.sources.size() != 1) {
-        throw cli::UsageError("Give exactly one FILE with -o, or convert several with --into FOLDER.");
+        throw cli::UsageError(
+            "Give exactly one FILE with -o, or convert several with --into FOLDER.");
     }
     const fs::path& source = options.sources.front();
     TableFormat format = cli::outputFormat(options.output, options.format);
@@ -85,7 +87,8 @@ int convertOne(const Options& options, CurrentFile& current) {
     const std::string name = options.output.filename().string();
     TableExport::write(*table, format, options.output, [&](const Progress& step) {
         if (progress.due()) {
-            progress.show(fmt::format("Writing {}\u2026 {} of {} rows", name, step.done, step.total));
+            progress.show(
+                fmt::format("Writing {}\u2026 {} of {} rows", name, step.done, step.total));
         }
     });
     return 0;
@@ -97,11 +100,13 @@ int convertMany(const Options& options) {
     }
     TableFormat format = cli::outputFormat({}, options.format);
     cli::ProgressLine progress;
-    fs::path folder = convertBatch(options.sources, options.into, format, [&](const Progress& step) {
-        if (step.done < step.total) {
-            progress.show(fmt::format("Converting {} of {}: {}", step.done + 1, step.total, step.file.filename().string()));
-        }
-    });
+    fs::path folder =
+        convertBatch(options.sources, options.into, format, [&](const Progress& step) {
+            if (step.done < step.total) {
+                progress.show(fmt::format("Converting {} of {}: {}", step.done + 1, step.total,
+                                          step.file.filename().string()));
+            }
+        });
     progress.clear();
     print(batchSuccessMessage(options.sources.size(), format) + "\n" + folder.string() + "\n");
     return 0;
@@ -116,14 +121,17 @@ int main(int argc, char** argv) {
     Options options;
 
     auto* describeCommand = app.add_subcommand(
-        "describe", "Print a file's dictionary (variables, value labels, missing values) and row count.");
+        "describe",
+        "Print a file's dictionary (variables, value labels, missing values) and row count.");
     describeCommand->add_option("FILE", options.file, "The .sav, .zsav or .dta file")->required();
     describeCommand->add_flag("--json", options.json, "Print one JSON object instead of a table");
 
-    auto* statsCommand = app.add_subcommand(
-        "stats", "Print N, mean, SD, min, median and max of numeric variables (user-missing values left out).");
+    auto* statsCommand =
+        app.add_subcommand("stats", "Print N, mean, SD, min, median and max of numeric variables "
+                                    "(user-missing values left out).");
     statsCommand->add_option("FILE", options.file, "The .sav, .zsav or .dta file")->required();
-    statsCommand->add_option("VARIABLE", options.variables, "Variables to summarise (default: every numeric one)");
+    statsCommand->add_option("VARIABLE", options.variables,
+                             "Variables to summarise (default: every numeric one)");
     statsCommand->add_flag("--json", options.json, "Print a JSON array instead of a table");
 
     auto* convertCommand = app.add_subcommand(
@@ -131,11 +139,13 @@ int main(int argc, char** argv) {
         "Convert one file (-o OUTPUT) or many (--into FOLDER) to CSV, TSV, JSON or XLSX.\n"
         "  lumetra-cli convert survey.sav -o survey.csv\n"
         "  lumetra-cli convert --to json a.sav b.dta --into exports/");
-    convertCommand->add_option("FILE", options.sources, "Source files (.sav, .zsav, .dta)")->required();
-    auto* outputOption = convertCommand->add_option("-o,--output", options.output,
-                                                    "The output file; its extension names the format");
+    convertCommand->add_option("FILE", options.sources, "Source files (.sav, .zsav, .dta)")
+        ->required();
+    auto* outputOption = convertCommand->add_option(
+        "-o,--output", options.output, "The output file; its extension names the format");
     auto* intoOption = convertCommand->add_option(
-        "--into", options.into, "Convert every FILE into a new folder \"Converted XXXXXXXX\" inside this one");
+        "--into", options.into,
+        "Convert every FILE into a new folder \"Converted XXXXXXXX\" inside this one");
     outputOption->excludes(intoOption);
     convertCommand->add_option("--to", options.format, "The format: csv, tsv, json or xlsx")
         ->check(CLI::IsMember({"csv", "tsv", "json", "xlsx"}));

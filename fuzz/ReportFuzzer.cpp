@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace lumetra;
     try {
         ReportReader reader;
-        reader.onProgress = [](double) {};
+        reader.onProgress = [](double) {
+        };
         // Fed in two pieces, as a pipe would deliver them.
         std::string_view bytes(reinterpret_cast<const char*>(data), size);
         reader.feed(bytes.substr(0, size / 2));

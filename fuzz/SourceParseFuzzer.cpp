@@ -3,8 +3,8 @@
 #include "LumetraCore/open/SourceSniffer.h"
 #include "LumetraCore/spool/RowScanner.h"
 #include "LumetraCore/table/DataTable.h"
-#include "reader/ParseSource.h"
 #include "OrvoKit/FileHandle.h"
+#include "reader/ParseSource.h"
 
 #include <cstdint>
 #include <sys/mman.h>
@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try {
         RowSpool spool("/tmp");
-        TableDictionary dictionary = reader::parseSource(input.descriptor(), format, "fuzz", spool, {});
+        TableDictionary dictionary =
+            reader::parseSource(input.descriptor(), format, "fuzz", spool, {});
         DataTable table("fuzz", std::move(dictionary), std::move(spool));
         RowScanner scanner(table.spool());
         while (scanner.next() != nullptr) {

@@ -40,13 +40,16 @@ TableDictionary parseSource(int inputDescriptor, SourceFormat format, const std:
     SourceInput input(inputDescriptor);
     input.install(parser.get());
     TableDictionary dictionary;
-    const bool narrowSetNames = format == SourceFormat::stata && stataRelease(inputDescriptor) < 118;
-    ReadStatHandlers handlers(dictionary, spool, narrowSetNames ? labelSetFieldBefore118 : labelSetField);
+    const bool narrowSetNames =
+        format == SourceFormat::stata && stataRelease(inputDescriptor) < 118;
+    ReadStatHandlers handlers(dictionary, spool,
+                              narrowSetNames ? labelSetFieldBefore118 : labelSetField);
     handlers.install(parser.get(), progress);
 
     const char* name = sourceName.c_str();
-    readstat_error_t result = format == SourceFormat::spss ? readstat_parse_sav(parser.get(), name, &handlers)
-                                                           : readstat_parse_dta(parser.get(), name, &handlers);
+    readstat_error_t result = format == SourceFormat::spss
+                                  ? readstat_parse_sav(parser.get(), name, &handlers)
+                                  : readstat_parse_dta(parser.get(), name, &handlers);
     handlers.throwStoredFailure();
     if (result != READSTAT_OK) {
         throw orvo::OrvoError(readstat_error_message(result));

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 #include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace lumetra::reader {
 
@@ -26,12 +26,18 @@ ReadStatHandlers& handlersOf(void* context) {
 std::string kindOfType(readstat_type_t type) {
     switch (type) {
     case READSTAT_TYPE_STRING:
-    case READSTAT_TYPE_STRING_REF: return "String";
-    case READSTAT_TYPE_INT8: return "Int8";
-    case READSTAT_TYPE_INT16: return "Int16";
-    case READSTAT_TYPE_INT32: return "Int32";
-    case READSTAT_TYPE_FLOAT: return "Float32";
-    case READSTAT_TYPE_DOUBLE: return "Float64";
+    case READSTAT_TYPE_STRING_REF:
+        return "String";
+    case READSTAT_TYPE_INT8:
+        return "Int8";
+    case READSTAT_TYPE_INT16:
+        return "Int16";
+    case READSTAT_TYPE_INT32:
+        return "Int32";
+    case READSTAT_TYPE_FLOAT:
+        return "Float32";
+    case READSTAT_TYPE_DOUBLE:
+        return "Float64";
     }
     return "Unknown";
 }
@@ -60,11 +66,21 @@ template <typename Sink> void convertValue(readstat_value_t value, Sink&& sink) 
         return;
     }
     switch (readstat_value_type(value)) {
-    case READSTAT_TYPE_INT8: sink.number(readstat_int8_value(value)); return;
-    case READSTAT_TYPE_INT16: sink.number(readstat_int16_value(value)); return;
-    case READSTAT_TYPE_INT32: sink.number(readstat_int32_value(value)); return;
-    case READSTAT_TYPE_FLOAT: sink.number(static_cast<double>(readstat_float_value(value))); return;
-    case READSTAT_TYPE_DOUBLE: sink.number(readstat_double_value(value)); return;
+    case READSTAT_TYPE_INT8:
+        sink.number(readstat_int8_value(value));
+        return;
+    case READSTAT_TYPE_INT16:
+        sink.number(readstat_int16_value(value));
+        return;
+    case READSTAT_TYPE_INT32:
+        sink.number(readstat_int32_value(value));
+        return;
+    case READSTAT_TYPE_FLOAT:
+        sink.number(static_cast<double>(readstat_float_value(value)));
+        return;
+    case READSTAT_TYPE_DOUBLE:
+        sink.number(readstat_double_value(value));
+        return;
     default: {
         std::string scratch;
         sink.text(utf8FromFile(readstat_string_value(value), scratch));
@@ -87,10 +103,12 @@ Cell cellFromValue(readstat_value_t value) {
     return std::move(*sink.cell);
 }
 
-ReadStatHandlers::ReadStatHandlers(TableDictionary& dictionary, RowSpool& spool, std::size_t labelSetNameLimit)
+ReadStatHandlers::ReadStatHandlers(TableDictionary& dictionary, RowSpool& spool,
+                                   std::size_t labelSetNameLimit)
     : dictionary(dictionary), writer(spool), labelSetNameLimit(labelSetNameLimit) {}
 
-void ReadStatHandlers::install(readstat_parser_t* parser, const std::function<void(double)>& progressObserver) {
+void ReadStatHandlers::install(readstat_parser_t* parser,
+                               const std::function<void(double)>& progressObserver) {
     readstat_set_variable_handler(parser, &ReadStatHandlers::handleVariable);
     readstat_set_value_label_handler(parser, &ReadStatHandlers::handleValueLabel);
     readstat_set_value_handler(parser, &ReadStatHandlers::handleValue);
@@ -111,17 +129,19 @@ void ReadStatHandlers::throwStoredFailure() {
 
 void ReadStatHandlers::finish(const std::string& sourceName) {
     if (pendingCount != 0) {
-        throw orvo::OrvoError("Cannot read " + orvo::quotedFileName(sourceName) + ": its last row is incomplete.");
+        throw orvo::OrvoError("Cannot read " + orvo::quotedFileName(sourceName) +
+                              ": its last row is incomplete.");
     }
     writer.finish();
 }
 
 std::string ReadStatHandlers::labelSetName(const char* name) const {
-    return name ? utf8FromFile(std::string_view(name, ::strnlen(name, labelSetNameLimit))) : std::string();
+    return name ? utf8FromFile(std::string_view(name, ::strnlen(name, labelSetNameLimit)))
+                : std::string();
 }
 
 int ReadStatHandlers::handleVariable(int, readstat_variable_t* variable, const char* labelSet,
-                                void* context) {
+                                     void* context) {
     if (variable == nullptr || context == nullptr) {
         return READSTAT_HANDLER_ABORT;
     }
@@ -130,8 +150,9 @@ int ReadStatHandlers::handleVariable(int, readstat_variable_t* variable, const c
     entry.kind = kindOfType(readstat_variable_get_type(variable));
     int rangeCount = readstat_variable_get_missing_ranges_count(variable);
     for (int i = 0; i < rangeCount; ++i) {
-        entry.ranges.push_back({cellFromValue(readstat_variable_get_missing_range_lo(variable, i)),
-                                cellFromValue(readstat_variable_get_missing_range_hi(variable, i))});
+        entry.ranges.push_back(
+            {cellFromValue(readstat_variable_get_missing_range_lo(variable, i)),
+             cellFromValue(readstat_variable_get_missing_range_hi(variable, i))});
     }
     entry.name = utf8FromFile(readstat_variable_get_name(variable));
     entry.label = utf8FromFile(readstat_variable_get_label(variable));
@@ -141,19 +162,20 @@ int ReadStatHandlers::handleVariable(int, readstat_variable_t* variable, const c
     return READSTAT_HANDLER_OK;
 }
 
-int ReadStatHandlers::handleValueLabel(const char* labelSet, readstat_value_t value, const char* label,
-                                  void* context) {
+int ReadStatHandlers::handleValueLabel(const char* labelSet, readstat_value_t value,
+                                       const char* label, void* context) {
     if (labelSet == nullptr || label == nullptr || context == nullptr) {
         return READSTAT_HANDLER_ABORT;
     }
     TableDictionary& dictionary = handlersOf(context).dictionary;
-    dictionary.labels[handlersOf(context).labelSetName(labelSet)][cellFromValue(value).displayText()] =
+    dictionary
+        .labels[handlersOf(context).labelSetName(labelSet)][cellFromValue(value).displayText()] =
         utf8FromFile(label);
     return READSTAT_HANDLER_OK;
 }
 
-int ReadStatHandlers::handleValue(int rowIndex, readstat_variable_t* variable, readstat_value_t value,
-                             void* context) {
+int ReadStatHandlers::handleValue(int rowIndex, readstat_variable_t* variable,
+                                  readstat_value_t value, void* context) {
     if (context == nullptr || variable == nullptr) {
         return READSTAT_HANDLER_ABORT;
     }

@@ -26,7 +26,8 @@ Cell cellFromValue(readstat_value_t value);
 // absent arguments can be tested directly.
 class ReadStatHandlers {
 public:
-    ReadStatHandlers(TableDictionary& dictionary, RowSpool& spool, std::size_t labelSetNameLimit = labelSetField);
+    ReadStatHandlers(TableDictionary& dictionary, RowSpool& spool,
+                     std::size_t labelSetNameLimit = labelSetField);
 
     // Installs the handlers (and the progress handler when progress is set) on parser.
     void install(readstat_parser_t* parser, const std::function<void(double)>& progress);

@@ -52,7 +52,8 @@ void ReportWriter::failure(const std::exception& error) {
     std::string payload;
     const auto* systemError = dynamic_cast<const std::system_error*>(&error);
     payload += systemError ? '\1' : '\0';
-    appendLittleEndian(payload, static_cast<std::int32_t>(systemError ? systemError->code().value() : 0));
+    appendLittleEndian(payload,
+                       static_cast<std::int32_t>(systemError ? systemError->code().value() : 0));
     payload += error.what();
     frame(static_cast<char>(Frame::failure), payload);
 }

@@ -92,15 +92,16 @@ ssize_t SourceInput::read(void* destination, size_t count, void* context) {
     return static_cast<ssize_t>(delivered);
 }
 
-readstat_error_t SourceInput::update(long fileSize, readstat_progress_handler progress, void* userContext,
-                                     void* context) {
+readstat_error_t SourceInput::update(long fileSize, readstat_progress_handler progress,
+                                     void* userContext, void* context) {
     if (progress == nullptr || fileSize <= 0) {
         return READSTAT_OK;
     }
     const SourceInput& input = inputOf(context);
     double fraction = static_cast<double>(input.position) / static_cast<double>(fileSize);
-    return progress(std::min(fraction, 1.0), userContext) == READSTAT_HANDLER_OK ? READSTAT_OK
-                                                                                 : READSTAT_ERROR_USER_ABORT;
+    return progress(std::min(fraction, 1.0), userContext) == READSTAT_HANDLER_OK
+               ? READSTAT_OK
+               : READSTAT_ERROR_USER_ABORT;
 }
 
 } // namespace lumetra::reader

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <readstat.h>
 #include <memory>
+#include <readstat.h>
 
 namespace lumetra::reader {
 
@@ -21,14 +21,14 @@ private:
     static int close(void* context);
     static readstat_off_t seek(readstat_off_t offset, readstat_io_flags_t whence, void* context);
     static ssize_t read(void* buffer, size_t count, void* context);
-    static readstat_error_t update(long fileSize, readstat_progress_handler progress, void* userContext,
-                                   void* context);
+    static readstat_error_t update(long fileSize, readstat_progress_handler progress,
+                                   void* userContext, void* context);
 
     int descriptor;
     std::unique_ptr<char[]> buffer; // not zero-filled: a tiny file must not pay for touching 1 MiB
-    std::int64_t bufferStart = 0; // file offset of buffer[0]
+    std::int64_t bufferStart = 0;   // file offset of buffer[0]
     std::size_t bufferLength = 0;
-    std::int64_t position = 0;    // ReadStat's logical position
+    std::int64_t position = 0; // ReadStat's logical position
 };
 
 } // namespace lumetra::reader

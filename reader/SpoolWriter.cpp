@@ -18,7 +18,6 @@ constexpr std::size_t batchSize = 256 * 1024;
 // Enough batches in flight to ride out a slow write without holding much memory.
 constexpr std::size_t queueCapacity = 4;
 
-
 template <typename T> T readRaw(const char*& cursor) {
     T value;
     std::memcpy(&value, cursor, sizeof value);

@@ -27,14 +27,15 @@ int main(int argc, char** argv) {
         reader::lockDown();
         RowSpool spool{orvo::FileHandle(spoolSlot)};
         auto lastReport = std::chrono::steady_clock::now();
-        TableDictionary dictionary = reader::parseSource(inputSlot, *format, argv[2], spool, [&](double fraction) {
-            // ReadStat reports every row; a few reports a second are plenty.
-            auto now = std::chrono::steady_clock::now();
-            if (now - lastReport >= std::chrono::milliseconds(100)) {
-                lastReport = now;
-                report.progress(fraction);
-            }
-        });
+        TableDictionary dictionary =
+            reader::parseSource(inputSlot, *format, argv[2], spool, [&](double fraction) {
+                // ReadStat reports every row; a few reports a second are plenty.
+                auto now = std::chrono::steady_clock::now();
+                if (now - lastReport >= std::chrono::milliseconds(100)) {
+                    lastReport = now;
+                    report.progress(fraction);
+                }
+            });
         report.progress(1.0);
         report.dictionary(dictionary);
         report.recordEnds(spool.offsets().subspan(1));

@@ -1,4 +1,5 @@
 #include "LumetraCore/export/BatchConversion.h"
+
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
 #include "TestSupport.h"
@@ -36,22 +37,25 @@ TEST(BatchConversion, ConvertsEachSourceIntoANewNumberedFolder) {
                                                testing::fixture("mixed-plain.sav")};
     std::vector<std::int64_t> reported;
     double lastFraction = 0;
-    auto folder = convertBatch(sources, destination.path(), TableFormat::json, [&](const Progress& step) {
-        EXPECT_EQ(step.total, 3);
-        EXPECT_GE(step.fraction, lastFraction) << "progress went back";
-        lastFraction = step.fraction;
-        if (reported.empty() || reported.back() != step.done) {
-            reported.push_back(step.done);
-        }
-    });
+    auto folder =
+        convertBatch(sources, destination.path(), TableFormat::json, [&](const Progress& step) {
+            EXPECT_EQ(step.total, 3);
+            EXPECT_GE(step.fraction, lastFraction) << "progress went back";
+            lastFraction = step.fraction;
+            if (reported.empty() || reported.back() != step.done) {
+                reported.push_back(step.done);
+            }
+        });
     EXPECT_EQ(folder.parent_path(), destination.path());
     EXPECT_TRUE(std::regex_match(folder.filename().string(), std::regex("Converted [0-9A-F]{8}")));
-    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"001-mixed-plain.json", "002-mixed-118.json",
-                                                         "003-mixed-plain.json"}));
+    EXPECT_EQ(namesIn(folder),
+              (std::vector<std::string>{"001-mixed-plain.json", "002-mixed-118.json",
+                                        "003-mixed-plain.json"}));
     EXPECT_EQ(reported, (std::vector<std::int64_t>{0, 1, 2, 3}));
     EXPECT_EQ(lastFraction, 1.0);
 
-    auto second = convertBatch({testing::fixture("no-rows.sav")}, destination.path(), TableFormat::csv);
+    auto second =
+        convertBatch({testing::fixture("no-rows.sav")}, destination.path(), TableFormat::csv);
     EXPECT_NE(second, folder);
     EXPECT_EQ(namesIn(second), (std::vector<std::string>{"001-no-rows.csv"}));
 }
@@ -61,8 +65,9 @@ TEST(BatchConversion, FirstFailureStopsTheRunAndRemovesTheFolder) {
     ScratchDirectory sourceFolder;
     testing::writeFile(sourceFolder / "broken.sav", "this is not SPSS");
     std::vector<std::filesystem::path> sources{
-        testing::fixture("mixed-plain.sav"), testing::fixture("no-rows.sav"), sourceFolder / "broken.sav",
-        sourceFolder / "never-opened.sav", testing::fixture("mixed.zsav")};
+        testing::fixture("mixed-plain.sav"), testing::fixture("no-rows.sav"),
+        sourceFolder / "broken.sav", sourceFolder / "never-opened.sav",
+        testing::fixture("mixed.zsav")};
     std::vector<std::string> attempted;
     try {
         convertBatch(sources, destination.path(), TableFormat::csv, [&](const Progress& step) {
@@ -72,9 +77,11 @@ TEST(BatchConversion, FirstFailureStopsTheRunAndRemovesTheFolder) {
         });
         FAIL() << "converted a broken source";
     } catch (const orvo::OrvoError& error) {
-        EXPECT_STREQ(error.what(), "Cannot read \u201Cbroken.sav\u201D: Expected an SPSS SAV or Stata 117\u2013119 DTA file.");
+        EXPECT_STREQ(error.what(), "Cannot read \u201Cbroken.sav\u201D: Expected an SPSS SAV or "
+                                   "Stata 117\u2013119 DTA file.");
     }
-    EXPECT_EQ(attempted, (std::vector<std::string>{"mixed-plain.sav", "no-rows.sav", "broken.sav"}));
+    EXPECT_EQ(attempted,
+              (std::vector<std::string>{"mixed-plain.sav", "no-rows.sav", "broken.sav"}));
     EXPECT_TRUE(namesIn(destination.path()).empty());
 }
 
@@ -85,7 +92,8 @@ TEST(BatchConversion, MissingDestinationFailsBeforeAnythingIsWritten) {
         FAIL() << "converted into a missing folder";
     } catch (const orvo::SystemError& error) {
         EXPECT_EQ(error.code().value(), ENOENT);
-        EXPECT_NE(std::string(error.what()).find("\u201Cgone\u201D"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("\u201Cgone\u201D"), std::string::npos)
+            << error.what();
     }
     EXPECT_TRUE(namesIn(parent.path()).empty());
 }

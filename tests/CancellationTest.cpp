@@ -25,8 +25,8 @@ TEST(Cancellation, AnOpenStoppedWhileTheReaderWorksEndsItAndLeavesNothing) {
     // The fake reader reports a quarter and then never speaks again: only the stop ends the open.
     ReaderProcessOptions reader{LUMETRA_FAKE_READER_PATH, std::chrono::hours(1)};
     EXPECT_THROW(DataTable::open(
-                     testing::fixture("mixed-plain.sav"), [&](const Progress&) { stop.request_stop(); },
-                     stop.get_token(), reader),
+                     testing::fixture("mixed-plain.sav"),
+                     [&](const Progress&) { stop.request_stop(); }, stop.get_token(), reader),
                  OperationCancelled);
     ::unsetenv("LUMETRA_FAKE_READER");
     EXPECT_FALSE(hasChildren());
@@ -36,7 +36,8 @@ TEST(Cancellation, AnOpenStoppedWhileTheReaderWorksEndsItAndLeavesNothing) {
 TEST(Cancellation, AnOpenStoppedBeforeItStartsReadsNothing) {
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_THROW(DataTable::open(testing::fixture("mixed-plain.sav"), {}, stop.get_token()), OperationCancelled);
+    EXPECT_THROW(DataTable::open(testing::fixture("mixed-plain.sav"), {}, stop.get_token()),
+                 OperationCancelled);
     EXPECT_FALSE(hasChildren());
 }
 
@@ -53,12 +54,13 @@ TEST_P(ExportCancellationTest, LeavesTheDestinationAsItWas) {
     std::int64_t rowsSeen = 0;
     {
         testing::TemporaryDirectoryOverride override(temporary.path());
-        EXPECT_THROW(TableExport::write(*table, GetParam(), destination,
-                                        [&](const Progress& step) {
-                                            rowsSeen = step.done;
-                                            stop.request_stop();
-                                        },
-                                        stop.get_token()),
+        EXPECT_THROW(TableExport::write(
+                         *table, GetParam(), destination,
+                         [&](const Progress& step) {
+                             rowsSeen = step.done;
+                             stop.request_stop();
+                         },
+                         stop.get_token()),
                      OperationCancelled);
     }
     EXPECT_GT(rowsSeen, 0);
@@ -68,7 +70,8 @@ TEST_P(ExportCancellationTest, LeavesTheDestinationAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ExportCancellationTest,
-                         ::testing::Values(TableFormat::csv, TableFormat::tsv, TableFormat::json, TableFormat::xlsx),
+                         ::testing::Values(TableFormat::csv, TableFormat::tsv, TableFormat::json,
+                                           TableFormat::xlsx),
                          [](const auto& info) { return std::string(rawValue(info.param)); });
 
 TEST(Cancellation, ABatchStoppedOnItsSecondFileLeavesNoFolder) {

@@ -1,7 +1,8 @@
 #include "LumetraCore/model/CellJson.h"
-#include "LumetraCore/spool/SpoolRecord.h"
+
 #include "LumetraCore/model/JsonError.h"
 #include "LumetraCore/model/JsonWriter.h"
+#include "LumetraCore/spool/SpoolRecord.h"
 
 #include <cmath>
 #include <cstring>
@@ -73,14 +74,12 @@ constexpr const char* keyCount = "Invalid number of keys found, expected one.";
 INSTANTIATE_TEST_SUITE_P(
     Cases, CellDecodeTest,
     ::testing::Values(DecodeCase{R"({"number":{"_0":1},"text":{"_0":"A"}})", keyCount},
-                      DecodeCase{R"({})", keyCount},
-                      DecodeCase{R"({"other":{"_0":1}})", keyCount},
+                      DecodeCase{R"({})", keyCount}, DecodeCase{R"({"other":{"_0":1}})", keyCount},
                       DecodeCase{R"({"number":{"_0":1},"other":true})", nullptr},
                       DecodeCase{R"({"text":{"_0":"A","extra":1}})", nullptr},
                       DecodeCase{R"({"number":{}})", ""},
                       DecodeCase{R"({"number":{"_0":"1"}})", ""},
-                      DecodeCase{R"({"text":{"_0":1}})", ""},
-                      DecodeCase{R"([1])", ""},
+                      DecodeCase{R"({"text":{"_0":1}})", ""}, DecodeCase{R"([1])", ""},
                       DecodeCase{R"({"number":)", ""}));
 
 TEST(CellJson, ExtraKeysAreIgnored) {
@@ -88,7 +87,11 @@ TEST(CellJson, ExtraKeysAreIgnored) {
 }
 
 TEST(VariableJson, EncodesFieldsInOrderAndRoundTrips) {
-    Variable variable{"q/1", "Quality \"now\"", "Float64", "F8.2", {{"1", "Low"}, {".a", "Refused"}},
+    Variable variable{"q/1",
+                      "Quality \"now\"",
+                      "Float64",
+                      "F8.2",
+                      {{"1", "Low"}, {".a", "Refused"}},
                       {{Cell::number(8), Cell::number(9)}, {Cell::text("NA"), Cell::text("NA")}}};
     std::string json = variableJson(variable);
     EXPECT_EQ(json, R"({"name":"q\/1","label":"Quality \"now\"","kind":"Float64","format":"F8.2",)"

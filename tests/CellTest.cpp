@@ -1,4 +1,5 @@
 #include "LumetraCore/model/Cell.h"
+
 #include "LumetraCore/model/Variable.h"
 
 #include <cmath>
@@ -37,7 +38,9 @@ struct MissingCase {
     Cell cell;
     bool missing;
 
-    friend void PrintTo(const MissingCase& example, std::ostream* out) { *out << example.description; }
+    friend void PrintTo(const MissingCase& example, std::ostream* out) {
+        *out << example.description;
+    }
 };
 
 class VariableIsMissingTest : public ::testing::TestWithParam<MissingCase> {};
@@ -63,11 +66,15 @@ INSTANTIATE_TEST_SUITE_P(
         MissingCase{"text between the bounds' texts", {eightToNine}, Cell::text("8"), true},
         MissingCase{"text after the upper bound's text", {eightToNine}, Cell::text("90"), false},
         MissingCase{"a missing-cell bound never matches numbers",
-                    {{Cell::missing("."), Cell::number(5)}}, Cell::number(3), false},
+                    {{Cell::missing("."), Cell::number(5)}},
+                    Cell::number(3),
+                    false},
         MissingCase{"text range matches itself", {textNA}, Cell::text("NA"), true},
         MissingCase{"text range is case-sensitive", {textNA}, Cell::text("na"), false},
-        MissingCase{"later range matches", {eightToNine, {Cell::number(99), Cell::number(99)}},
-                    Cell::number(99), true}));
+        MissingCase{"later range matches",
+                    {eightToNine, {Cell::number(99), Cell::number(99)}},
+                    Cell::number(99),
+                    true}));
 
 TEST(Variable, TextKindIsTheOnlyNonNumericKind) {
     Variable variable;

@@ -1,12 +1,12 @@
-#include "LumetraCore/model/CellJson.h"
-#include "LumetraCore/table/DataTable.h"
+#include "JsonReading.h"
 #include "LumetraCore/export/TableExport.h"
 #include "LumetraCore/export/TextSink.h"
-#include "OrvoKit/TemporaryDirectory.h"
+#include "LumetraCore/model/CellJson.h"
+#include "LumetraCore/table/DataTable.h"
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
+#include "OrvoKit/TemporaryDirectory.h"
 #include "SmallTables.h"
-#include "JsonReading.h"
 #include "TestSupport.h"
 
 #include <cstdlib>
@@ -19,9 +19,9 @@
 namespace lumetra {
 namespace {
 
-using testing::ScratchDirectory;
 using testing::arrayOf;
 using testing::objectOf;
+using testing::ScratchDirectory;
 using testing::stringOf;
 
 constexpr std::string_view bom = "\xEF\xBB\xBF";
@@ -33,9 +33,10 @@ bool isEmptyFolder(const std::filesystem::path& folder) {
 }
 
 std::string readBack(const char* kind, const std::filesystem::path& file) {
-    auto result = testing::runCommand(testing::shellQuoted(LUMETRA_PYTHON) + " " +
-                                      testing::shellQuoted(LUMETRA_TEST_SOURCE_DIR "/read_back.py") + " " +
-                                      kind + " " + testing::shellQuoted(file.string()));
+    auto result =
+        testing::runCommand(testing::shellQuoted(LUMETRA_PYTHON) + " " +
+                            testing::shellQuoted(LUMETRA_TEST_SOURCE_DIR "/read_back.py") + " " +
+                            kind + " " + testing::shellQuoted(file.string()));
     EXPECT_EQ(result.status, 0) << result.standardError;
     return result.standardOutput;
 }
@@ -57,7 +58,8 @@ class ExportReadBackTest : public ::testing::TestWithParam<const char*> {};
 TEST_P(ExportReadBackTest, DelimitedTextReadsBackToEveryCellsText) {
     auto table = DataTable::open(testing::fixture(GetParam()));
     ScratchDirectory folder;
-    for (auto [format, kind] : {std::pair{TableFormat::csv, "csv"}, std::pair{TableFormat::tsv, "tsv"}}) {
+    for (auto [format, kind] :
+         {std::pair{TableFormat::csv, "csv"}, std::pair{TableFormat::tsv, "tsv"}}) {
         auto output = folder / (std::string("out.") + kind);
         TableExport::write(*table, format, output);
         simdjson::dom::parser parser;
@@ -118,43 +120,46 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ExportReadBackTest,
 TEST(Export, DelimitedTextIsExactlyAsSpecified) {
     ScratchDirectory folder;
     auto table = testing::makeTable(
-        folder, {{"id", {Cell::number(3), Cell::number(-0.0), Cell::number(0.5)}},
-                 {"name", {Cell::text("a,b"), Cell::text("say \"hi\""), Cell::text("  x")}, true},
-                 {"tabbed", {Cell::text("t\tt"), Cell::text(""), Cell::text("line\nbreak")}, true},
-                 {"code", {Cell::missing("."), Cell::number(9), Cell::number(1)}, false, {{9, 9}}}});
+        folder,
+        {{"id", {Cell::number(3), Cell::number(-0.0), Cell::number(0.5)}},
+         {"name", {Cell::text("a,b"), Cell::text("say \"hi\""), Cell::text("  x")}, true},
+         {"tabbed", {Cell::text("t\tt"), Cell::text(""), Cell::text("line\nbreak")}, true},
+         {"code", {Cell::missing("."), Cell::number(9), Cell::number(1)}, false, {{9, 9}}}});
     TableExport::write(*table, TableFormat::csv, folder / "out.csv");
-    EXPECT_EQ(testing::readFile(folder / "out.csv"),
-              std::string(bom) +
-                  "id,name,tabbed,code\r\n"
-                  "3,\"a,b\",t\tt,.\r\n"
-                  "-0,\"say \"\"hi\"\"\",,9\r\n"
-                  "0.5,  x,\"line\nbreak\",1\r\n");
+    EXPECT_EQ(testing::readFile(folder / "out.csv"), std::string(bom) +
+                                                         "id,name,tabbed,code\r\n"
+                                                         "3,\"a,b\",t\tt,.\r\n"
+                                                         "-0,\"say \"\"hi\"\"\",,9\r\n"
+                                                         "0.5,  x,\"line\nbreak\",1\r\n");
     TableExport::write(*table, TableFormat::tsv, folder / "out.tsv");
-    EXPECT_EQ(testing::readFile(folder / "out.tsv"),
-              std::string(bom) +
-                  "id\tname\ttabbed\tcode\r\n"
-                  "3\ta,b\t\"t\tt\"\t.\r\n"
-                  "-0\t\"say \"\"hi\"\"\"\t\t9\r\n"
-                  "0.5\t  x\t\"line\nbreak\"\t1\r\n");
+    EXPECT_EQ(testing::readFile(folder / "out.tsv"), std::string(bom) +
+                                                         "id\tname\ttabbed\tcode\r\n"
+                                                         "3\ta,b\t\"t\tt\"\t.\r\n"
+                                                         "-0\t\"say \"\"hi\"\"\"\t\t9\r\n"
+                                                         "0.5\t  x\t\"line\nbreak\"\t1\r\n");
 }
 
 TEST(Export, JsonIsExactlyAsSpecified) {
     ScratchDirectory folder;
-    auto table = testing::makeTable(
-        folder, {{"n", {Cell::number(2.5), Cell::missing(".")}}, {"st", {Cell::text("a/\"b\""), Cell::text("\xC3\xA9")}, true}});
+    auto table =
+        testing::makeTable(folder, {{"n", {Cell::number(2.5), Cell::missing(".")}},
+                                    {"st", {Cell::text("a/\"b\""), Cell::text("\xC3\xA9")}, true}});
     TableExport::write(*table, TableFormat::json, folder / "out.json");
     std::string text = testing::readFile(folder / "out.json");
-    EXPECT_EQ(text, std::string(bom) +
-                        R"({"variables":[{"name":"n","label":"","kind":"Float64","format":"F8.2","labels":{},"ranges":[]},)"
-                        R"({"name":"st","label":"","kind":"String","format":"A5","labels":{},"ranges":[]}],)"
-                        R"("rows":[[2.5,"a\/\"b\""],[null,"é"]]})");
+    EXPECT_EQ(
+        text,
+        std::string(bom) +
+            R"({"variables":[{"name":"n","label":"","kind":"Float64","format":"F8.2","labels":{},"ranges":[]},)"
+            R"({"name":"st","label":"","kind":"String","format":"A5","labels":{},"ranges":[]}],)"
+            R"("rows":[[2.5,"a\/\"b\""],[null,"é"]]})");
 }
 
 TEST(Export, EmptyTables) {
     ScratchDirectory folder;
     DataTable nothing("nothing.sav", {}, RowSpool(orvo::temporaryDirectory()));
     TableExport::write(nothing, TableFormat::json, folder / "empty.json");
-    EXPECT_EQ(testing::readFile(folder / "empty.json"), std::string(bom) + R"({"variables":[],"rows":[]})");
+    EXPECT_EQ(testing::readFile(folder / "empty.json"),
+              std::string(bom) + R"({"variables":[],"rows":[]})");
     TableExport::write(nothing, TableFormat::csv, folder / "empty.csv");
     EXPECT_EQ(testing::readFile(folder / "empty.csv"), std::string(bom) + "\r\n");
 
@@ -168,7 +173,8 @@ TEST(Export, OtherMissingCodesBecomeObjectsInJson) {
     ScratchDirectory folder;
     TableExport::write(*table, TableFormat::json, folder / "out.json");
     std::string text = testing::readFile(folder / "out.json");
-    EXPECT_NE(text.find(R"([{"missing":".a"},{"missing":".b"},null,-1.5,{"missing":".z"},)"), std::string::npos);
+    EXPECT_NE(text.find(R"([{"missing":".a"},{"missing":".b"},null,-1.5,{"missing":".z"},)"),
+              std::string::npos);
     EXPECT_TRUE(text.ends_with("]]}"));
 }
 
@@ -183,7 +189,8 @@ TEST(Export, ReplacesAnExistingFileAndKeepsItsPermissions) {
     struct stat status {};
     ASSERT_EQ(::stat(destination.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "a temporary file was left";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1)
+        << "a temporary file was left";
 }
 
 TEST(Export, FailedExportLeavesTheDestinationAndNoStagingBehind) {
@@ -194,7 +201,9 @@ TEST(Export, FailedExportLeavesTheDestinationAndNoStagingBehind) {
     testing::writeFile(destination, "precious");
     auto table = DataTable::open(testing::fixture("many-rows.sav"));
     // The spool loses its tail: the export fails part way through the rows.
-    ASSERT_EQ(::ftruncate(table->spool().descriptor(), static_cast<off_t>(table->spool().offsets()[15000])), 0);
+    ASSERT_EQ(::ftruncate(table->spool().descriptor(),
+                          static_cast<off_t>(table->spool().offsets()[15000])),
+              0);
     for (TableFormat format : {TableFormat::csv, TableFormat::json}) {
         try {
             TableExport::write(*table, format, destination);
@@ -232,7 +241,8 @@ TEST(Export, MissingFoldersAreReportedWithTheirCause) {
         EXPECT_STREQ(error.what(), "Cannot write \u201Cout.csv\u201D: No such file or directory.");
     }
     TemporaryDirectoryOverride override(folder / "no-such-temporary-folder");
-    EXPECT_THROW(TableExport::write(nothing, TableFormat::csv, folder / "out.csv"), orvo::SystemError);
+    EXPECT_THROW(TableExport::write(nothing, TableFormat::csv, folder / "out.csv"),
+                 orvo::SystemError);
     EXPECT_FALSE(std::filesystem::exists(folder / "out.csv"));
 }
 

@@ -18,7 +18,8 @@ namespace {
 using lumetra::readerProtocol::Frame;
 
 void send(const std::string& bytes) {
-    [[maybe_unused]] auto written = ::write(lumetra::readerProtocol::reportSlot, bytes.data(), bytes.size());
+    [[maybe_unused]] auto written =
+        ::write(lumetra::readerProtocol::reportSlot, bytes.data(), bytes.size());
 }
 
 std::string frame(Frame type, const std::string& payload) {

@@ -1,5 +1,5 @@
-#include "LumetraCore/table/DataTable.h"
 #include "LumetraCore/export/TableExport.h"
+#include "LumetraCore/table/DataTable.h"
 #include "TestSupport.h"
 
 #include <csignal>
@@ -56,7 +56,8 @@ TEST(FaultInjection, UnwritableDestinationFolder) {
     auto table = DataTable::open(testing::fixture("no-rows.sav"));
     // A folder others may read but not write; the child drops root's privileges if it has them,
     // since root ignores permissions.
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumetra-locked-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "lumetra-locked-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     std::filesystem::path locked = pattern;
     testing::writeFile(locked / "out.csv", "precious");

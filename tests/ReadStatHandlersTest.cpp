@@ -1,6 +1,7 @@
+#include "reader/ReadStatHandlers.h"
+
 #include "LumetraCore/spool/RowSpool.h"
 #include "OrvoKit/TemporaryDirectory.h"
-#include "reader/ReadStatHandlers.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +31,16 @@ TEST(ReadStatHandlers, AbortOnAbsentArguments) {
     void* context = &parse.handlers;
     readstat_value_t value{};
     readstat_variable_t variable{};
-    EXPECT_EQ(ReadStatHandlers::handleVariable(0, nullptr, nullptr, context), READSTAT_HANDLER_ABORT);
-    EXPECT_EQ(ReadStatHandlers::handleVariable(0, &variable, nullptr, nullptr), READSTAT_HANDLER_ABORT);
-    EXPECT_EQ(ReadStatHandlers::handleValueLabel(nullptr, value, "label", context), READSTAT_HANDLER_ABORT);
-    EXPECT_EQ(ReadStatHandlers::handleValueLabel("set", value, nullptr, context), READSTAT_HANDLER_ABORT);
-    EXPECT_EQ(ReadStatHandlers::handleValueLabel("set", value, "label", nullptr), READSTAT_HANDLER_ABORT);
+    EXPECT_EQ(ReadStatHandlers::handleVariable(0, nullptr, nullptr, context),
+              READSTAT_HANDLER_ABORT);
+    EXPECT_EQ(ReadStatHandlers::handleVariable(0, &variable, nullptr, nullptr),
+              READSTAT_HANDLER_ABORT);
+    EXPECT_EQ(ReadStatHandlers::handleValueLabel(nullptr, value, "label", context),
+              READSTAT_HANDLER_ABORT);
+    EXPECT_EQ(ReadStatHandlers::handleValueLabel("set", value, nullptr, context),
+              READSTAT_HANDLER_ABORT);
+    EXPECT_EQ(ReadStatHandlers::handleValueLabel("set", value, "label", nullptr),
+              READSTAT_HANDLER_ABORT);
     EXPECT_EQ(ReadStatHandlers::handleValue(0, nullptr, value, context), READSTAT_HANDLER_ABORT);
     EXPECT_EQ(ReadStatHandlers::handleValue(0, &variable, value, nullptr), READSTAT_HANDLER_ABORT);
     // ReadStat reports an aborting handler with this sentence, which the open passes on.
@@ -76,8 +82,10 @@ TEST(ReadStatHandlers, LabelsArrivingAfterTheRowsLandInTheirSet) {
     one.type = READSTAT_TYPE_INT32;
     one.v.i32_value = 1;
     ASSERT_EQ(ReadStatHandlers::handleValue(0, &variable, one, context), READSTAT_HANDLER_OK);
-    ASSERT_EQ(ReadStatHandlers::handleValueLabel("set", one, "first", context), READSTAT_HANDLER_OK);
-    ASSERT_EQ(ReadStatHandlers::handleValueLabel("set", one, "second", context), READSTAT_HANDLER_OK);
+    ASSERT_EQ(ReadStatHandlers::handleValueLabel("set", one, "first", context),
+              READSTAT_HANDLER_OK);
+    ASSERT_EQ(ReadStatHandlers::handleValueLabel("set", one, "second", context),
+              READSTAT_HANDLER_OK);
     parse.handlers.finish("x.dta");
     EXPECT_EQ(parse.dictionary.sets, std::vector<std::string>{"set"});
     EXPECT_EQ(parse.dictionary.labels, (LabelSets{{"set", {{"1", "second"}}}}));

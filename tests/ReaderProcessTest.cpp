@@ -32,8 +32,8 @@ TEST_P(FakeReaderTest, MisbehavingReaderIsADamagedFile) {
         DataTable::open(testing::fixture("mixed-plain.sav"), {}, {}, options);
         FAIL() << "opened through a broken reader";
     } catch (const orvo::OrvoError& error) {
-        EXPECT_STREQ(error.what(),
-                     "Cannot read \u201Cmixed-plain.sav\u201D: the file is damaged (the reader stopped unexpectedly).");
+        EXPECT_STREQ(error.what(), "Cannot read \u201Cmixed-plain.sav\u201D: the file is damaged "
+                                   "(the reader stopped unexpectedly).");
     }
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
     EXPECT_FALSE(hasChildren());
@@ -41,7 +41,8 @@ TEST_P(FakeReaderTest, MisbehavingReaderIsADamagedFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FakeReaderTest,
-                         ::testing::Values("crash", "hang", "truncated", "garbage", "silent", "exit", "lies"));
+                         ::testing::Values("crash", "hang", "truncated", "garbage", "silent",
+                                           "exit", "lies"));
 
 TEST(ReaderProcess, MissingReaderIsAClearError) {
     ReaderProcessOptions options{"/nonexistent/lumetra-reader"};
@@ -49,8 +50,9 @@ TEST(ReaderProcess, MissingReaderIsAClearError) {
         DataTable::open(testing::fixture("mixed-plain.sav"), {}, {}, options);
         FAIL() << "opened without a reader";
     } catch (const orvo::OrvoError& error) {
-        EXPECT_STREQ(error.what(), "Cannot read \u201Cmixed-plain.sav\u201D: Lumetra\u2019s reader program is "
-                                   "missing (looked for \u201C/nonexistent/lumetra-reader\u201D).");
+        EXPECT_STREQ(error.what(),
+                     "Cannot read \u201Cmixed-plain.sav\u201D: Lumetra\u2019s reader program is "
+                     "missing (looked for \u201C/nonexistent/lumetra-reader\u201D).");
     }
 }
 
@@ -80,7 +82,9 @@ TEST(ReaderProcess, TinyFilesOpenQuickly) {
         DataTable::open(testing::fixture("no-rows.sav"));
     }
     auto each = (std::chrono::steady_clock::now() - started) / opens;
-    RecordProperty("microseconds_per_open", static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(each).count()));
+    RecordProperty(
+        "microseconds_per_open",
+        static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(each).count()));
     EXPECT_LT(each, 250ms); // generous for sanitizer builds on a busy machine; ~10 ms optimised
 }
 

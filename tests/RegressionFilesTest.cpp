@@ -12,7 +12,8 @@ namespace {
 // sentence naming the file, in the library and on the command line, never in a signal.
 std::vector<std::filesystem::path> regressionFiles() {
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(LUMETRA_TEST_SOURCE_DIR "/regressions")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(LUMETRA_TEST_SOURCE_DIR "/regressions")) {
         files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
@@ -33,14 +34,16 @@ TEST(RegressionFiles, EachEndsInASentence) {
             // reader stops at the bad read instead, reported as a damaged file.
             EXPECT_FALSE(std::string(error.what()).empty());
         }
-        auto result = testing::runCommand(testing::cliCommand("describe " + testing::shellQuoted(file.string())));
+        auto result = testing::runCommand(
+            testing::cliCommand("describe " + testing::shellQuoted(file.string())));
         EXPECT_EQ(result.status, 1) << file;
         // The sentence is the last line (a sanitizer build of the reader reports above it).
         std::string errors = result.standardError;
         while (!errors.empty() && errors.back() == '\n') {
             errors.pop_back();
         }
-        std::string lastLine = errors.substr(errors.find_last_of('\n') == std::string::npos ? 0 : errors.find_last_of('\n') + 1);
+        std::string lastLine = errors.substr(
+            errors.find_last_of('\n') == std::string::npos ? 0 : errors.find_last_of('\n') + 1);
         EXPECT_EQ(lastLine.rfind(prefix, 0), 0u) << result.standardError;
     }
 }

@@ -1,8 +1,9 @@
+#include "LumetraCore/spool/RowScanner.h"
+
 #include "LumetraCore/model/CellJson.h"
 #include "LumetraCore/model/NumberText.h"
-#include "LumetraCore/table/DataTable.h"
-#include "LumetraCore/spool/RowScanner.h"
 #include "LumetraCore/spool/SpoolRecord.h"
+#include "LumetraCore/table/DataTable.h"
 #include "OrvoKit/OrvoError.h"
 #include "TestSupport.h"
 
@@ -74,19 +75,20 @@ TEST(SpoolRecordDecoder, DecodesEveryCaseAndEscape) {
 TEST(SpoolRecordDecoder, RefusesAnythingElse) {
     std::vector<CellView> cells;
     std::string scratch;
-    for (const char* record : {"", "[", "[{}]", R"([{"number":{"_0":1}})", R"([{"number":{"_0":1}}]x)",
-                               R"([{"number":{"_0":"1"}}])", R"([{"text":{"_0":"\u20ac"}}])",
-                               R"([{"number":{"_0":01}}])", R"([{"number":{"_0":1.}}])",
-                               R"([{"number":{"_0":-}}])", R"([{"number":{"_0":1e}}])",
-                               R"([{"text":{"_0":"\q"}}])", R"([{"number":{"_0":1},"x":1}])",
-                               R"([{"number":{"_0":1}};{"number":{"_0":1}}])"}) {
+    for (const char* record :
+         {"", "[", "[{}]", R"([{"number":{"_0":1}})", R"([{"number":{"_0":1}}]x)",
+          R"([{"number":{"_0":"1"}}])", R"([{"text":{"_0":"\u20ac"}}])",
+          R"([{"number":{"_0":01}}])", R"([{"number":{"_0":1.}}])", R"([{"number":{"_0":-}}])",
+          R"([{"number":{"_0":1e}}])", R"([{"text":{"_0":"\q"}}])",
+          R"([{"number":{"_0":1},"x":1}])", R"([{"number":{"_0":1}};{"number":{"_0":1}}])"}) {
         EXPECT_FALSE(decodeSpoolRecord(record, cells, scratch)) << record;
     }
 }
 
 TEST(RowScanner, StartsAtAnyRow) {
     auto table = DataTable::open(testing::fixture("many-rows.sav"));
-    for (std::int64_t first : {std::int64_t{0}, std::int64_t{1}, std::int64_t{12345}, table->rowCount() - 1}) {
+    for (std::int64_t first :
+         {std::int64_t{0}, std::int64_t{1}, std::int64_t{12345}, table->rowCount() - 1}) {
         RowScanner scanner(table->spool(), first);
         for (std::int64_t i = first; i < std::min(first + 300, table->rowCount()); ++i) {
             const auto* cells = scanner.next();

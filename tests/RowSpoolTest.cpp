@@ -1,5 +1,5 @@
-#include "LumetraCore/table/DataTable.h"
 #include "LumetraCore/model/JsonError.h"
+#include "LumetraCore/table/DataTable.h"
 #include "OrvoKit/OrvoError.h"
 #include "TestSupport.h"
 
@@ -64,7 +64,9 @@ TEST(RowSpool, ShortReadIsReportedAndTheNextReadMaySucceed) {
     auto table = DataTable::open(fixture("many-rows.sav"));
     std::string first = std::to_string(table->spool().offsets()[1]);
     // Cut the spool behind the table's back: the last rows can no longer be read whole.
-    ASSERT_EQ(::ftruncate(table->spool().descriptor(), static_cast<off_t>(table->spool().offsets()[10])), 0);
+    ASSERT_EQ(
+        ::ftruncate(table->spool().descriptor(), static_cast<off_t>(table->spool().offsets()[10])),
+        0);
     try {
         table->row(10);
         FAIL() << "read a row past the end of the spool";
@@ -77,7 +79,9 @@ TEST(RowSpool, ShortReadIsReportedAndTheNextReadMaySucceed) {
 TEST(RowSpool, DamagedRecordFailsWithTheDecodersError) {
     auto table = DataTable::open(fixture("many-rows.sav"));
     const char garbage[] = "{{{";
-    ASSERT_EQ(::pwrite(table->spool().descriptor(), garbage, 3, static_cast<off_t>(table->spool().offsets()[5])), 3);
+    ASSERT_EQ(::pwrite(table->spool().descriptor(), garbage, 3,
+                       static_cast<off_t>(table->spool().offsets()[5])),
+              3);
     EXPECT_THROW(table->row(5), JsonDecodingError);
     EXPECT_EQ(table->row(6), expectedManyRow(6));
 }

@@ -6,7 +6,8 @@
 
 namespace lumetra::testing {
 
-std::shared_ptr<const DataTable> makeTable(const ScratchDirectory& folder, const std::vector<ColumnSpec>& columns,
+std::shared_ptr<const DataTable> makeTable(const ScratchDirectory& folder,
+                                           const std::vector<ColumnSpec>& columns,
                                            const std::string& name) {
     auto path = folder / name;
     {
@@ -18,8 +19,9 @@ std::shared_ptr<const DataTable> makeTable(const ScratchDirectory& folder, const
             for (const Cell& cell : column.cells) {
                 width = std::max(width, cell.string().size());
             }
-            auto* variable = writer.addVariable(column.name, column.isText ? READSTAT_TYPE_STRING : READSTAT_TYPE_DOUBLE,
-                                                column.isText ? width : 0);
+            auto* variable = writer.addVariable(
+                column.name, column.isText ? READSTAT_TYPE_STRING : READSTAT_TYPE_DOUBLE,
+                column.isText ? width : 0);
             for (auto [lo, hi] : column.missingRanges) {
                 if (lo == hi) {
                     readstat_variable_add_missing_double_value(variable, lo);

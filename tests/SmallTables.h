@@ -19,7 +19,8 @@ struct ColumnSpec {
 };
 
 // Writes the columns as a plain .sav in folder (ReadStat's writer) and opens it.
-std::shared_ptr<const DataTable> makeTable(const ScratchDirectory& folder, const std::vector<ColumnSpec>& columns,
+std::shared_ptr<const DataTable> makeTable(const ScratchDirectory& folder,
+                                           const std::vector<ColumnSpec>& columns,
                                            const std::string& name = "small.sav");
 
 } // namespace lumetra::testing

@@ -1,5 +1,5 @@
-#include "LumetraCore/table/DataTable.h"
 #include "LumetraCore/model/OperationCancelled.h"
+#include "LumetraCore/table/DataTable.h"
 #include "SmallTables.h"
 
 #include <cmath>
@@ -79,7 +79,8 @@ TEST(Statistics, LargeOffsetSmallSpreadStaysAccurate) {
         sumOfSquares += x * x;
     }
     double naive = std::sqrt((sumOfSquares - sum * sum / 4) / 3);
-    EXPECT_FALSE(std::fabs(naive - std::sqrt(30.0)) < 1e-3) << "the fixture no longer shows the fault";
+    EXPECT_FALSE(std::fabs(naive - std::sqrt(30.0)) < 1e-3)
+        << "the fixture no longer shows the fault";
 }
 
 TEST(Statistics, SeveralColumnsInOnePassMatchOneByOne) {

@@ -1,9 +1,9 @@
-#include "LumetraCore/table/DataTable.h"
 #include "LumetraCore/export/TableExport.h"
-#include "reader/ParseSource.h"
-#include "OrvoKit/TemporaryDirectory.h"
+#include "LumetraCore/table/DataTable.h"
 #include "OrvoKit/FileHandle.h"
+#include "OrvoKit/TemporaryDirectory.h"
 #include "TestSupport.h"
+#include "reader/ParseSource.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,7 +18,8 @@ TEST(Threads, ParseAndEncoderThreadHandRowsOver) {
     orvo::FileHandle input(::open(testing::fixture("many-rows.sav").c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_TRUE(input.isOpen());
     RowSpool spool(orvo::temporaryDirectory());
-    TableDictionary dictionary = reader::parseSource(input.descriptor(), SourceFormat::spss, "many-rows.sav", spool, {});
+    TableDictionary dictionary =
+        reader::parseSource(input.descriptor(), SourceFormat::spss, "many-rows.sav", spool, {});
     DataTable table("many-rows.sav", std::move(dictionary), std::move(spool));
     ASSERT_EQ(table.rowCount(), 20000);
     for (std::int64_t i = 0; i < table.rowCount(); i += 997) {

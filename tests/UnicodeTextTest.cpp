@@ -16,8 +16,8 @@ TEST(UnicodeText, IllFormedBytesBecomeReplacementCharacters) {
 }
 
 TEST(UnicodeText, ComparesCanonicallyComposedForms) {
-    const char* composed = "\xC3\xA9";     // é
-    const char* decomposed = "e\xCC\x81";  // e + combining acute
+    const char* composed = "\xC3\xA9";    // é
+    const char* decomposed = "e\xCC\x81"; // e + combining acute
     EXPECT_TRUE(canonicallyEqual(composed, decomposed));
     EXPECT_EQ(compareCanonically("NA", "NA"), 0);
     EXPECT_LT(compareCanonically("NA", "na"), 0);

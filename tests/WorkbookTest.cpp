@@ -1,11 +1,11 @@
-#include "LumetraCore/table/DataTable.h"
-#include "LumetraCore/model/NumberText.h"
+#include "JsonReading.h"
 #include "LumetraCore/export/TableExport.h"
 #include "LumetraCore/export/WorkbookWriter.h"
 #include "LumetraCore/export/WorksheetCells.h"
+#include "LumetraCore/model/NumberText.h"
+#include "LumetraCore/table/DataTable.h"
 #include "OrvoKit/OrvoError.h"
 #include "SmallTables.h"
-#include "JsonReading.h"
 #include "TestSupport.h"
 
 #include <charconv>
@@ -19,8 +19,10 @@ namespace {
 
 using testing::ScratchDirectory;
 
-constexpr const char* cellTooLong = "An Excel cell would exceed 32,767 characters. Choose JSON for this table.";
-constexpr const char* tooLarge = "This table exceeds Excel worksheet limits. Choose CSV, TSV or JSON.";
+constexpr const char* cellTooLong =
+    "An Excel cell would exceed 32,767 characters. Choose JSON for this table.";
+constexpr const char* tooLarge =
+    "This table exceeds Excel worksheet limits. Choose CSV, TSV or JSON.";
 
 std::string failureOf(const std::function<void()>& work) {
     try {
@@ -48,13 +50,16 @@ TEST_P(EscapeCellTextTest, Escapes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EscapeCellTextTest,
-    ::testing::Values(EscapeCase{"plain text", "plain text"}, EscapeCase{"a & b < c > d", "a &amp; b &lt; c &gt; d"},
+    ::testing::Values(EscapeCase{"plain text", "plain text"},
+                      EscapeCase{"a & b < c > d", "a &amp; b &lt; c &gt; d"},
                       EscapeCase{"quotes \" and ' stay", "quotes \" and ' stay"},
                       EscapeCase{"cr\rlf\ntab\t", "cr_x000D_lf\ntab\t"},
-                      EscapeCase{"_x0041_", "_x005F_x0041_"}, EscapeCase{"_X00aF_", "_x005F_X00aF_"},
-                      EscapeCase{"_x004_", "_x004_"}, EscapeCase{"_x00G1_", "_x00G1_"}, EscapeCase{"snake_case", "snake_case"},
+                      EscapeCase{"_x0041_", "_x005F_x0041_"},
+                      EscapeCase{"_X00aF_", "_x005F_X00aF_"}, EscapeCase{"_x004_", "_x004_"},
+                      EscapeCase{"_x00G1_", "_x00G1_"}, EscapeCase{"snake_case", "snake_case"},
                       EscapeCase{std::string("nul\0bell\x07", 9), "nul_x0000_bell_x0007_"},
-                      EscapeCase{"\xEF\xBF\xBE|\xEF\xBF\xBF|\xEF\xBF\xBD", "_xFFFE_|_xFFFF_|\xEF\xBF\xBD"},
+                      EscapeCase{"\xEF\xBF\xBE|\xEF\xBF\xBF|\xEF\xBF\xBD",
+                                 "_xFFFE_|_xFFFF_|\xEF\xBF\xBD"},
                       EscapeCase{"Zo\xC3\xAB \xE6\x97\xA5", "Zo\xC3\xAB \xE6\x97\xA5"}));
 
 TEST(EscapeCellText, LengthLimitCountsUtf16CodeUnitsBeforeEscaping) {
@@ -96,10 +101,20 @@ TEST(WorkbookNumber, AgreesWithTheFifteenDigitRoundTrip) {
     for (int i = 0; i < 300000; ++i) {
         double x;
         switch (i % 4) {
-        case 0: x = static_cast<double>(next() % 100000000) / 1000.0 - 5000.0; break;
-        case 1: x = static_cast<double>(next() % 1000000) * std::pow(10.0, static_cast<double>(next() % 40) - 20); break;
-        case 2: std::memcpy(&x, &state, sizeof x); next(); break;
-        default: x = static_cast<double>(next() >> 11) / 9007199254740992.0; break;
+        case 0:
+            x = static_cast<double>(next() % 100000000) / 1000.0 - 5000.0;
+            break;
+        case 1:
+            x = static_cast<double>(next() % 1000000) *
+                std::pow(10.0, static_cast<double>(next() % 40) - 20);
+            break;
+        case 2:
+            std::memcpy(&x, &state, sizeof x);
+            next();
+            break;
+        default:
+            x = static_cast<double>(next() >> 11) / 9007199254740992.0;
+            break;
         }
         if (!std::isfinite(x)) {
             continue;
@@ -121,18 +136,23 @@ TEST(WorkbookLimits, RowsAndColumns) {
     EXPECT_EQ(failureOf([] { checkWorksheetLimits(1048576, 1); }), tooLarge);
     EXPECT_EQ(failureOf([] { checkWorksheetLimits(0, 16385); }), tooLarge);
     EXPECT_NO_THROW(checkMetadataRows(1, 1048575));
-    EXPECT_EQ(failureOf([] { checkMetadataRows(2, 1048575); }), "Metadata exceeds Excel row limits. Choose JSON.");
+    EXPECT_EQ(failureOf([] { checkMetadataRows(2, 1048575); }),
+              "Metadata exceeds Excel row limits. Choose JSON.");
 }
 
 TEST(WorkbookLimits, TooManyRowsFailBeforeAnythingIsWritten) {
     auto table = DataTable::open(testing::fixture("no-rows.sav"));
     ScratchDirectory staging;
     RowProgress rows(table->rowCount(), {}, {});
-    EXPECT_EQ(failureOf([&] { writeWorkbook(*table, 1048576, staging.path(), staging / "out.xlsx", rows); }),
+    EXPECT_EQ(failureOf([&] {
+                  writeWorkbook(*table, 1048576, staging.path(), staging / "out.xlsx", rows);
+              }),
               tooLarge);
     EXPECT_TRUE(std::filesystem::is_empty(staging.path()));
     // One row fewer passes the check: the writer then asks the table for rows it does not hold.
-    EXPECT_EQ(failureOf([&] { writeWorkbook(*table, 1048575, staging.path(), staging / "out.xlsx", rows); }),
+    EXPECT_EQ(failureOf([&] {
+                  writeWorkbook(*table, 1048575, staging.path(), staging / "out.xlsx", rows);
+              }),
               "Row is outside the table.");
 }
 
@@ -140,7 +160,8 @@ TEST(WorkbookLimits, AnOverlongCellFailsTheExportAndLeavesNothing) {
     ScratchDirectory folder;
     auto table = DataTable::open(testing::fixture("long-text.dta"));
     auto destination = folder / "out.xlsx";
-    EXPECT_EQ(failureOf([&] { TableExport::write(*table, TableFormat::xlsx, destination); }), cellTooLong);
+    EXPECT_EQ(failureOf([&] { TableExport::write(*table, TableFormat::xlsx, destination); }),
+              cellTooLong);
     EXPECT_FALSE(std::filesystem::exists(destination));
 }
 
@@ -148,9 +169,10 @@ TEST(WorkbookLimits, AnOverlongCellFailsTheExportAndLeavesNothing) {
 class WorkbookReadBack {
 public:
     explicit WorkbookReadBack(const std::filesystem::path& file) {
-        auto result = testing::runCommand(testing::shellQuoted(LUMETRA_PYTHON) + " " +
-                                          testing::shellQuoted(LUMETRA_TEST_SOURCE_DIR "/read_back.py") +
-                                          " xlsx " + testing::shellQuoted(file.string()));
+        auto result =
+            testing::runCommand(testing::shellQuoted(LUMETRA_PYTHON) + " " +
+                                testing::shellQuoted(LUMETRA_TEST_SOURCE_DIR "/read_back.py") +
+                                " xlsx " + testing::shellQuoted(file.string()));
         EXPECT_EQ(result.status, 0) << result.standardError;
         json = simdjson::padded_string(result.standardOutput);
         EXPECT_EQ(parser.parse(json).get(document), simdjson::SUCCESS);
@@ -231,12 +253,14 @@ TEST_P(WorkbookFixtureTest, ReadsBackWithExactlyTheTablesCells) {
     }
     EXPECT_EQ(workbook.sheet("Data"), data);
 
-    std::vector<std::vector<std::string>> metadata{
-        {"t:Variable", "t:Description", "t:Type", "t:Format", "t:Record", "t:Value / lower", "t:Label / upper"}};
+    std::vector<std::vector<std::string>> metadata{{"t:Variable", "t:Description", "t:Type",
+                                                    "t:Format", "t:Record", "t:Value / lower",
+                                                    "t:Label / upper"}};
     for (const Variable& variable : table->variables()) {
         auto row = [&](std::string record, std::string first, std::string second) {
             metadata.push_back({"t:" + variable.name, "t:" + variable.label, "t:" + variable.kind,
-                                "t:" + variable.format, "t:" + record, "t:" + first, "t:" + second});
+                                "t:" + variable.format, "t:" + record, "t:" + first,
+                                "t:" + second});
         };
         row("Variable", "", "");
         for (const auto& [value, label] : variable.labels) { // std::map: code point order
@@ -250,21 +274,27 @@ TEST_P(WorkbookFixtureTest, ReadsBackWithExactlyTheTablesCells) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, WorkbookFixtureTest,
-                         ::testing::Values("mixed-plain.sav", "mixed-rows.sav", "mixed.zsav", "mixed-117.dta",
-                                           "mixed-118.dta", "mixed-119.dta", "no-rows.sav", "many-rows.sav"));
+                         ::testing::Values("mixed-plain.sav", "mixed-rows.sav", "mixed.zsav",
+                                           "mixed-117.dta", "mixed-118.dta", "mixed-119.dta",
+                                           "no-rows.sav", "many-rows.sav"));
 
 TEST(Workbook, AwkwardTextsAndNumbersReadBackExactly) {
     ScratchDirectory folder;
-    const std::vector<std::string> texts = {"a & b < c > d", "cr\rhere", "tab\tand\nline", "_x0041_",
-                                            "Zo\xC3\xAB \xE6\x97\xA5\xF0\x9F\x98\x80", ""};
+    const std::vector<std::string> texts = {"a & b < c > d",
+                                            "cr\rhere",
+                                            "tab\tand\nline",
+                                            "_x0041_",
+                                            "Zo\xC3\xAB \xE6\x97\xA5\xF0\x9F\x98\x80",
+                                            ""};
     std::vector<Cell> textCells;
     for (const std::string& text : texts) {
         textCells.push_back(Cell::text(text));
     }
     auto table = testing::makeTable(
         folder, {{"t", textCells, true},
-                 {"x", {Cell::number(0.1), Cell::number(0.1 + 0.2), Cell::number(3), Cell::number(-0.0),
-                        Cell::missing("."), Cell::number(1e300)}}});
+                 {"x",
+                  {Cell::number(0.1), Cell::number(0.1 + 0.2), Cell::number(3), Cell::number(-0.0),
+                   Cell::missing("."), Cell::number(1e300)}}});
     TableExport::write(*table, TableFormat::xlsx, folder / "out.xlsx");
     auto data = WorkbookReadBack(folder / "out.xlsx").sheet("Data");
     ASSERT_EQ(data.size(), 7u);

@@ -1,6 +1,7 @@
+#include "OrvoKit/ZipFile.h"
+
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
-#include "OrvoKit/ZipFile.h"
 #include "TestSupport.h"
 
 #include <archive.h>
@@ -24,7 +25,8 @@ struct ReadEntry {
 
 // Reads the archive back with libarchive's reader: names, contents, in archive order.
 std::vector<ReadEntry> readArchive(const std::filesystem::path& file) {
-    std::unique_ptr<archive, decltype(&archive_read_free)> reader(archive_read_new(), &archive_read_free);
+    std::unique_ptr<archive, decltype(&archive_read_free)> reader(archive_read_new(),
+                                                                  &archive_read_free);
     archive_read_support_format_zip(reader.get());
     EXPECT_EQ(archive_read_open_filename(reader.get(), file.c_str(), 65536), ARCHIVE_OK);
     std::vector<ReadEntry> entries;
@@ -72,11 +74,13 @@ TEST(ZipFile, MissingSourceIsThePlatformsErrorAfterEarlierEntries) {
     ScratchDirectory folder;
     lumetra::testing::writeFile(folder / "first", "first");
     try {
-        ZipFile::write({{"a.xml", folder / "first"}, {"b.xml", folder / "gone"}}, folder / "out.zip");
+        ZipFile::write({{"a.xml", folder / "first"}, {"b.xml", folder / "gone"}},
+                       folder / "out.zip");
         FAIL() << "packed a missing file";
     } catch (const SystemError& error) {
         EXPECT_EQ(error.code().value(), ENOENT);
-        EXPECT_STREQ(error.what(), "Cannot read workbook part \u201Cb.xml\u201D: No such file or directory.");
+        EXPECT_STREQ(error.what(),
+                     "Cannot read workbook part \u201Cb.xml\u201D: No such file or directory.");
     }
     EXPECT_TRUE(std::filesystem::exists(folder / "out.zip"));
 }
@@ -113,8 +117,11 @@ TEST(ZipFile, FullDiskEndsTheWriteWithItsSentence) {
         c = static_cast<char>(state >> 56); // incompressible, so the archive grows as fast
     }
     lumetra::testing::writeFile(folder / "noise", noise);
-    std::string message = failureUnderFileSizeLimit({{"noise.bin", folder / "noise"}}, folder / "out.zip", 100000);
-    EXPECT_TRUE(message == "Incomplete workbook entry." || message == "Could not finish ZIP archive.") << message;
+    std::string message =
+        failureUnderFileSizeLimit({{"noise.bin", folder / "noise"}}, folder / "out.zip", 100000);
+    EXPECT_TRUE(message == "Incomplete workbook entry." ||
+                message == "Could not finish ZIP archive.")
+        << message;
 }
 
 } // namespace

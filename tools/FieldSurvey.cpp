@@ -1,5 +1,4 @@
 #include "tools/Fixtures.h"
-
 #include "tools/SourceWriter.h"
 
 #include <algorithm>
@@ -25,7 +24,9 @@ public:
         return z ^ (z >> 31);
     }
     // A whole number from lo to hi inclusive.
-    int between(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<std::uint64_t>(hi - lo + 1)); }
+    int between(int lo, int hi) {
+        return lo + static_cast<int>(next() % static_cast<std::uint64_t>(hi - lo + 1));
+    }
     double unit() { return static_cast<double>(next() >> 11) / 9007199254740992.0; }
     bool chance(double probability) { return unit() < probability; }
     // Roughly normal, by the sum of twelve uniforms.
@@ -98,7 +99,8 @@ void writeFieldSurvey(const std::filesystem::path& file) {
     readstat_label_double_value(incomeCodes, -8, "Don't know");
 
     auto* id = survey.addVariable("respondent", READSTAT_TYPE_DOUBLE, 0, "Respondent ID", "F6.0");
-    auto* date = survey.addVariable("interview_date", READSTAT_TYPE_DOUBLE, 0, "Date of interview", "DATE11");
+    auto* date = survey.addVariable("interview_date", READSTAT_TYPE_DOUBLE, 0, "Date of interview",
+                                    "DATE11");
     auto* region = survey.addVariable("region", READSTAT_TYPE_DOUBLE, 0, "Region", "F1.0");
     readstat_variable_set_label_set(region, regions);
     auto* gender = survey.addVariable("gender", READSTAT_TYPE_DOUBLE, 0, "Gender", "F1.0");
@@ -106,19 +108,26 @@ void writeFieldSurvey(const std::filesystem::path& file) {
     readstat_variable_add_missing_double_value(gender, 9);
     auto* age = survey.addVariable("age", READSTAT_TYPE_DOUBLE, 0, "Age in years", "F3.0");
     readstat_variable_add_missing_double_value(age, 999);
-    auto* household = survey.addVariable("household", READSTAT_TYPE_DOUBLE, 0, "Household size", "F2.0");
-    auto* income = survey.addVariable("income", READSTAT_TYPE_DOUBLE, 0, "Monthly household income", "F10.2");
+    auto* household =
+        survey.addVariable("household", READSTAT_TYPE_DOUBLE, 0, "Household size", "F2.0");
+    auto* income =
+        survey.addVariable("income", READSTAT_TYPE_DOUBLE, 0, "Monthly household income", "F10.2");
     readstat_variable_set_label_set(income, incomeCodes);
     readstat_variable_add_missing_double_range(income, -9, -1);
-    auto* reading = survey.addVariable("reading", READSTAT_TYPE_DOUBLE, 0, "Reading score (0-100)", "F5.1");
-    auto* satisfied = survey.addVariable("satisfaction", READSTAT_TYPE_DOUBLE, 0, "Satisfaction with local library", "F1.0");
+    auto* reading =
+        survey.addVariable("reading", READSTAT_TYPE_DOUBLE, 0, "Reading score (0-100)", "F5.1");
+    auto* satisfied = survey.addVariable("satisfaction", READSTAT_TYPE_DOUBLE, 0,
+                                         "Satisfaction with local library", "F1.0");
     readstat_variable_set_label_set(satisfied, satisfaction);
     readstat_variable_add_missing_double_value(satisfied, 8);
     readstat_variable_add_missing_double_value(satisfied, 9);
-    auto* internet = survey.addVariable("internet", READSTAT_TYPE_DOUBLE, 0, "Uses the internet at home", "F1.0");
+    auto* internet = survey.addVariable("internet", READSTAT_TYPE_DOUBLE, 0,
+                                        "Uses the internet at home", "F1.0");
     readstat_variable_set_label_set(internet, yesNo);
-    auto* occupation = survey.addVariable("occupation", READSTAT_TYPE_STRING, 30, "Occupation", "A30");
-    auto* remark = survey.addVariable("remarks", READSTAT_TYPE_STRING, 120, "Interviewer remarks", "A120");
+    auto* occupation =
+        survey.addVariable("occupation", READSTAT_TYPE_STRING, 30, "Occupation", "A30");
+    auto* remark =
+        survey.addVariable("remarks", READSTAT_TYPE_STRING, 120, "Interviewer remarks", "A120");
 
     constexpr int respondents = 1500;
     Dice dice(20260315);
@@ -128,7 +137,8 @@ void writeFieldSurvey(const std::filesystem::path& file) {
         survey.insertDouble(id, 1001 + i);
         survey.insertDouble(date, spssDate(2026, dice.between(3, 5), dice.between(1, 28)));
         survey.insertDouble(region, dice.between(1, 4));
-        survey.insertDouble(gender, dice.chance(0.02) ? 9 : dice.between(1, dice.chance(0.03) ? 3 : 2));
+        survey.insertDouble(gender,
+                            dice.chance(0.02) ? 9 : dice.between(1, dice.chance(0.03) ? 3 : 2));
         const int years = dice.between(18, 84);
         survey.insertDouble(age, dice.chance(0.01) ? 999 : years);
         survey.insertDouble(household, dice.between(1, 7));

@@ -16,10 +16,14 @@ bool isStata(SourceKind kind) {
 
 std::uint8_t stataVersion(SourceKind kind) {
     switch (kind) {
-    case SourceKind::stata115: return 115;
-    case SourceKind::stata117: return 117;
-    case SourceKind::stata118: return 118;
-    default: return 119;
+    case SourceKind::stata115:
+        return 115;
+    case SourceKind::stata117:
+        return 117;
+    case SourceKind::stata118:
+        return 118;
+    default:
+        return 119;
     }
 }
 

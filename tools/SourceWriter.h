@@ -10,10 +10,10 @@
 namespace lumetra::tools {
 
 enum class SourceKind {
-    spssPlain,          // "$FL2", uncompressed
-    spssRowCompressed,  // "$FL2", bytecode-compressed rows
-    spssZlib,           // "$FL3" (.zsav)
-    stata115,           // an older Stata format that Lumetra does not read
+    spssPlain,         // "$FL2", uncompressed
+    spssRowCompressed, // "$FL2", bytecode-compressed rows
+    spssZlib,          // "$FL3" (.zsav)
+    stata115,          // an older Stata format that Lumetra does not read
     stata117,
     stata118,
     stata119,

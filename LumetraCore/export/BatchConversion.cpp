@@ -1,10 +1,10 @@
 #include "LumetraCore/export/BatchConversion.h"
 
-#include "LumetraCore/model/OperationCancelled.h"
-#include "LumetraCore/table/DataTable.h"
-#include "LumetraCore/model/FailureSentence.h"
 #include "LumetraCore/export/RandomUuid.h"
 #include "LumetraCore/export/TableExport.h"
+#include "LumetraCore/model/FailureSentence.h"
+#include "LumetraCore/model/OperationCancelled.h"
+#include "LumetraCore/table/DataTable.h"
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
 
@@ -13,7 +13,8 @@
 
 namespace lumetra {
 
-std::string batchFileName(std::size_t position, const std::filesystem::path& source, TableFormat format) {
+std::string batchFileName(std::size_t position, const std::filesystem::path& source,
+                          TableFormat format) {
     char number[32];
     std::snprintf(number, sizeof number, "%03zu-", position);
     return number + source.stem().string() + "." + std::string(rawValue(format));
@@ -34,15 +35,20 @@ public:
 
     void report(double withinFile) const {
         if (observer) {
-            observer(Progress::counted((static_cast<double>(position) + withinFile) / static_cast<double>(count),
-                                       static_cast<std::int64_t>(position), static_cast<std::int64_t>(count), source));
+            observer(Progress::counted(
+                (static_cast<double>(position) + withinFile) / static_cast<double>(count),
+                static_cast<std::int64_t>(position), static_cast<std::int64_t>(count), source));
         }
     }
     ProgressObserver reading() const {
-        return [this](const Progress& step) { report(step.fraction / 2); };
+        return [this](const Progress& step) {
+            report(step.fraction / 2);
+        };
     }
     ProgressObserver writing() const {
-        return [this](const Progress& step) { report(0.5 + step.fraction / 2); };
+        return [this](const Progress& step) {
+            report(0.5 + step.fraction / 2);
+        };
     }
 
 private:
@@ -81,8 +87,8 @@ std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sou
                 throw orvo::OrvoError(fileFailureSentence(source, error));
             }
             try {
-                TableExport::write(*table, format, folder / batchFileName(k, source, format), fileProgress.writing(),
-                                   stop);
+                TableExport::write(*table, format, folder / batchFileName(k, source, format),
+                                   fileProgress.writing(), stop);
             } catch (const OperationCancelled&) {
                 throw;
             } catch (const std::exception& error) {

@@ -25,7 +25,8 @@ std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sou
                                    const ReaderProcessOptions& reader = {});
 
 // "%03d-" + the source's name without its last extension + "." + the format's extension.
-std::string batchFileName(std::size_t position, const std::filesystem::path& source, TableFormat format);
+std::string batchFileName(std::size_t position, const std::filesystem::path& source,
+                          TableFormat format);
 
 // "Exported <n> files as <FORMAT>."
 std::string batchSuccessMessage(std::size_t fileCount, TableFormat format);

@@ -43,11 +43,14 @@ void writeJsonDocument(const ExportJob& job) {
                 if (!std::isfinite(cell.number())) {
                     throw JsonEncodingError("Row " + std::to_string(index + 1) + " of \u201C" +
                                             table.variables().at(i).name + "\u201D holds " +
-                                            numberText(cell.number()) + ", which JSON cannot express.");
+                                            numberText(cell.number()) +
+                                            ", which JSON cannot express.");
                 }
                 appendJsonNumber(out, cell.number());
                 break;
-            case Cell::Case::text: appendJsonString(out, cell.text); break;
+            case Cell::Case::text:
+                appendJsonString(out, cell.text);
+                break;
             case Cell::Case::missing:
                 if (cell.text == ".") {
                     out.append(std::string_view("null"));

@@ -10,7 +10,8 @@ namespace {
 constexpr std::int64_t reportEvery = 8192;
 
 Progress rowsProgress(std::int64_t done, std::int64_t total) {
-    return Progress::counted(total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1.0, done, total);
+    return Progress::counted(
+        total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1.0, done, total);
 }
 
 } // namespace

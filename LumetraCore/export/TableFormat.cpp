@@ -12,7 +12,8 @@ std::string_view rawValue(TableFormat format) {
 
 std::string upperCaseName(TableFormat format) {
     std::string name(rawValue(format));
-    std::transform(name.begin(), name.end(), name.begin(), [](char c) { return static_cast<char>(c - 'a' + 'A'); });
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](char c) { return static_cast<char>(c - 'a' + 'A'); });
     return name;
 }
 

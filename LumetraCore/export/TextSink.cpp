@@ -20,7 +20,8 @@ void TextSink::flush() {
     if (pendingBytes.empty()) {
         return;
     }
-    if (int error = handle.writeAll(std::as_bytes(std::span(pendingBytes.data(), pendingBytes.size())))) {
+    if (int error =
+            handle.writeAll(std::as_bytes(std::span(pendingBytes.data(), pendingBytes.size())))) {
         throw orvo::SystemError(std::error_code(error, std::generic_category()),
                                 "Cannot write the export file");
     }

@@ -1,9 +1,9 @@
 #include "LumetraCore/export/WorkbookWriter.h"
 
 #include "LumetraCore/export/RandomUuid.h"
-#include "LumetraCore/spool/RowScanner.h"
-#include "LumetraCore/model/UnicodeText.h"
 #include "LumetraCore/export/WorksheetCells.h"
+#include "LumetraCore/model/UnicodeText.h"
+#include "LumetraCore/spool/RowScanner.h"
 #include "OrvoKit/FileHandle.h"
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
@@ -18,12 +18,16 @@ namespace lumetra {
 namespace {
 
 // ECMA-376, Transitional namespaces.
-const std::string contentTypesNamespace = "http://schemas.openxmlformats.org/package/2006/content-types";
-const std::string packageRelationshipsNamespace = "http://schemas.openxmlformats.org/package/2006/relationships";
+const std::string contentTypesNamespace =
+    "http://schemas.openxmlformats.org/package/2006/content-types";
+const std::string packageRelationshipsNamespace =
+    "http://schemas.openxmlformats.org/package/2006/relationships";
 const std::string documentRelationshipsNamespace =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-const std::string spreadsheetNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const std::string contentTypePrefix = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+const std::string spreadsheetNamespace =
+    "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const std::string contentTypePrefix =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.";
 
 constexpr std::string_view sheetTail = "</sheetData></worksheet>";
 
@@ -32,23 +36,34 @@ std::map<std::string, std::string> fixedParts() {
     return {
         {"[Content_Types].xml",
          "<Types xmlns=\"" + contentTypesNamespace +
-             "\"><Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+             "\"><Default Extension=\"rels\" "
+             "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
              "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-             "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" + contentTypePrefix + "sheet.main+xml\"/>"
-             "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" + contentTypePrefix + "worksheet+xml\"/>"
-             "<Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"" + contentTypePrefix + "worksheet+xml\"/>"
+             "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" +
+             contentTypePrefix +
+             "sheet.main+xml\"/>"
+             "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" +
+             contentTypePrefix +
+             "worksheet+xml\"/>"
+             "<Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"" +
+             contentTypePrefix +
+             "worksheet+xml\"/>"
              "</Types>"},
-        {"_rels/.rels",
-         "<Relationships xmlns=\"" + packageRelationshipsNamespace + "\"><Relationship Id=\"rId1\" Type=\"" +
-             documentRelationshipsNamespace + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+        {"_rels/.rels", "<Relationships xmlns=\"" + packageRelationshipsNamespace +
+                            "\"><Relationship Id=\"rId1\" Type=\"" +
+                            documentRelationshipsNamespace +
+                            "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
         {"xl/workbook.xml",
-         "<workbook xmlns=\"" + spreadsheetNamespace + "\" xmlns:r=\"" + documentRelationshipsNamespace +
+         "<workbook xmlns=\"" + spreadsheetNamespace + "\" xmlns:r=\"" +
+             documentRelationshipsNamespace +
              "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>"
              "<sheet name=\"Metadata\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>"},
         {"xl/_rels/workbook.xml.rels",
-         "<Relationships xmlns=\"" + packageRelationshipsNamespace + "\"><Relationship Id=\"rId1\" Type=\"" +
-             documentRelationshipsNamespace + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-             "<Relationship Id=\"rId2\" Type=\"" + documentRelationshipsNamespace +
+         "<Relationships xmlns=\"" + packageRelationshipsNamespace +
+             "\"><Relationship Id=\"rId1\" Type=\"" + documentRelationshipsNamespace +
+             "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+             "<Relationship Id=\"rId2\" Type=\"" +
+             documentRelationshipsNamespace +
              "/worksheet\" Target=\"worksheets/sheet2.xml\"/></Relationships>"},
     };
 }
@@ -76,7 +91,8 @@ void writeInlineStringRow(TextSink& sink, std::span<const std::string_view> text
     sink.flushIfFull();
 }
 
-void writeDataSheet(const DataTable& table, std::int64_t rowCount, TextSink& sink, RowProgress& progress) {
+void writeDataSheet(const DataTable& table, std::int64_t rowCount, TextSink& sink,
+                    RowProgress& progress) {
     std::vector<std::string_view> names;
     for (const Variable& variable : table.variables()) {
         names.push_back(variable.name);
@@ -101,8 +117,8 @@ void writeDataSheet(const DataTable& table, std::int64_t rowCount, TextSink& sin
 }
 
 void writeMetadataSheet(const DataTable& table, TextSink& sink) {
-    const std::array<std::string_view, 7> header = {"Variable", "Description", "Type", "Format",
-                                                     "Record", "Value / lower", "Label / upper"};
+    const std::array<std::string_view, 7> header = {
+        "Variable", "Description", "Type", "Format", "Record", "Value / lower", "Label / upper"};
     writeInlineStringRow(sink, header);
     std::int64_t written = 1;
     for (const Variable& variable : table.variables()) {
@@ -112,7 +128,8 @@ void writeMetadataSheet(const DataTable& table, TextSink& sink) {
             std::string second;
         };
         std::vector<Record> records{{"Variable", "", ""}};
-        std::vector<std::pair<std::string, std::string>> labels(variable.labels.begin(), variable.labels.end());
+        std::vector<std::pair<std::string, std::string>> labels(variable.labels.begin(),
+                                                                variable.labels.end());
         std::stable_sort(labels.begin(), labels.end(), [](const auto& left, const auto& right) {
             return compareCanonically(left.first, right.first) < 0;
         });
@@ -125,9 +142,9 @@ void writeMetadataSheet(const DataTable& table, TextSink& sink) {
         checkMetadataRows(written, static_cast<std::int64_t>(records.size()));
         written += static_cast<std::int64_t>(records.size());
         for (const Record& record : records) {
-            const std::array<std::string_view, 7> row = {variable.name, variable.label, variable.kind,
-                                                         variable.format, record.kind, record.first,
-                                                         record.second};
+            const std::array<std::string_view, 7> row = {
+                variable.name, variable.label, variable.kind, variable.format,
+                record.kind,   record.first,   record.second};
             writeInlineStringRow(sink, row);
         }
     }
@@ -138,7 +155,8 @@ void writeMetadataSheet(const DataTable& table, TextSink& sink) {
 
 void checkWorksheetLimits(std::int64_t rowCount, std::size_t variableCount) {
     if (rowCount > maxWorksheetDataRows || variableCount > maxWorksheetColumns) {
-        throw orvo::OrvoError("This table exceeds Excel worksheet limits. Choose CSV, TSV or JSON.");
+        throw orvo::OrvoError(
+            "This table exceeds Excel worksheet limits. Choose CSV, TSV or JSON.");
     }
 }
 
@@ -150,14 +168,16 @@ void checkMetadataRows(std::int64_t written, std::int64_t records) {
 
 std::unique_ptr<TextSink> openSheet(int index, const std::filesystem::path& stagingDirectory,
                                     std::vector<orvo::ZipEntry>& entries) {
-    orvo::ZipEntry entry{"xl/worksheets/sheet" + std::to_string(index) + ".xml", stagingDirectory / randomUuid()};
+    orvo::ZipEntry entry{"xl/worksheets/sheet" + std::to_string(index) + ".xml",
+                         stagingDirectory / randomUuid()};
     entries.push_back(entry);
     auto sink = std::make_unique<TextSink>(entry.source);
     sink->write("<worksheet xmlns=\"" + spreadsheetNamespace + "\"><sheetData>");
     return sink;
 }
 
-void writeWorkbook(const DataTable& table, std::int64_t rowCount, const std::filesystem::path& stagingDirectory,
+void writeWorkbook(const DataTable& table, std::int64_t rowCount,
+                   const std::filesystem::path& stagingDirectory,
                    const std::filesystem::path& workbookFile, RowProgress& progress) {
     checkWorksheetLimits(rowCount, table.variables().size());
     std::vector<orvo::ZipEntry> entries;

@@ -26,7 +26,8 @@ void writeWorkbook(const ExportJob& job);
 
 // The same with the number of rows to write given (normally the table's), so that the limits
 // can be tried without a table of a million rows.
-void writeWorkbook(const DataTable& table, std::int64_t rowCount, const std::filesystem::path& stagingDirectory,
+void writeWorkbook(const DataTable& table, std::int64_t rowCount,
+                   const std::filesystem::path& stagingDirectory,
                    const std::filesystem::path& workbookFile, RowProgress& progress);
 
 // Throws the worksheet-limits error when a table of this size cannot be one sheet.

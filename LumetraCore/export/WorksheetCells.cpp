@@ -37,8 +37,13 @@ std::size_t utf16Units(std::string_view text) {
 
 void appendHexEscape(orvo::ByteBuffer& out, unsigned code) {
     static constexpr char digits[] = "0123456789ABCDEF";
-    char escape[7] = {'_', 'x', digits[(code >> 12) & 15], digits[(code >> 8) & 15],
-                      digits[(code >> 4) & 15], digits[code & 15], '_'};
+    char escape[7] = {'_',
+                      'x',
+                      digits[(code >> 12) & 15],
+                      digits[(code >> 8) & 15],
+                      digits[(code >> 4) & 15],
+                      digits[code & 15],
+                      '_'};
     out.append(std::string_view(escape, 7));
 }
 
@@ -56,7 +61,8 @@ bool needsEscaping(std::string_view text) {
 
 void appendEscapedCellText(orvo::ByteBuffer& out, std::string_view text) {
     if (text.size() > maxCellTextUnits && utf16Units(text) > maxCellTextUnits) {
-        throw orvo::OrvoError("An Excel cell would exceed 32,767 characters. Choose JSON for this table.");
+        throw orvo::OrvoError(
+            "An Excel cell would exceed 32,767 characters. Choose JSON for this table.");
     }
     if (!needsEscaping(text)) {
         out.append(text);
@@ -104,7 +110,8 @@ bool isWorkbookNumber(double value, std::string_view displayText) {
     if (first == std::string_view::npos) {
         return true; // zero
     }
-    std::size_t last = mantissa.find_last_not_of(mantissa.find('.') == std::string_view::npos ? "0" : "");
+    std::size_t last =
+        mantissa.find_last_not_of(mantissa.find('.') == std::string_view::npos ? "0" : "");
     std::size_t digits = 0;
     for (std::size_t i = first; i <= last && i < mantissa.size(); ++i) {
         digits += mantissa[i] != '.';

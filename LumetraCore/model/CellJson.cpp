@@ -70,8 +70,8 @@ Variable decodeVariable(simdjson::dom::element element) {
         if (bounds.size() != 2) {
             throw JsonDecodingError("Cannot decode a missing range: it must hold two cells.");
         }
-        variable.ranges.push_back({decodeCell(bounds.at(0).value_unsafe()),
-                                   decodeCell(bounds.at(1).value_unsafe())});
+        variable.ranges.push_back(
+            {decodeCell(bounds.at(0).value_unsafe()), decodeCell(bounds.at(1).value_unsafe())});
     }
     return variable;
 }
@@ -109,21 +109,38 @@ template <typename Out> void appendNumberCase(Out& out, double number) {
     out.append(std::string_view("}}"));
 }
 
-
 } // namespace
 
-void appendNumberCellJson(std::string& out, double number) { appendNumberCase(out, number); }
-void appendNumberCellJson(orvo::ByteBuffer& out, double number) { appendNumberCase(out, number); }
-void appendTextCellJson(std::string& out, std::string_view text) { appendCase(out, textCellHead, text); }
-void appendTextCellJson(orvo::ByteBuffer& out, std::string_view text) { appendCase(out, textCellHead, text); }
-void appendMissingCellJson(std::string& out, std::string_view code) { appendCase(out, missingCellHead, code); }
-void appendMissingCellJson(orvo::ByteBuffer& out, std::string_view code) { appendCase(out, missingCellHead, code); }
+void appendNumberCellJson(std::string& out, double number) {
+    appendNumberCase(out, number);
+}
+void appendNumberCellJson(orvo::ByteBuffer& out, double number) {
+    appendNumberCase(out, number);
+}
+void appendTextCellJson(std::string& out, std::string_view text) {
+    appendCase(out, textCellHead, text);
+}
+void appendTextCellJson(orvo::ByteBuffer& out, std::string_view text) {
+    appendCase(out, textCellHead, text);
+}
+void appendMissingCellJson(std::string& out, std::string_view code) {
+    appendCase(out, missingCellHead, code);
+}
+void appendMissingCellJson(orvo::ByteBuffer& out, std::string_view code) {
+    appendCase(out, missingCellHead, code);
+}
 
 void appendCellJson(std::string& out, const Cell& cell) {
     switch (cell.kind()) {
-    case Cell::Case::number: appendNumberCellJson(out, *cell.numberValue()); return;
-    case Cell::Case::text: appendTextCellJson(out, cell.string()); return;
-    case Cell::Case::missing: appendMissingCellJson(out, cell.string()); return;
+    case Cell::Case::number:
+        appendNumberCellJson(out, *cell.numberValue());
+        return;
+    case Cell::Case::text:
+        appendTextCellJson(out, cell.string());
+        return;
+    case Cell::Case::missing:
+        appendMissingCellJson(out, cell.string());
+        return;
     }
 }
 
@@ -205,7 +222,8 @@ std::map<std::string, ValueLabels> decodeLabelSetsJson(std::string_view json) {
         std::map<std::string, ValueLabels> labels;
         for (auto set : take<simdjson::dom::object>(element.get_object(), "the value labels")) {
             ValueLabels& values = labels[std::string(set.key)];
-            for (auto entry : take<simdjson::dom::object>(set.value.get_object(), "a value-label set")) {
+            for (auto entry :
+                 take<simdjson::dom::object>(set.value.get_object(), "a value-label set")) {
                 values[std::string(entry.key)] =
                     std::string(take<std::string_view>(entry.value.get_string(), "a value label"));
             }

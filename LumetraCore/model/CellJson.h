@@ -1,8 +1,8 @@
 #pragma once
 
-#include "OrvoKit/ByteBuffer.h"
 #include "LumetraCore/model/Cell.h"
 #include "LumetraCore/model/Variable.h"
+#include "OrvoKit/ByteBuffer.h"
 
 #include <cstddef>
 #include <span>

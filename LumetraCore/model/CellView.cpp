@@ -19,7 +19,8 @@ std::string_view CellView::numberDisplayText(char* buffer) const {
     if (!encoded.empty() && encoded != "-0.0") {
         return encoded;
     }
-    return std::string_view(buffer, static_cast<std::size_t>(writeNumberText(buffer, number()) - buffer));
+    return std::string_view(buffer,
+                            static_cast<std::size_t>(writeNumberText(buffer, number()) - buffer));
 }
 
 } // namespace lumetra

@@ -38,7 +38,11 @@ public:
 
     double number() const;
     // An owned copy.
-    Cell toCell() const { return kind == Cell::Case::number ? Cell::number(number()) : kind == Cell::Case::text ? Cell::text(std::string(text)) : Cell::missing(std::string(text)); }
+    Cell toCell() const {
+        return kind == Cell::Case::number ? Cell::number(number())
+               : kind == Cell::Case::text ? Cell::text(std::string(text))
+                                          : Cell::missing(std::string(text));
+    }
     // The number as our JSON encoder wrote it, or empty when it came another way.
     std::string_view encodedNumber() const { return encoded; }
     // The number's displayText, without formatting when the encoded text already is it.

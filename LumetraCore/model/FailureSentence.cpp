@@ -11,7 +11,8 @@ std::string fileFailureSentence(const std::filesystem::path& file, const std::ex
     if (sentence.find(quoted) == std::string::npos) {
         sentence = whatFailed + " " + quoted + ": " + sentence;
     }
-    if (sentence.empty() || (sentence.back() != '.' && sentence.back() != '!' && sentence.back() != '?')) {
+    if (sentence.empty() ||
+        (sentence.back() != '.' && sentence.back() != '!' && sentence.back() != '?')) {
         sentence += '.';
     }
     return sentence;

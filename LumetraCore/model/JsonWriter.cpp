@@ -13,15 +13,24 @@ namespace {
 // 0: as it is; otherwise the character after the backslash ('u' for \u00XX).
 constexpr char escapeFor(unsigned char c) {
     switch (c) {
-    case '"': return '"';
-    case '\\': return '\\';
-    case '/': return '/';
-    case '\b': return 'b';
-    case '\f': return 'f';
-    case '\n': return 'n';
-    case '\r': return 'r';
-    case '\t': return 't';
-    default: return c < 0x20 ? 'u' : 0;
+    case '"':
+        return '"';
+    case '\\':
+        return '\\';
+    case '/':
+        return '/';
+    case '\b':
+        return 'b';
+    case '\f':
+        return 'f';
+    case '\n':
+        return 'n';
+    case '\r':
+        return 'r';
+    case '\t':
+        return 't';
+    default:
+        return c < 0x20 ? 'u' : 0;
     }
 }
 
@@ -80,7 +89,8 @@ char* writeJsonNumber(char* out, double value) {
 }
 
 void appendJsonString(std::string& out, std::string_view text) {
-    appendWith(out, jsonStringRoom(text.size()), [&](char* at) { return writeJsonString(at, text); });
+    appendWith(out, jsonStringRoom(text.size()),
+               [&](char* at) { return writeJsonString(at, text); });
 }
 
 void appendJsonString(orvo::ByteBuffer& out, std::string_view text) {

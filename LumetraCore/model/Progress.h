@@ -20,7 +20,8 @@ struct Progress {
 
     // Work that knows only how far it has come.
     static Progress ofFraction(double fraction) { return counted(fraction, 0, 0); }
-    static Progress counted(double fraction, std::int64_t done, std::int64_t total, std::filesystem::path file = {}) {
+    static Progress counted(double fraction, std::int64_t done, std::int64_t total,
+                            std::filesystem::path file = {}) {
         Progress progress;
         progress.fraction = fraction;
         progress.done = done;

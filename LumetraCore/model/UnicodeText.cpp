@@ -38,11 +38,13 @@ std::string utf8FromFile(std::string_view bytes) {
     }
     std::string result;
     result.reserve(bytes.size());
-    orvo::forEachCodePoint(bytes, [&](utf8proc_int32_t, std::string_view sequence, bool wellFormed) {
-        // One bad byte costs one replacement character; the text after it survives.
-        result += wellFormed ? sequence : replacementCharacter;
-        return true;
-    });
+    orvo::forEachCodePoint(bytes,
+                           [&](utf8proc_int32_t, std::string_view sequence, bool wellFormed) {
+                               // One bad byte costs one replacement character; the text after it
+                               // survives.
+                               result += wellFormed ? sequence : replacementCharacter;
+                               return true;
+                           });
     return result;
 }
 
@@ -63,10 +65,10 @@ std::string composedText(std::string_view text) {
         return std::string(text);
     }
     utf8proc_uint8_t* composed = nullptr;
-    utf8proc_ssize_t length = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
-                                           static_cast<utf8proc_ssize_t>(text.size()), &composed,
-                                           static_cast<utf8proc_option_t>(UTF8PROC_STABLE |
-                                                                          UTF8PROC_COMPOSE));
+    utf8proc_ssize_t length =
+        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                     static_cast<utf8proc_ssize_t>(text.size()), &composed,
+                     static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
     std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owner(composed, &std::free);
     if (length < 0) {
         // Only reachable for ill-formed input, which our texts never are after utf8FromFile.

@@ -27,8 +27,10 @@ std::string readFirstBytes(const orvo::FileHandle& file, const std::filesystem::
 
 } // namespace
 
-std::shared_ptr<const DataTable> DataTable::open(const std::filesystem::path& path, const ProgressObserver& progress,
-                                                 std::stop_token stop, const ReaderProcessOptions& reader) {
+std::shared_ptr<const DataTable> DataTable::open(const std::filesystem::path& path,
+                                                 const ProgressObserver& progress,
+                                                 std::stop_token stop,
+                                                 const ReaderProcessOptions& reader) {
     orvo::FileHandle input(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!input.isOpen()) {
         orvo::throwSystemError("Cannot open " + orvo::quotedFileName(path));
@@ -36,8 +38,8 @@ std::shared_ptr<const DataTable> DataTable::open(const std::filesystem::path& pa
     const SourceFormat format = sniffSourceFormat(readFirstBytes(input, path));
     const std::string source = path.filename().string();
     RowSpool spool(orvo::temporaryDirectory());
-    ReaderReport report =
-        runReaderProcess(reader, input.descriptor(), spool.descriptor(), format, source, progress, std::move(stop));
+    ReaderReport report = runReaderProcess(reader, input.descriptor(), spool.descriptor(), format,
+                                           source, progress, std::move(stop));
     if (report.failure) {
         report.failure->raise();
     }

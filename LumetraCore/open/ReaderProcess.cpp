@@ -104,9 +104,10 @@ std::filesystem::path defaultReaderExecutable() {
     return self.parent_path() / "lumetra-reader";
 }
 
-ReaderReport runReaderProcess(const ReaderProcessOptions& options, int inputDescriptor, int spoolDescriptor,
-                              SourceFormat format, const std::string& sourceName,
-                              const ProgressObserver& progress, std::stop_token stop) {
+ReaderReport runReaderProcess(const ReaderProcessOptions& options, int inputDescriptor,
+                              int spoolDescriptor, SourceFormat format,
+                              const std::string& sourceName, const ProgressObserver& progress,
+                              std::stop_token stop) {
     if (stop.stop_requested()) {
         throw OperationCancelled();
     }
@@ -146,7 +147,8 @@ ReaderReport runReaderProcess(const ReaderProcessOptions& options, int inputDesc
     pid_t pid = 0;
     if (int error = ::posix_spawn(&pid, executablePath.c_str(), actions.get(), attributes.get(),
                                   arguments.data(), environ)) {
-        orvo::throwSystemError(error, "Cannot start the reader for " + orvo::quotedFileName(sourceName));
+        orvo::throwSystemError(error,
+                               "Cannot start the reader for " + orvo::quotedFileName(sourceName));
     }
     ChildProcess child(pid);
     input.close();
@@ -165,12 +167,15 @@ ReaderReport runReaderProcess(const ReaderProcessOptions& options, int inputDesc
 
     ReportReader reader;
     if (progress) {
-        reader.onProgress = [&progress](double fraction) { progress(Progress::ofFraction(fraction)); };
+        reader.onProgress = [&progress](double fraction) {
+            progress(Progress::ofFraction(fraction));
+        };
     }
     std::array<char, 65536> chunk;
     auto lastHeard = std::chrono::steady_clock::now();
     for (;;) {
-        std::array<pollfd, 2> waiting{{{reportRead.descriptor(), POLLIN, 0}, {stopSignal.descriptor(), POLLIN, 0}}};
+        std::array<pollfd, 2> waiting{
+            {{reportRead.descriptor(), POLLIN, 0}, {stopSignal.descriptor(), POLLIN, 0}}};
         int ready = ::poll(waiting.data(), waiting.size(), 250);
         if (ready < 0 && errno != EINTR) {
             orvo::throwSystemError("Cannot hear from the reader");

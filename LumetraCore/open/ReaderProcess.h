@@ -24,8 +24,9 @@ std::string damagedFileSentence(const std::string& sourceName);
 // Throws OrvoError with damagedFileSentence when the reader dies, hangs or reports nonsense, a
 // clear sentence when it is missing, and OperationCancelled as soon as `stop` is requested.
 // Leaves no process behind on any path.
-ReaderReport runReaderProcess(const ReaderProcessOptions& options, int inputDescriptor, int spoolDescriptor,
-                              SourceFormat format, const std::string& sourceName,
-                              const ProgressObserver& progress, std::stop_token stop = {});
+ReaderReport runReaderProcess(const ReaderProcessOptions& options, int inputDescriptor,
+                              int spoolDescriptor, SourceFormat format,
+                              const std::string& sourceName, const ProgressObserver& progress,
+                              std::stop_token stop = {});
 
 } // namespace lumetra

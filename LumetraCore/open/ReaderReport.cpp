@@ -5,8 +5,8 @@
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
 namespace lumetra {
 
@@ -14,7 +14,8 @@ using namespace readerProtocol;
 
 void ReaderFailure::raise() const {
     if (isSystemError) {
-        throw orvo::SystemError::withSentence(std::error_code(errorNumber, std::generic_category()), sentence);
+        throw orvo::SystemError::withSentence(std::error_code(errorNumber, std::generic_category()),
+                                              sentence);
     }
     throw orvo::OrvoError(sentence);
 }
@@ -24,7 +25,8 @@ void ReportReader::feed(std::string_view bytes) {
     std::size_t at = 0;
     while (partial.size() - at >= frameHeaderSize) {
         const char type = partial[at];
-        const auto length = readLittleEndian<std::uint32_t>(std::string_view(partial).substr(at + 1));
+        const auto length =
+            readLittleEndian<std::uint32_t>(std::string_view(partial).substr(at + 1));
         if (length > maxFramePayload) {
             throw ReportError();
         }
@@ -60,7 +62,8 @@ void ReportReader::handleFrame(char type, std::string_view payload) {
                 throw ReportError();
             }
             report.dictionary.sets.emplace_back(payload.substr(4, setLength));
-            report.dictionary.variables.push_back(decodeVariableJson(payload.substr(4 + setLength)));
+            report.dictionary.variables.push_back(
+                decodeVariableJson(payload.substr(4 + setLength)));
             return;
         }
         case Frame::labels:
@@ -88,8 +91,9 @@ void ReportReader::handleFrame(char type, std::string_view payload) {
             if (payload.size() < 5) {
                 throw ReportError();
             }
-            report.failure = ReaderFailure{payload[0] == '\1', readLittleEndian<std::int32_t>(payload.substr(1)),
-                                           std::string(payload.substr(5))};
+            report.failure =
+                ReaderFailure{payload[0] == '\1', readLittleEndian<std::int32_t>(payload.substr(1)),
+                              std::string(payload.substr(5))};
             return;
         case Frame::done:
             if (payload.size() != 8) {
@@ -97,7 +101,8 @@ void ReportReader::handleFrame(char type, std::string_view payload) {
             }
             report.rowCount = readLittleEndian<std::uint64_t>(payload);
             return;
-        default: throw ReportError();
+        default:
+            throw ReportError();
         }
     } catch (const ReportError&) {
         throw;

@@ -4,13 +4,15 @@
 
 namespace lumetra {
 
-std::shared_ptr<const DataTable> tableFromReport(std::string source, ReaderReport report, RowSpool spool) {
+std::shared_ptr<const DataTable> tableFromReport(std::string source, ReaderReport report,
+                                                 RowSpool spool) {
     if (report.dictionary.variables.size() != report.dictionary.sets.size() || !report.rowCount ||
         *report.rowCount != report.recordEnds.size()) {
         throw orvo::OrvoError("The reader's report is incomplete.");
     }
     spool.adoptRecordEnds(std::move(report.recordEnds));
-    return std::make_shared<const DataTable>(std::move(source), std::move(report.dictionary), std::move(spool));
+    return std::make_shared<const DataTable>(std::move(source), std::move(report.dictionary),
+                                             std::move(spool));
 }
 
 } // namespace lumetra

@@ -14,7 +14,9 @@ const std::vector<CellView>* RowScanner::next() {
         blockEnd = spool.readBlock(index, blockSize, block);
     }
     auto offsets = spool.offsets();
-    const auto at = [&](std::int64_t row) { return offsets[static_cast<std::size_t>(row)]; };
+    const auto at = [&](std::int64_t row) {
+        return offsets[static_cast<std::size_t>(row)];
+    };
     const std::string_view record(block.data() + (at(index) - at(blockFirst)),
                                   static_cast<std::size_t>(at(index + 1) - at(index)));
     ++index;

@@ -36,7 +36,8 @@ void RowSpool::adoptRecordEnds(std::vector<std::uint64_t> ends) {
         previous = end;
     }
     struct stat status {};
-    if (::fstat(file.descriptor(), &status) != 0 || static_cast<std::uint64_t>(status.st_size) != previous) {
+    if (::fstat(file.descriptor(), &status) != 0 ||
+        static_cast<std::uint64_t>(status.st_size) != previous) {
         throw orvo::OrvoError("The row storage does not match its index.");
     }
     recordEnds.assign(1, 0);
@@ -84,11 +85,14 @@ std::string_view RowSpool::readRecord(std::int64_t index, std::string& record) c
     return std::string_view(record.data(), length);
 }
 
-std::int64_t RowSpool::readBlock(std::int64_t first, std::size_t maxBytes, orvo::ByteBuffer& block) const {
+std::int64_t RowSpool::readBlock(std::int64_t first, std::size_t maxBytes,
+                                 orvo::ByteBuffer& block) const {
     if (first < 0 || first >= rowCount()) {
         throw orvo::OrvoError("Row is outside the table.");
     }
-    const auto at = [this](std::int64_t index) { return recordEnds[static_cast<std::size_t>(index)]; };
+    const auto at = [this](std::int64_t index) {
+        return recordEnds[static_cast<std::size_t>(index)];
+    };
     const std::uint64_t start = at(first);
     std::int64_t end = first + 1;
     while (end < rowCount() && at(end + 1) - start <= maxBytes) {

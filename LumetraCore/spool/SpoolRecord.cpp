@@ -66,7 +66,8 @@ public:
         }
         const char* start = at;
         // Most texts have no escape: two memchr scans find that out fastest.
-        const auto* quote = static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at)));
+        const auto* quote =
+            static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at)));
         if (quote == nullptr) {
             return false;
         }
@@ -91,14 +92,30 @@ public:
                 return false;
             }
             switch (*at++) {
-            case '"': scratch += '"'; break;
-            case '\\': scratch += '\\'; break;
-            case '/': scratch += '/'; break;
-            case 'b': scratch += '\b'; break;
-            case 'f': scratch += '\f'; break;
-            case 'n': scratch += '\n'; break;
-            case 'r': scratch += '\r'; break;
-            case 't': scratch += '\t'; break;
+            case '"':
+                scratch += '"';
+                break;
+            case '\\':
+                scratch += '\\';
+                break;
+            case '/':
+                scratch += '/';
+                break;
+            case 'b':
+                scratch += '\b';
+                break;
+            case 'f':
+                scratch += '\f';
+                break;
+            case 'n':
+                scratch += '\n';
+                break;
+            case 'r':
+                scratch += '\r';
+                break;
+            case 't':
+                scratch += '\t';
+                break;
             case 'u': {
                 // Our writer only escapes control characters this way (\u00XX).
                 unsigned code = 0;
@@ -113,7 +130,8 @@ public:
                 at += 4;
                 break;
             }
-            default: return false;
+            default:
+                return false;
             }
         }
         return false;
@@ -134,7 +152,8 @@ private:
 
 } // namespace
 
-bool decodeSpoolRecord(std::string_view record, std::vector<CellView>& cells, std::string& scratch) {
+bool decodeSpoolRecord(std::string_view record, std::vector<CellView>& cells,
+                       std::string& scratch) {
     cells.clear();
     scratch.clear();
     // Unescaping only shrinks text, so scratch never reallocates under the views handed out.
@@ -212,9 +231,15 @@ std::string spoolRecord(std::span<const Cell> cells) {
     SpoolRecordWriter writer(buffer);
     for (const Cell& cell : cells) {
         switch (cell.kind()) {
-        case Cell::Case::number: writer.number(*cell.numberValue()); break;
-        case Cell::Case::text: writer.text(cell.string()); break;
-        case Cell::Case::missing: writer.missing(cell.string()); break;
+        case Cell::Case::number:
+            writer.number(*cell.numberValue());
+            break;
+        case Cell::Case::text:
+            writer.text(cell.string());
+            break;
+        case Cell::Case::missing:
+            writer.missing(cell.string());
+            break;
         }
     }
     writer.endRecord();

@@ -2,10 +2,10 @@
 
 #include "LumetraCore/model/Cell.h"
 #include "LumetraCore/model/Progress.h"
+#include "LumetraCore/model/ReaderProcessOptions.h"
 #include "LumetraCore/model/Summary.h"
 #include "LumetraCore/model/TableDictionary.h"
 #include "LumetraCore/model/Variable.h"
-#include "LumetraCore/model/ReaderProcessOptions.h"
 #include "LumetraCore/spool/RowSpool.h"
 
 #include <cstdint>
@@ -59,7 +59,8 @@ public:
     // OperationCancelled once a stop is requested. `column` must be a valid variable index.
     Summary summary(std::size_t column, std::stop_token stop = {}) const;
     // The same for several variables in one pass over the rows.
-    std::vector<Summary> summaries(std::span<const std::size_t> columns, std::stop_token stop = {}) const;
+    std::vector<Summary> summaries(std::span<const std::size_t> columns,
+                                   std::stop_token stop = {}) const;
 
 private:
     TableDictionary dictionary;

@@ -1,6 +1,6 @@
-#include "LumetraCore/table/DataTable.h"
 #include "LumetraCore/model/OperationCancelled.h"
 #include "LumetraCore/spool/RowScanner.h"
+#include "LumetraCore/table/DataTable.h"
 #include "LumetraCore/table/SummaryAccumulator.h"
 
 namespace lumetra {
