@@ -44,6 +44,9 @@ public:
     void advanceTo(const char* end) { length = static_cast<std::size_t>(end - bytes.get()); }
 
     void append(std::string_view text) {
+        if (text.empty()) {
+            return; // an empty view may hold no storage at all, and memcpy takes no null pointer
+        }
         std::memcpy(room(text.size()), text.data(), text.size());
         length += text.size();
     }

@@ -1,5 +1,7 @@
 #include "OrvoKit/SystemError.h"
 
+#include "OrvoKit/Utf8.h"
+
 #include <cerrno>
 
 namespace orvo {
@@ -33,7 +35,11 @@ std::string quotedFileName(const std::filesystem::path& path) {
     if (name.empty()) {
         name = path.string();
     }
-    return "\u201C" + name + "\u201D";
+    return "\u201C" + printableText(name) + "\u201D";
+}
+
+std::string quotedPath(const std::filesystem::path& path) {
+    return "\u201C" + printableText(path.string()) + "\u201D";
 }
 
 void throwSystemError(std::string_view whatFailed) {

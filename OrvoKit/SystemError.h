@@ -24,8 +24,11 @@ private:
 };
 
 // "“name”" with typographic quotes, as every message shows a file: only the last path
-// component, which is what the user recognises.
+// component, which is what the user recognises, as printableText (a name can hold any byte).
 std::string quotedFileName(const std::filesystem::path& path);
+
+// The same with the whole path, for folders, whose last component alone says little ("tmp").
+std::string quotedPath(const std::filesystem::path& path);
 
 // Throws SystemError for the current errno.
 [[noreturn]] void throwSystemError(std::string_view whatFailed);

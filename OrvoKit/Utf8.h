@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <utf8proc.h>
 
@@ -37,5 +38,16 @@ template <typename Visit> void forEachCodePoint(std::string_view text, Visit vis
         remaining -= length;
     }
 }
+
+// C0 controls, DEL and C1 controls: a terminal may act on them (an escape sequence can recolour
+// it or move the cursor).
+inline bool isControlCharacter(utf8proc_int32_t codePoint) {
+    return codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0);
+}
+
+// Text safe to show on a terminal and in any UTF-8 output: ill-formed bytes become U+FFFD and
+// control characters "\xHH" (their code point), so a name can neither break the encoding nor
+// act on the terminal.
+std::string printableText(std::string_view text);
 
 } // namespace orvo

@@ -178,6 +178,32 @@ int main(int argc, char** argv) {
             fmt::print("{:<11} {:>7.2f}s {:>7.2f}s {:>9.2f}× {:>6.1f} MiB\n", figures.name,
                        figures.csv, figures.xlsx, figures.xlsx / figures.csv, figures.xlsxMemory);
         }
+        // A tiny file: what starting the sandboxed reader adds to every open.
+        const auto tinyPath = folder / "tiny.sav";
+        bench::measureInChild([&] {
+            bench::writeLargeFile(tinyPath, tools::SourceKind::spssPlain, 10);
+            return bench::Figures{};
+        });
+        constexpr int tinyOpens = 50;
+        auto tinyFloor = bench::fastestOf(repeats, [&] {
+            auto start = Clock::now();
+            for (int i = 0; i < tinyOpens; ++i) {
+                bareParse(tinyPath);
+            }
+            return bench::Figures{secondsSince(start) / tinyOpens};
+        });
+        auto tinyOpen = bench::fastestOf(repeats, [&] {
+            auto start = Clock::now();
+            for (int i = 0; i < tinyOpens; ++i) {
+                DataTable::open(tinyPath);
+            }
+            return bench::Figures{secondsSince(start) / tinyOpens};
+        });
+        std::filesystem::remove(tinyPath);
+        fmt::print("\ntiny file (10 rows): open {:.1f} ms, bare parse {:.1f} ms, so the reader "
+                   "process adds {:.1f} ms per open\n",
+                   tinyOpen.figures[0] * 1e3, tinyFloor.figures[0] * 1e3,
+                   (tinyOpen.figures[0] - tinyFloor.figures[0]) * 1e3);
         fmt::print(
             "csv, xlsx = TableExport::write of the opened table; summary = summary(0); cli conv = "
             "lumetra-cli convert FILE -o FILE.csv, open included\n");

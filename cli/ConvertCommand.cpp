@@ -3,6 +3,9 @@
 #include "OrvoKit/SystemError.h"
 #include "cli/UsageError.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace lumetra::cli {
 
 TableFormat outputFormat(const std::filesystem::path& output,
@@ -15,6 +18,8 @@ TableFormat outputFormat(const std::filesystem::path& output,
                          "\u201D; choose csv, tsv, json or xlsx.");
     }
     std::string extension = output.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (!extension.empty()) {
         if (auto format = tableFormatFromRawValue(extension.substr(1))) {
             return *format;

@@ -3,6 +3,7 @@
 #include "LumetraCore/model/CellJson.h"
 #include "LumetraCore/model/JsonWriter.h"
 #include "LumetraCore/model/ValueLabelOrder.h"
+#include "OrvoKit/Utf8.h"
 #include "cli/TextTable.h"
 
 #include <fmt/format.h>
@@ -30,9 +31,9 @@ std::string plural(std::int64_t count, const char* noun) {
 } // namespace
 
 std::string describeText(const DataTable& table) {
-    std::string out =
-        fmt::format("{}: {}, {}\n\n", table.source(), plural(table.rowCount(), "row"),
-                    plural(static_cast<std::int64_t>(table.variables().size()), "variable"));
+    std::string out = fmt::format(
+        "{}: {}, {}\n\n", orvo::printableText(table.source()), plural(table.rowCount(), "row"),
+        plural(static_cast<std::int64_t>(table.variables().size()), "variable"));
     TextTable dictionary;
     dictionary.addColumn("#", TextTable::Align::right);
     dictionary.addColumn("Name", TextTable::Align::left, 32);

@@ -6,6 +6,7 @@
 #include "OrvoKit/SystemError.h"
 #include "cli/TextTable.h"
 
+#include <cmath>
 #include <fmt/format.h>
 
 namespace lumetra::cli {
@@ -18,8 +19,10 @@ std::string readable(const std::optional<double>& value) {
     return value ? fmt::format("{:.6g}", *value) : std::string("\u2014");
 }
 
+// A statistic that overflowed (an SD of values near 1e300) has no JSON number: it is null, as an
+// absent one is, and the other statistics and variables still come out.
 void appendOptionalNumber(std::string& out, const std::optional<double>& value) {
-    if (value) {
+    if (value && std::isfinite(*value)) {
         appendJsonNumber(out, *value);
     } else {
         out += "null";

@@ -30,7 +30,7 @@ std::string fitToWidth(std::string_view text, std::size_t maxWidth) {
     const bool needsCut = displayWidth(text) > maxWidth;
     const std::size_t budget = needsCut && maxWidth > 0 ? maxWidth - 1 : maxWidth;
     orvo::forEachCodePoint(text, [&](utf8proc_int32_t codePoint, std::string_view bytes, bool) {
-        bool control = codePoint < 0x20 || codePoint == 0x7F;
+        bool control = orvo::isControlCharacter(codePoint);
         std::size_t cellWidth = control ? 1 : codePointWidth(codePoint);
         if (width + cellWidth > budget) {
             return false;

@@ -2,17 +2,24 @@
 #include "LumetraCore/export/BatchConversion.h"
 #include "LumetraCore/export/TableExport.h"
 #include "LumetraCore/model/FailureSentence.h"
+#include "LumetraCore/model/OperationCancelled.h"
 #include "LumetraCore/table/DataTable.h"
 #include "OrvoKit/SystemError.h"
+#include "OrvoKit/Utf8.h"
+#include "cli/CommandSuggestion.h"
 #include "cli/ConvertCommand.h"
 #include "cli/DescribeCommand.h"
 #include "cli/ProgressLine.h"
+#include "cli/SignalStop.h"
 #include "cli/StatsCommand.h"
 #include "cli/UsageError.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fmt/format.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,94 +36,136 @@ struct Options {
     std::optional<std::string> format;
 };
 
+// The file a failure concerns and what was being done to it, so its sentence can name both.
+struct CurrentFile {
+    fs::path path;
+    std::string whatFailed = "Cannot read";
+};
+
+// What every command needs besides its options.
+struct Context {
+    CurrentFile& current;
+    std::stop_token stop;
+};
+
 void print(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
-std::shared_ptr<const DataTable> openWithProgress(const fs::path& file,
-                                                  cli::ProgressLine& progress) {
+std::shared_ptr<const DataTable> openWithProgress(const fs::path& file, cli::ProgressLine& progress,
+                                                  std::stop_token stop) {
     if (!progress.isShown()) {
-        return DataTable::open(file);
+        return DataTable::open(file, {}, stop);
     }
-    const std::string name = file.filename().string();
-    auto table = DataTable::open(file, [&](const Progress& step) {
-        if (progress.due()) {
-            progress.show(fmt::format("Reading {}\u2026 {:.0f}%", name, step.fraction * 100));
-        }
-    });
+    const std::string name = orvo::printableText(file.filename().string());
+    auto table = DataTable::open(
+        file,
+        [&](const Progress& step) {
+            if (progress.due()) {
+                progress.show(fmt::format("Reading {}\u2026 {:.0f}%", name, step.fraction * 100));
+            }
+        },
+        stop);
     progress.clear();
     return table;
 }
 
-// The file a failure concerns, so its sentence can name it.
-struct CurrentFile {
-    fs::path path;
-};
-
-int describe(const Options& options, CurrentFile& current) {
-    current.path = options.file;
+int describe(const Options& options, Context& context) {
+    context.current.path = options.file;
     cli::ProgressLine progress;
-    auto table = openWithProgress(options.file, progress);
+    auto table = openWithProgress(options.file, progress, context.stop);
     print(options.json ? cli::describeJson(*table) : cli::describeText(*table));
     return 0;
 }
 
-int stats(const Options& options, CurrentFile& current) {
-    current.path = options.file;
+int stats(const Options& options, Context& context) {
+    context.current.path = options.file;
     cli::ProgressLine progress;
-    auto table = openWithProgress(options.file, progress);
-    current.path.clear(); // what fails from here on names its own subject
+    auto table = openWithProgress(options.file, progress, context.stop);
+    context.current.path.clear(); // what fails from here on names its own subject
     auto columns = cli::statisticsColumns(*table, options.variables);
-    auto summaries = table->summaries(columns);
+    auto summaries = table->summaries(columns, context.stop);
     print(options.json ? cli::statisticsJson(*table, columns, summaries)
                        : cli::statisticsText(*table, columns, summaries));
     return 0;
 }
 
-int convertOne(const Options& options, CurrentFile& current) {
+int convertOne(const Options& options, Context& context) {
     if (options.sources.size() != 1) {
         throw cli::UsageError(
             "Give exactly one FILE with -o, or convert several with --into FOLDER.");
     }
     const fs::path& source = options.sources.front();
+    const bool toStandardOutput = options.output == "-";
+    if (toStandardOutput && !options.format) {
+        throw cli::UsageError(
+            "Writing to standard output (-o -) needs --to csv, tsv, json or xlsx.");
+    }
     TableFormat format = cli::outputFormat(options.output, options.format);
-    current.path = source;
+    if (toStandardOutput && format == TableFormat::xlsx && ::isatty(STDOUT_FILENO) == 1) {
+        throw cli::UsageError(
+            "A workbook is no text for a terminal; redirect standard output to a file.");
+    }
+    context.current.path = source;
     cli::ProgressLine progress;
-    auto table = openWithProgress(source, progress);
-    current.path = options.output;
-    const std::string name = options.output.filename().string();
-    TableExport::write(*table, format, options.output, [&](const Progress& step) {
+    auto table = openWithProgress(source, progress, context.stop);
+    context.current = {options.output, "Cannot write"};
+    const std::string name = orvo::printableText(options.output.filename().string());
+    auto showRows = [&](const Progress& step) {
         if (progress.due()) {
             progress.show(
                 fmt::format("Writing {}\u2026 {} of {} rows", name, step.done, step.total));
         }
-    });
+    };
+    if (toStandardOutput) {
+        context.current.path.clear(); // its sentences say "standard output" themselves
+        std::fflush(stdout);
+        TableExport::writeToStream(*table, format, STDOUT_FILENO, showRows, context.stop);
+    } else {
+        TableExport::write(*table, format, options.output, showRows, context.stop);
+    }
     return 0;
 }
 
-int convertMany(const Options& options) {
+int convertMany(const Options& options, Context& context) {
     if (!options.format) {
         throw cli::UsageError("Converting into a folder needs --to csv, tsv, json or xlsx.");
     }
     TableFormat format = cli::outputFormat({}, options.format);
     cli::ProgressLine progress;
-    fs::path folder =
-        convertBatch(options.sources, options.into, format, [&](const Progress& step) {
+    fs::path folder = convertBatch(
+        options.sources, options.into, format,
+        [&](const Progress& step) {
             if (step.done < step.total) {
                 progress.show(fmt::format("Converting {} of {}: {}", step.done + 1, step.total,
-                                          step.file.filename().string()));
+                                          orvo::printableText(step.file.filename().string())));
             }
-        });
+        },
+        context.stop);
     progress.clear();
-    print(batchSuccessMessage(options.sources.size(), format) + "\n" + folder.string() + "\n");
+    print(batchSuccessMessage(options.sources.size(), format) + "\n" +
+          orvo::printableText(folder.string()) + "\n");
     return 0;
+}
+
+// Everything printed must have reached standard output: a full disk or a closed pipe there is a
+// failure like any other, not a success with nothing to show for it.
+int finishStandardOutput(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "Cannot write to standard output: %s.\n", std::strerror(errno));
+        return 1;
+    }
+    return status;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    cli::SignalStop signals;
+
     CLI::App app{"Look into SPSS (.sav, .zsav) and Stata 117-119 (.dta) files and convert them.",
                  "lumetra-cli"};
+    app.set_version_flag("--version", cli::versionText());
     app.require_subcommand(1);
     Options options;
 
@@ -138,45 +187,64 @@ int main(int argc, char** argv) {
         "convert",
         "Convert one file (-o OUTPUT) or many (--into FOLDER) to CSV, TSV, JSON or XLSX.\n"
         "  lumetra-cli convert survey.sav -o survey.csv\n"
+        "  lumetra-cli convert survey.sav -o - --to csv | head\n"
         "  lumetra-cli convert --to json a.sav b.dta --into exports/");
     convertCommand->add_option("FILE", options.sources, "Source files (.sav, .zsav, .dta)")
         ->required();
     auto* outputOption = convertCommand->add_option(
-        "-o,--output", options.output, "The output file; its extension names the format");
+        "-o,--output", options.output,
+        "The output file; its extension names the format. - is standard output");
     auto* intoOption = convertCommand->add_option(
         "--into", options.into,
         "Convert every FILE into a new folder \"Converted XXXXXXXX\" inside this one");
     outputOption->excludes(intoOption);
     convertCommand->add_option("--to", options.format, "The format: csv, tsv, json or xlsx")
-        ->check(CLI::IsMember({"csv", "tsv", "json", "xlsx"}));
+        ->transform(CLI::IsMember({"csv", "tsv", "json", "xlsx"}, CLI::ignore_case));
 
+    if (auto suggestion =
+            cli::unknownCommandSuggestion(argc, argv, {"describe", "stats", "convert"})) {
+        std::fprintf(stderr, "%s\nRun lumetra-cli --help for every command.\n",
+                     suggestion->c_str());
+        return 2;
+    }
     try {
         app.parse(argc, argv);
         if (convertCommand->parsed() && outputOption->count() == 0 && intoOption->count() == 0) {
             throw CLI::RequiredError("Either -o OUTPUT or --into FOLDER");
         }
     } catch (const CLI::ParseError& error) {
-        // CLI11 gives 0 for --help; every usage error is status 2.
-        return app.exit(error) == 0 ? 0 : 2;
+        // CLI11 gives 0 for --help and --version; every usage error is status 2.
+        return finishStandardOutput(app.exit(error) == 0 ? 0 : 2);
     }
 
     CurrentFile current;
+    Context context{current, signals.token()};
+    int status = 0;
     try {
         if (describeCommand->parsed()) {
-            return describe(options, current);
+            status = describe(options, context);
+        } else if (statsCommand->parsed()) {
+            status = stats(options, context);
+        } else {
+            status = intoOption->count() > 0 ? convertMany(options, context)
+                                             : convertOne(options, context);
         }
-        if (statsCommand->parsed()) {
-            return stats(options, current);
-        }
-        return intoOption->count() > 0 ? convertMany(options) : convertOne(options, current);
     } catch (const cli::UsageError& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 2;
     } catch (const std::exception& error) {
         std::fflush(stdout);
-        std::string sentence = current.path.empty() ? std::string(error.what())
-                                                    : fileFailureSentence(current.path, error);
+        if (signals.signal() != 0) {
+            return signals.exitStatus(); // what the signal broke is no failure of its own
+        }
+        std::string sentence = current.path.empty()
+                                   ? std::string(error.what())
+                                   : fileFailureSentence(current.path, error, current.whatFailed);
         std::fprintf(stderr, "%s\n", sentence.c_str());
         return 1;
     }
+    if (signals.signal() != 0) {
+        return signals.exitStatus();
+    }
+    return finishStandardOutput(status);
 }

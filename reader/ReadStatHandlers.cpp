@@ -76,7 +76,7 @@ template <typename Sink> void convertValue(readstat_value_t value, Sink&& sink) 
         sink.number(readstat_int32_value(value));
         return;
     case READSTAT_TYPE_FLOAT:
-        sink.number(static_cast<double>(readstat_float_value(value)));
+        sink.number(doubleOfFloat(readstat_float_value(value)));
         return;
     case READSTAT_TYPE_DOUBLE:
         sink.number(readstat_double_value(value));

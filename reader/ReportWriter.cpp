@@ -26,7 +26,7 @@ void ReportWriter::dictionary(const TableDictionary& dictionary) {
         std::string payload;
         appendLittleEndian(payload, static_cast<std::uint32_t>(set.size()));
         payload += set;
-        appendVariableJson(payload, dictionary.variables[i]);
+        appendVariableJson(payload, dictionary.variables[i], InfiniteBounds::asText);
         frame(static_cast<char>(Frame::variable), payload);
     }
     frame(static_cast<char>(Frame::labels), labelSetsJson(dictionary.labels));

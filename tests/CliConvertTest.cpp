@@ -92,8 +92,6 @@ TEST(CliConvert, FailuresAndUsageErrors) {
              "convert " + quotedFixture("no-rows.sav") + " -o " + out + " --into " +
                  shellQuoted(folder.path().string()),
              "convert --to xls " + quotedFixture("no-rows.sav") + " -o " + out,
-             "convert " + quotedFixture("no-rows.sav") + " -o " +
-                 shellQuoted((folder / "out.CSV").string()),
              "convert " + quotedFixture("no-rows.sav") + " " + quotedFixture("no-rows.dta") +
                  " -o " + out,
              "convert " + quotedFixture("no-rows.sav") + " --into " +

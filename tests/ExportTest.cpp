@@ -237,12 +237,20 @@ TEST(Export, MissingFoldersAreReportedWithTheirCause) {
     try {
         TableExport::write(nothing, TableFormat::csv, folder / "gone" / "out.csv");
         FAIL() << "wrote into a missing folder";
-    } catch (const orvo::SystemError& error) {
-        EXPECT_STREQ(error.what(), "Cannot write \u201Cout.csv\u201D: No such file or directory.");
+    } catch (const orvo::OrvoError& error) {
+        EXPECT_EQ(error.what(), "Cannot write \u201Cout.csv\u201D: its folder \u201C" +
+                                    (folder / "gone").string() + "\u201D does not exist.");
     }
-    TemporaryDirectoryOverride override(folder / "no-such-temporary-folder");
-    EXPECT_THROW(TableExport::write(nothing, TableFormat::csv, folder / "out.csv"),
-                 orvo::SystemError);
+    const auto missingTemporary = folder / "no-such-temporary-folder";
+    TemporaryDirectoryOverride override(missingTemporary);
+    try {
+        TableExport::write(nothing, TableFormat::csv, folder / "out.csv");
+        FAIL() << "exported without a temporary folder";
+    } catch (const orvo::SystemError& error) {
+        EXPECT_EQ(error.what(), "Cannot create a working folder in the temporary folder \u201C" +
+                                    missingTemporary.string() +
+                                    "\u201D: No such file or directory.");
+    }
     EXPECT_FALSE(std::filesystem::exists(folder / "out.csv"));
 }
 

@@ -46,7 +46,10 @@ TEST(FaultInjection, FullDiskWhileExportingLeavesTheDestinationAlone) {
             TableExport::write(*table, format, destination);
             return std::string("exported");
         });
-        EXPECT_EQ(message, "Cannot write the export file: File too large.") << rawValue(format);
+        // The sentence says which folder was full: the temporary one, not the destination's.
+        EXPECT_EQ(message, "Cannot write \u201Cout.csv\u201D through the temporary folder \u201C" +
+                               temporary.path().string() + "\u201D: File too large.")
+            << rawValue(format);
         EXPECT_EQ(testing::readFile(destination), "precious");
         EXPECT_TRUE(isEmptyFolder(temporary.path())) << "staging left behind";
     }

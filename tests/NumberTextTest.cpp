@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -67,6 +69,38 @@ TEST(NumberText, FastDecimalsMatchTheGeneralShortestForm) {
             continue; // whole numbers follow the integer rule instead
         }
         ASSERT_EQ(numberText(value), std::string(expected, end)) << "at case " << i;
+    }
+}
+
+TEST(DoubleOfFloat, IsTheFloatsShortestText) {
+    const std::pair<float, const char*> cases[] = {
+        {5.1f, "5.1"},
+        {0.1f, "0.1"},
+        {-2.75f, "-2.75"},
+        {16777217.0f, "16777216"},
+        {123456.789f, "123456.79"},
+        {std::numeric_limits<float>::max(), "3.4028235e+38"},
+        {std::numeric_limits<float>::denorm_min(), "1e-45"},
+        {-0.0f, "-0"},
+        {std::numeric_limits<float>::infinity(), "inf"},
+    };
+    for (const auto& [value, text] : cases) {
+        EXPECT_EQ(numberText(doubleOfFloat(value)), text) << text;
+    }
+    EXPECT_TRUE(std::isnan(doubleOfFloat(std::numeric_limits<float>::quiet_NaN())));
+}
+
+// Whatever the float, the double stands for it exactly: narrowing it again gives the float back.
+TEST(DoubleOfFloat, NarrowsBackToTheSameFloatForEveryBitPattern) {
+    for (std::uint64_t bits = 0; bits < (1ull << 32); bits += 65521) { // a prime stride over all
+        const auto pattern = static_cast<std::uint32_t>(bits);
+        float value;
+        std::memcpy(&value, &pattern, sizeof value);
+        if (std::isnan(value)) {
+            continue;
+        }
+        const auto back = static_cast<float>(doubleOfFloat(value));
+        ASSERT_EQ(std::memcmp(&back, &value, sizeof value), 0) << "bits " << pattern;
     }
 }
 

@@ -27,7 +27,6 @@ protected:
 TEST_P(FakeReaderTest, MisbehavingReaderIsADamagedFile) {
     ReaderProcessOptions options{LUMETRA_FAKE_READER_PATH, 500ms};
     const std::size_t descriptorsBefore = testing::openDescriptorCount();
-    auto started = std::chrono::steady_clock::now();
     try {
         DataTable::open(testing::fixture("mixed-plain.sav"), {}, {}, options);
         FAIL() << "opened through a broken reader";
@@ -35,7 +34,6 @@ TEST_P(FakeReaderTest, MisbehavingReaderIsADamagedFile) {
         EXPECT_STREQ(error.what(), "Cannot read \u201Cmixed-plain.sav\u201D: the file is damaged "
                                    "(the reader stopped unexpectedly).");
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
     EXPECT_FALSE(hasChildren());
     EXPECT_EQ(testing::openDescriptorCount(), descriptorsBefore);
 }

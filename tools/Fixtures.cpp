@@ -191,6 +191,47 @@ void writeSingleNumber(const std::filesystem::path& path, double value) {
     file.finish();
 }
 
+// Open-ended user-missing ranges, as survey files use them: LO THRU 0, 8 THRU HI, and
+// LOWEST THRU 150 with a single code beside it.
+void writeOpenRanges(const std::filesystem::path& path, SourceKind kind) {
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    SourceWriter file(path, kind);
+    auto* low = file.addVariable("low", READSTAT_TYPE_DOUBLE, 0, "Below zero is missing", "F8.0");
+    readstat_variable_add_missing_double_range(low, -infinity, 0);
+    auto* high =
+        file.addVariable("high", READSTAT_TYPE_DOUBLE, 0, "Eight and up is missing", "F8.0");
+    readstat_variable_add_missing_double_range(high, 8, infinity);
+    auto* both = file.addVariable("both", READSTAT_TYPE_DOUBLE, 0, "", "F8.0");
+    readstat_variable_add_missing_double_range(both, -infinity, 150);
+    readstat_variable_add_missing_double_value(both, 999);
+    const double values[][3] = {{-5, 1, 100}, {0, 7, 151}, {3, 8, 999}, {4, 1e9, 500}};
+    file.begin(4);
+    for (const auto& row : values) {
+        file.beginRow();
+        file.insertDouble(low, row[0]);
+        file.insertDouble(high, row[1]);
+        file.insertDouble(both, row[2]);
+        file.endRow();
+    }
+    file.finish();
+}
+
+// Stata's default numeric type is the 4-byte float: 5.1 is stored as 5.099999904632568.
+void writeStataFloats(const std::filesystem::path& path) {
+    SourceWriter file(path, SourceKind::stata118);
+    auto* single = file.addVariable("single", READSTAT_TYPE_FLOAT, 0, "", "%9.0g");
+    auto* precise = file.addVariable("precise", READSTAT_TYPE_DOUBLE, 0, "", "%10.0g");
+    const float singles[] = {5.1f, 0.1f, 16777217.0f, -3.4028235e38f, 1.17549435e-38f, 123456.789f};
+    file.begin(6);
+    for (float value : singles) {
+        file.beginRow();
+        file.insertFloat(single, value);
+        file.insertDouble(precise, static_cast<double>(value));
+        file.endRow();
+    }
+    file.finish();
+}
+
 } // namespace
 
 void writeFixtures(const std::filesystem::path& folder) {
@@ -208,6 +249,9 @@ void writeFixtures(const std::filesystem::path& folder) {
     writeLongText(folder / "long-text.dta");
     writeLegacyCodePage(folder / "legacy-1252.dta");
     writeSingleNumber(folder / "infinity.sav", std::numeric_limits<double>::infinity());
+    writeOpenRanges(folder / "open-ranges.sav", SourceKind::spssPlain);
+    writeOpenRanges(folder / "open-ranges.zsav", SourceKind::spssZlib);
+    writeStataFloats(folder / "floats.dta");
 }
 
 } // namespace lumetra::tools

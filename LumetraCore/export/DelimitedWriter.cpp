@@ -19,7 +19,7 @@ void appendField(orvo::ByteBuffer& line, std::string_view field, char separator)
 
 void writeDelimited(const ExportJob& job, char separator) {
     const DataTable& table = job.table;
-    TextSink sink(job.file, job.textPreamble);
+    TextSink sink = job.openTextOutput();
     orvo::ByteBuffer& out = sink.pending();
     bool first = true;
     for (const Variable& variable : table.variables()) {

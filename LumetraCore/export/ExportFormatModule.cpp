@@ -3,18 +3,20 @@
 #include "LumetraCore/export/DelimitedWriter.h"
 #include "LumetraCore/export/JsonDocumentWriter.h"
 #include "LumetraCore/export/WorkbookWriter.h"
+#include "OrvoKit/SystemError.h"
 
 #include <array>
+#include <fcntl.h>
 
 namespace lumetra {
 
 namespace {
 
 constexpr std::array<ExportFormatModule, allTableFormats.size()> modules = {{
-    {TableFormat::csv, "csv", true, &writeCommaSeparated},
-    {TableFormat::tsv, "tsv", true, &writeTabSeparated},
-    {TableFormat::json, "json", true, &writeJsonDocument},
-    {TableFormat::xlsx, "xlsx", false, &writeWorkbook},
+    {TableFormat::csv, "csv", true, true, &writeCommaSeparated},
+    {TableFormat::tsv, "tsv", true, true, &writeTabSeparated},
+    {TableFormat::json, "json", true, true, &writeJsonDocument},
+    {TableFormat::xlsx, "xlsx", false, false, &writeWorkbook},
 }};
 
 // The table is looked up by the enumeration's value.
@@ -28,6 +30,18 @@ static_assert([] {
 }());
 
 } // namespace
+
+TextSink ExportJob::openTextOutput() const {
+    if (streamDescriptor < 0) {
+        return TextSink(file, textPreamble);
+    }
+    // A copy of the descriptor, so that closing the sink leaves the stream open.
+    orvo::FileHandle copy(::fcntl(streamDescriptor, F_DUPFD_CLOEXEC, 0));
+    if (!copy.isOpen()) {
+        orvo::throwSystemError("Cannot write to standard output");
+    }
+    return TextSink(std::move(copy), textPreamble, "Cannot write to standard output");
+}
 
 const ExportFormatModule& exportFormatModule(TableFormat format) {
     return modules.at(static_cast<std::size_t>(format));

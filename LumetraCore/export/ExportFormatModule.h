@@ -2,6 +2,7 @@
 
 #include "LumetraCore/export/RowProgress.h"
 #include "LumetraCore/export/TableFormat.h"
+#include "LumetraCore/export/TextSink.h"
 #include "LumetraCore/table/DataTable.h"
 
 #include <filesystem>
@@ -19,6 +20,12 @@ struct ExportJob {
     // What a text file starts with (the byte order mark, for the formats that want one).
     std::string_view textPreamble;
     RowProgress& rows;
+    // When the export goes straight to an open descriptor (standard output) instead of file,
+    // for a module that streams.
+    int streamDescriptor = -1;
+
+    // Where a text format writes: the stream, or else file.
+    TextSink openTextOutput() const;
 };
 
 // What the export driver knows of a format: a new format is one writer and one row in the table.
@@ -28,6 +35,9 @@ struct ExportFormatModule {
     std::string_view extension;
     // Text formats start with a UTF-8 byte order mark, so that spreadsheets read them as UTF-8.
     bool byteOrderMark;
+    // Whether the module can write to a stream as it goes; a workbook cannot, a ZIP archive
+    // being finished only once its parts are.
+    bool streams;
     void (*write)(const ExportJob& job);
 };
 

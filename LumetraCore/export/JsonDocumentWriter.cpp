@@ -13,7 +13,7 @@ namespace lumetra {
 
 void writeJsonDocument(const ExportJob& job) {
     const DataTable& table = job.table;
-    TextSink sink(job.file, job.textPreamble);
+    TextSink sink = job.openTextOutput();
     std::string head = "{\"variables\":[";
     for (std::size_t i = 0; i < table.variables().size(); ++i) {
         if (i > 0) {

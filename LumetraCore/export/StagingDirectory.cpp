@@ -11,8 +11,8 @@ namespace lumetra {
 StagingDirectory::StagingDirectory() : folder(orvo::temporaryDirectory() / randomUuid()) {
     // Private, because the temporary directory is shared by every user of the machine.
     if (::mkdir(folder.c_str(), 0700) != 0) {
-        orvo::throwSystemError("Cannot create a working folder in " +
-                               orvo::quotedFileName(folder.parent_path()));
+        orvo::throwSystemError("Cannot create a working folder in the temporary folder " +
+                               orvo::quotedPath(folder.parent_path()));
     }
 }
 

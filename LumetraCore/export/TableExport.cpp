@@ -1,8 +1,15 @@
 #include "LumetraCore/export/TableExport.h"
 
+#include "LumetraCore/export/ExportDestination.h"
 #include "LumetraCore/export/ExportFormatModule.h"
 #include "LumetraCore/export/StagingDirectory.h"
 #include "OrvoKit/AtomicFile.h"
+#include "OrvoKit/FileHandle.h"
+#include "OrvoKit/SystemError.h"
+#include "OrvoKit/TemporaryDirectory.h"
+
+#include <array>
+#include <fcntl.h>
 
 namespace lumetra::TableExport {
 
@@ -10,21 +17,80 @@ namespace {
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
+// Runs the module; a failure of the file system while it writes its staged copy is told as what
+// it is, a failure of the temporary folder, not of the destination's.
+void runModule(const ExportFormatModule& module, const ExportJob& job,
+               const std::string& outputName) {
+    try {
+        module.write(job);
+    } catch (const orvo::SystemError& error) {
+        if (job.streamDescriptor >= 0 && module.streams) {
+            throw;
+        }
+        throw orvo::SystemError(error.code(), "Cannot write " + outputName +
+                                                  " through the temporary folder " +
+                                                  orvo::quotedPath(orvo::temporaryDirectory()));
+    }
+}
+
+void copyToStream(const std::filesystem::path& file, int descriptor) {
+    orvo::FileHandle input(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!input.isOpen()) {
+        orvo::throwSystemError("Cannot read the export's working copy");
+    }
+    std::array<std::byte, 1 << 20> buffer;
+    for (std::uint64_t offset = 0;;) {
+        long count = input.readAt(buffer, offset);
+        if (count < 0) {
+            orvo::throwSystemError("Cannot read the export's working copy");
+        }
+        if (count == 0) {
+            return;
+        }
+        if (int error = orvo::writeAllTo(
+                descriptor, std::span(buffer.data(), static_cast<std::size_t>(count)))) {
+            orvo::throwSystemError(error, "Cannot write to standard output");
+        }
+        offset += static_cast<std::uint64_t>(count);
+    }
+}
+
+struct Export {
+    const ExportFormatModule& module;
+    RowProgress rows;
+    StagingDirectory staging;
+    ExportJob job;
+
+    Export(const DataTable& table, TableFormat format, const ProgressObserver& progress,
+           std::stop_token stop, int streamDescriptor)
+        : module(exportFormatModule(format)), rows(table.rowCount(), progress, std::move(stop)),
+          job{.table = table,
+              .file = staging.path() / ("export." + std::string(module.extension)),
+              .stagingDirectory = staging.path(),
+              .textPreamble = module.byteOrderMark ? byteOrderMark : std::string_view(),
+              .rows = rows,
+              .streamDescriptor = module.streams ? streamDescriptor : -1} {}
+};
+
 } // namespace
 
 void write(const DataTable& table, TableFormat format, const std::filesystem::path& destination,
            const ProgressObserver& progress, std::stop_token stop) {
-    const ExportFormatModule& module = exportFormatModule(format);
-    RowProgress rows(table.rowCount(), progress, std::move(stop));
-    StagingDirectory staging;
-    const ExportJob job{.table = table,
-                        .file = staging.path() / ("export." + std::string(module.extension)),
-                        .stagingDirectory = staging.path(),
-                        .textPreamble = module.byteOrderMark ? byteOrderMark : std::string_view(),
-                        .rows = rows};
-    module.write(job);
-    rows.finished();
-    orvo::moveFileAtomically(job.file, destination);
+    const std::filesystem::path target = resolveExportDestination(destination, table.sourceFile());
+    Export run(table, format, progress, std::move(stop), -1);
+    runModule(run.module, run.job, orvo::quotedFileName(destination));
+    run.rows.finished();
+    orvo::moveFileAtomically(run.job.file, target);
+}
+
+void writeToStream(const DataTable& table, TableFormat format, int descriptor,
+                   const ProgressObserver& progress, std::stop_token stop) {
+    Export run(table, format, progress, std::move(stop), descriptor);
+    runModule(run.module, run.job, "to standard output");
+    run.rows.finished();
+    if (run.job.streamDescriptor < 0) {
+        copyToStream(run.job.file, descriptor);
+    }
 }
 
 } // namespace lumetra::TableExport

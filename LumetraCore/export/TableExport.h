@@ -12,8 +12,15 @@ namespace lumetra::TableExport {
 // Writes every row of the table to destination in the format. The file is built in a private
 // staging folder and then put in place in one atomic step, so the destination is either the
 // complete new file or, after any failure or a stop (OperationCancelled), exactly what it was
-// before. Reports rows written; blocks until done.
+// before. A destination that is a symbolic link has the file it points to replaced; one that is
+// the table's own source, or not a regular file, is refused before anything is written.
+// Reports rows written; blocks until done.
 void write(const DataTable& table, TableFormat format, const std::filesystem::path& destination,
            const ProgressObserver& progress = {}, std::stop_token stop = {});
+
+// The same to a descriptor that is already open (standard output), which is left open. Text
+// formats stream as they are written; a workbook is built in the staging folder first.
+void writeToStream(const DataTable& table, TableFormat format, int descriptor,
+                   const ProgressObserver& progress = {}, std::stop_token stop = {});
 
 } // namespace lumetra::TableExport

@@ -8,11 +8,17 @@
 namespace lumetra {
 
 TextSink::TextSink(const std::filesystem::path& path, std::string_view preamble)
-    : path(path), pendingBytes(2 * flushThreshold) {
+    : pendingBytes(2 * flushThreshold) {
     handle = orvo::FileHandle(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (!handle.isOpen()) {
         throw orvo::OrvoError("Cannot create export file.");
     }
+    pendingBytes.append(preamble);
+}
+
+TextSink::TextSink(orvo::FileHandle output, std::string_view preamble, std::string whatFailed)
+    : whatFailed(std::move(whatFailed)), handle(std::move(output)),
+      pendingBytes(2 * flushThreshold) {
     pendingBytes.append(preamble);
 }
 
@@ -22,8 +28,7 @@ void TextSink::flush() {
     }
     if (int error =
             handle.writeAll(std::as_bytes(std::span(pendingBytes.data(), pendingBytes.size())))) {
-        throw orvo::SystemError(std::error_code(error, std::generic_category()),
-                                "Cannot write the export file");
+        throw orvo::SystemError(std::error_code(error, std::generic_category()), whatFailed);
     }
     pendingBytes.clear();
 }
@@ -31,8 +36,7 @@ void TextSink::flush() {
 void TextSink::close() {
     flush();
     if (int error = handle.close()) {
-        throw orvo::SystemError(std::error_code(error, std::generic_category()),
-                                "Cannot finish the export file");
+        throw orvo::SystemError(std::error_code(error, std::generic_category()), whatFailed);
     }
 }
 

@@ -18,6 +18,9 @@ public:
     // Creates (or empties) the file and starts it with preamble. Throws OrvoError
     // "Cannot create export file." if refused.
     explicit TextSink(const std::filesystem::path& path, std::string_view preamble = {});
+    // Output to a descriptor that is already open (standard output); failures to write it are
+    // SystemErrors beginning with whatFailed.
+    TextSink(orvo::FileHandle output, std::string_view preamble, std::string whatFailed);
 
     void write(std::string_view text) {
         pendingBytes.append(text);
@@ -37,7 +40,7 @@ public:
     void close();
 
 private:
-    std::filesystem::path path;
+    std::string whatFailed = "Cannot write the export file";
     orvo::FileHandle handle;
     orvo::ByteBuffer pendingBytes;
 };

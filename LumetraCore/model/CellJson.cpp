@@ -3,6 +3,8 @@
 #include "LumetraCore/model/JsonError.h"
 #include "LumetraCore/model/JsonWriter.h"
 
+#include <cmath>
+#include <limits>
 #include <simdjson.h>
 
 namespace lumetra {
@@ -24,6 +26,20 @@ template <typename T, typename Result> T take(Result&& result, std::string_view 
     return value;
 }
 
+constexpr std::string_view positiveInfinity = "inf";
+constexpr std::string_view negativeInfinity = "-inf";
+
+double infinityFromText(std::string_view text) {
+    if (text == positiveInfinity) {
+        return std::numeric_limits<double>::infinity();
+    }
+    if (text == negativeInfinity) {
+        return -std::numeric_limits<double>::infinity();
+    }
+    throw JsonDecodingError("Cannot decode a number cell: \u201C" + std::string(text) +
+                            "\u201D is no number.");
+}
+
 Cell decodeCell(simdjson::dom::element element) {
     auto object = take<simdjson::dom::object>(element.get_object(), "a cell");
     std::string_view caseName;
@@ -42,6 +58,10 @@ Cell decodeCell(simdjson::dom::element element) {
     auto inner = take<simdjson::dom::object>(payload.get_object(), "a cell");
     auto value = take<simdjson::dom::element>(inner["_0"], "a cell");
     if (caseName == "number") {
+        if (value.is_string()) {
+            return Cell::number(
+                infinityFromText(take<std::string_view>(value.get_string(), "a number cell")));
+        }
         return Cell::number(take<double>(value.get_double(), "a number cell"));
     }
     auto text = std::string(take<std::string_view>(value.get_string(), "a cell's text"));
@@ -164,7 +184,25 @@ void appendValueLabelsJson(std::string& out, const ValueLabels& labels) {
 
 } // namespace
 
-void appendVariableJson(std::string& out, const Variable& variable) {
+namespace {
+
+// An open end of a missing range (SPSS's LO and HI come back from ReadStat as infinities).
+void appendRangeBoundJson(std::string& out, const Cell& bound, InfiniteBounds infinite) {
+    const auto number = bound.numberValue();
+    if (!number || !std::isinf(*number)) {
+        appendCellJson(out, bound);
+    } else if (infinite == InfiniteBounds::asText) {
+        out.append(numberCellHead);
+        appendJsonString(out, *number > 0 ? positiveInfinity : negativeInfinity);
+        out.append("}}");
+    } else {
+        appendNumberCellJson(out, std::copysign(std::numeric_limits<double>::max(), *number));
+    }
+}
+
+} // namespace
+
+void appendVariableJson(std::string& out, const Variable& variable, InfiniteBounds infinite) {
     out += "{\"name\":";
     appendJsonString(out, variable.name);
     out += ",\"label\":";
@@ -181,9 +219,9 @@ void appendVariableJson(std::string& out, const Variable& variable) {
             out += ',';
         }
         out += '[';
-        appendCellJson(out, variable.ranges[i].lo);
+        appendRangeBoundJson(out, variable.ranges[i].lo, infinite);
         out += ',';
-        appendCellJson(out, variable.ranges[i].hi);
+        appendRangeBoundJson(out, variable.ranges[i].hi, infinite);
         out += ']';
     }
     out += "]}";

@@ -27,7 +27,14 @@ void appendMissingCellJson(std::string& out, std::string_view code);
 void appendNumberCellJson(orvo::ByteBuffer& out, double number);
 void appendTextCellJson(orvo::ByteBuffer& out, std::string_view text);
 void appendMissingCellJson(orvo::ByteBuffer& out, std::string_view code);
-void appendVariableJson(std::string& out, const Variable& variable);
+// How an open-ended missing range (LO THRU 0, 8 THRU HI) shows its infinite bound. JSON has no
+// infinity: documents for others get the largest finite double of that sign, which is what SPSS
+// itself stores for LOWEST and HIGHEST; the reader's report, which must carry the dictionary
+// exactly, writes {"number":{"_0":"-inf"}}, which decodeVariableJson reads back.
+enum class InfiniteBounds { asLargestFinite, asText };
+
+void appendVariableJson(std::string& out, const Variable& variable,
+                        InfiniteBounds infinite = InfiniteBounds::asLargestFinite);
 
 std::string cellJson(const Cell& cell);
 std::string variableJson(const Variable& variable);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace lumetra {
 
@@ -84,6 +85,17 @@ std::string numberText(double value) {
     char buffer[maxNumberTextLength];
     char* end = writeNumberText(buffer, value);
     return std::string(buffer, end);
+}
+
+double doubleOfFloat(float value) {
+    if (!std::isfinite(value)) {
+        return static_cast<double>(value);
+    }
+    char text[32];
+    const auto written = std::to_chars(std::begin(text), std::end(text), value);
+    double result = static_cast<double>(value);
+    std::from_chars(std::begin(text), written.ptr, result);
+    return result;
 }
 
 } // namespace lumetra

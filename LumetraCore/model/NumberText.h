@@ -15,4 +15,11 @@ std::string numberText(double value);
 // The same rule written into out (at least maxNumberTextLength bytes); returns the end.
 char* writeNumberText(char* out, double value);
 
+// The double a 4-byte float stands for: the one its shortest decimal text reads back as. Stata
+// stores its default numeric type this way, and a float holding 5.1 is 5.099999904632568 when
+// merely widened; every text of it would then show digits the user never typed, and a
+// spreadsheet would take it for text. Exact for every float (infinities and NaN pass as they
+// are); different from plain widening only in the digits past the float's precision.
+double doubleOfFloat(float value);
+
 } // namespace lumetra

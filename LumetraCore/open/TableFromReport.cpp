@@ -5,14 +5,15 @@
 namespace lumetra {
 
 std::shared_ptr<const DataTable> tableFromReport(std::string source, ReaderReport report,
-                                                 RowSpool spool) {
+                                                 RowSpool spool,
+                                                 std::optional<FileIdentity> sourceFile) {
     if (report.dictionary.variables.size() != report.dictionary.sets.size() || !report.rowCount ||
         *report.rowCount != report.recordEnds.size()) {
         throw orvo::OrvoError("The reader's report is incomplete.");
     }
     spool.adoptRecordEnds(std::move(report.recordEnds));
     return std::make_shared<const DataTable>(std::move(source), std::move(report.dictionary),
-                                             std::move(spool));
+                                             std::move(spool), sourceFile);
 }
 
 } // namespace lumetra

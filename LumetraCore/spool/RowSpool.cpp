@@ -16,7 +16,8 @@ RowSpool::RowSpool(const std::filesystem::path& directory) {
     // mkostemp creates the file exclusively with mode 0600, so no other user can read the rows.
     int descriptor = ::mkostemp(path.data(), O_CLOEXEC);
     if (descriptor < 0) {
-        throw orvo::OrvoError("Cannot allocate local row storage.");
+        orvo::throwSystemError("Cannot create the row storage in the temporary folder " +
+                               orvo::quotedPath(directory));
     }
     file = orvo::FileHandle(descriptor);
     ::unlink(path.c_str());

@@ -24,8 +24,8 @@ public:
     // a record's end (simdjson needs 64).
     static constexpr std::size_t readPadding = 64;
 
-    // Creates "Lumetra-XXXXXX" in directory (owner-only) and unlinks it at once.
-    // Throws OrvoError "Cannot allocate local row storage." when that fails.
+    // Creates "Lumetra-XXXXXX" in directory (owner-only) and unlinks it at once. Throws
+    // SystemError naming the folder when that fails.
     explicit RowSpool(const std::filesystem::path& directory);
     // A spool made elsewhere (the reader process writes into the one the application made).
     explicit RowSpool(orvo::FileHandle adopted);

@@ -5,8 +5,10 @@
 
 namespace lumetra {
 
-DataTable::DataTable(std::string source, TableDictionary dictionary, RowSpool rows)
-    : dictionary(std::move(dictionary)), rows(std::move(rows)), sourceName(std::move(source)) {
+DataTable::DataTable(std::string source, TableDictionary dictionary, RowSpool rows,
+                     std::optional<FileIdentity> sourceFile)
+    : dictionary(std::move(dictionary)), rows(std::move(rows)), sourceName(std::move(source)),
+      sourceIdentity(sourceFile) {
     if (this->dictionary.sets.size() != this->dictionary.variables.size()) {
         throw orvo::OrvoError("Every variable needs its value-label set name.");
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumetraCore/model/Cell.h"
+#include "LumetraCore/model/FileIdentity.h"
 #include "LumetraCore/model/Progress.h"
 #include "LumetraCore/model/ReaderProcessOptions.h"
 #include "LumetraCore/model/Summary.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stop_token>
 #include <string>
@@ -37,15 +39,18 @@ public:
                                                  const ReaderProcessOptions& reader = {});
 
     // A table of these rows. Each variable gets the value labels of its set (whatever labels it
-    // came with), so the two can never disagree.
-    DataTable(std::string source, TableDictionary dictionary, RowSpool rows);
+    // came with), so the two can never disagree. sourceFile is the file it was read from, if any.
+    DataTable(std::string source, TableDictionary dictionary, RowSpool rows,
+              std::optional<FileIdentity> sourceFile = std::nullopt);
 
     const std::vector<Variable>& variables() const { return dictionary.variables; }
     // The value-label set name of each variable, "" for none.
     const std::vector<std::string>& sets() const { return dictionary.sets; }
     const LabelSets& labels() const { return dictionary.labels; }
-    // The opened file's name, extension included.
+    // The opened file's name, extension included, as well-formed UTF-8.
     const std::string& source() const { return sourceName; }
+    // The file the table was read from, so that an export never overwrites it.
+    const std::optional<FileIdentity>& sourceFile() const { return sourceIdentity; }
 
     std::int64_t rowCount() const { return rows.rowCount(); }
     const RowSpool& spool() const { return rows; }
@@ -66,6 +71,7 @@ private:
     TableDictionary dictionary;
     RowSpool rows;
     std::string sourceName;
+    std::optional<FileIdentity> sourceIdentity;
 };
 
 } // namespace lumetra

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumetra::cli {
+
+// "Unknown command “describ”. Did you mean “describe”?" when the first argument is no option and
+// no command but close to one (at most two edits away); nothing otherwise, and CLI11 reports
+// whatever else is wrong.
+std::optional<std::string> unknownCommandSuggestion(int argc, char** argv,
+                                                    const std::vector<std::string_view>& commands);
+
+// The edits (insertions, deletions, substitutions) that turn one text into the other.
+std::size_t editDistance(std::string_view from, std::string_view to);
+
+// What --version prints.
+std::string versionText();
+
+} // namespace lumetra::cli

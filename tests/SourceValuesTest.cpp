@@ -1,0 +1,81 @@
+#include "LumetraCore/export/TableExport.h"
+#include "LumetraCore/table/DataTable.h"
+#include "TestSupport.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace lumetra {
+namespace {
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+MissingRange range(double lo, double hi) {
+    return {Cell::number(lo), Cell::number(hi)};
+}
+
+// SPSS's LO THRU x and x THRU HI reach us as infinite bounds; such files are common in surveys.
+class OpenRangeTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OpenRangeTest, OpenAndAreHonoured) {
+    auto table = DataTable::open(testing::fixture(GetParam()));
+    const auto& variables = table->variables();
+    ASSERT_EQ(variables.size(), 3u);
+    EXPECT_EQ(variables[0].ranges, std::vector<MissingRange>{range(-infinity, 0)});
+    EXPECT_EQ(variables[1].ranges, std::vector<MissingRange>{range(8, infinity)});
+    EXPECT_EQ(variables[2].ranges,
+              (std::vector<MissingRange>{range(-infinity, 150), range(999, 999)}));
+    EXPECT_EQ(variables[0].ranges[0].lo.displayText(), "-inf");
+
+    // low: -5 and 0 are missing; high: 8 and 1e9; both: 100 and 999.
+    const std::size_t columns[] = {0, 1, 2};
+    auto summaries = table->summaries(columns);
+    EXPECT_EQ(summaries[0].n, 2);
+    EXPECT_EQ(summaries[0].mean, 3.5);
+    EXPECT_EQ(summaries[1].max, 7);
+    EXPECT_EQ(summaries[2].min, 151);
+    EXPECT_EQ(summaries[2].max, 500);
+}
+
+// JSON has no infinity: documents written for others carry SPSS's own LOWEST and HIGHEST.
+TEST_P(OpenRangeTest, ExportAsTheLargestFiniteNumbers) {
+    auto table = DataTable::open(testing::fixture(GetParam()));
+    testing::ScratchDirectory folder;
+    TableExport::write(*table, TableFormat::json, folder / "out.json");
+    const std::string json = testing::readFile(folder / "out.json");
+    EXPECT_NE(json.find(R"([[{"number":{"_0":-1.7976931348623157e+308}},{"number":{"_0":0}}]])"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find(R"([{"number":{"_0":8}},{"number":{"_0":1.7976931348623157e+308}}])"),
+              std::string::npos);
+    TableExport::write(*table, TableFormat::xlsx, folder / "out.xlsx");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OpenRangeTest,
+                         ::testing::Values("open-ranges.sav", "open-ranges.zsav"));
+
+// Stata floats carry the number the user typed (5.1), not its binary neighbour widened to
+// 5.099999904632568; doubles keep every digit.
+TEST(StataFloats, AreTheirShortestText) {
+    auto table = DataTable::open(testing::fixture("floats.dta"));
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"5.1", "5.099999904632568"},
+        {"0.1", "0.10000000149011612"},
+        {"16777216", "16777216"},
+        {"-3.4028235e+38", "-3.4028234663852886e+38"},
+        {"1.1754944e-38", "1.1754943508222875e-38"},
+        {"123456.79", "123456.7890625"},
+    };
+    ASSERT_EQ(table->rowCount(), static_cast<std::int64_t>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        auto row = table->row(static_cast<std::int64_t>(i));
+        EXPECT_EQ(row.at(0).displayText(), expected[i].first);
+        EXPECT_EQ(row.at(1).displayText(), expected[i].second);
+    }
+    EXPECT_EQ(table->variables()[0].kind, "Float32");
+    EXPECT_EQ(table->summary(0).min, -3.4028235e38);
+}
+
+} // namespace
+} // namespace lumetra
