@@ -1,5 +1,6 @@
 #include "cli/SignalStop.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <pthread.h>
 
@@ -16,11 +17,16 @@ SignalStop::SignalStop() {
         const timespec poll{0, 100'000'000};
         while (!finished.load()) {
             int number = ::sigtimedwait(&signals, nullptr, &poll);
-            if (number > 0) {
-                received.store(number);
-                source.request_stop();
-                return;
+            if (number <= 0) {
+                continue;
             }
+            if (received.load() != 0) {
+                // Asked twice: the user wants out now, even if cleaning up is stuck (a write to
+                // a pipe nobody reads never returns).
+                std::_Exit(128 + number);
+            }
+            received.store(number);
+            source.request_stop();
         }
     });
 }

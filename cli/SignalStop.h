@@ -13,7 +13,7 @@ namespace lumetra::cli {
 //
 // Make it first thing in main, before any other thread starts: the signals are blocked in the
 // calling thread, every thread started afterwards inherits that, and one thread of its own
-// waits for them.
+// waits for them. A second signal ends the process at once.
 class SignalStop {
 public:
     SignalStop();

@@ -1,5 +1,5 @@
 // lumetra-reader: parses one SPSS or Stata file for Lumetra inside a locked-down process.
-//   lumetra-reader spss|stata SOURCE_NAME
+//   lumetra-reader spss|stata SOURCE_NAME PARENT_PID
 // It finds the file, the spool and the report pipe on the descriptors of ReaderProtocol.h, and
 // opens nothing by name.
 #include "LumetraCore/open/ReaderProtocol.h"
@@ -11,6 +11,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <string>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     using namespace lumetra;
@@ -18,9 +21,14 @@ int main(int argc, char** argv) {
     // A full disk or a closed pipe must surface as errors to report, not as fatal signals.
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
-    const auto format = argc == 3 ? formatFromArgument(argv[1]) : std::nullopt;
+    const auto format = argc == 4 ? formatFromArgument(argv[1]) : std::nullopt;
     if (!format) {
         return 2;
+    }
+    // Parsing for nobody wastes a core for seconds: the reader ends with its parent. The parent
+    // may have gone before the request was made, so check that it is still the one that started us.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || std::to_string(::getppid()) != argv[3]) {
+        return 3;
     }
     reader::ReportWriter report(reportSlot);
     try {

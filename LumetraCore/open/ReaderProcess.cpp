@@ -142,8 +142,10 @@ ReaderReport runReaderProcess(const ReaderProcessOptions& options, int inputDesc
 
     std::string executablePath = executable.string();
     std::string formatName(formatArgument(format));
-    std::array<char*, 4> arguments = {executablePath.data(), formatName.data(),
-                                      const_cast<char*>(sourceName.c_str()), nullptr};
+    std::string parent = std::to_string(::getpid());
+    std::array<char*, 5> arguments = {executablePath.data(), formatName.data(),
+                                      const_cast<char*>(sourceName.c_str()), parent.data(),
+                                      nullptr};
     pid_t pid = 0;
     if (int error = ::posix_spawn(&pid, executablePath.c_str(), actions.get(), attributes.get(),
                                   arguments.data(), environ)) {

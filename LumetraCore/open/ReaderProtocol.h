@@ -12,10 +12,10 @@ namespace lumetra {
 // nothing else of each other.
 //
 // The reader is started as
-//   lumetra-reader spss|stata SOURCE_NAME
+//   lumetra-reader spss|stata SOURCE_NAME PARENT_PID
 // with the file on descriptor 3 (read-only), the table's spool on 4 (already unlinked) and the
-// report pipe on 5. It writes the rows into the spool (SpoolRecord layout) and reports the rest
-// in frames of
+// report pipe on 5; it dies with the process that started it, PARENT_PID. It writes the rows into
+// the spool (SpoolRecord layout) and reports the rest in frames of
 //   [type: 1 byte][payload length: 4 bytes, little-endian][payload]
 namespace readerProtocol {
 
