@@ -5,6 +5,7 @@
 #include "reader/SourceInput.h"
 
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <readstat.h>
 #include <unistd.h>
@@ -46,6 +47,12 @@ TableDictionary parseSource(int inputDescriptor, SourceFormat format, const std:
                               narrowSetNames ? labelSetFieldBefore118 : labelSetField);
     handlers.install(parser.get(), progress);
 
+    if (format == SourceFormat::spss) {
+        // An SPSS file may give its row count as -1 (streaming writers do), and ReadStat then
+        // reads as many rows as the row limit says, which is none unless one is set. A limit no
+        // file reaches reads them all; for a file that gives its count, that count still rules.
+        readstat_set_row_limit(parser.get(), std::numeric_limits<long>::max());
+    }
     const char* name = sourceName.c_str();
     readstat_error_t result = format == SourceFormat::spss
                                   ? readstat_parse_sav(parser.get(), name, &handlers)

@@ -77,5 +77,17 @@ TEST(StataFloats, AreTheirShortestText) {
     EXPECT_EQ(table->summary(0).min, -3.4028235e38);
 }
 
+// Streaming writers leave an SPSS file's row count as -1; every row is still there to read.
+TEST(UnknownRowCount, EveryRowIsRead) {
+    auto known = DataTable::open(testing::fixture("mixed-plain.sav"));
+    for (const char* name : {"unknown-count.sav", "unknown-count-rows.sav"}) {
+        auto table = DataTable::open(testing::fixture(name));
+        ASSERT_EQ(table->rowCount(), known->rowCount()) << name;
+        for (std::int64_t i = 0; i < table->rowCount(); ++i) {
+            EXPECT_EQ(table->row(i), known->row(i)) << name << " row " << i;
+        }
+    }
+}
+
 } // namespace
 } // namespace lumetra

@@ -3,7 +3,10 @@
 #include "tools/SourceWriter.h"
 
 #include <cmath>
+#include <cstdint>
+#include <fstream>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -232,6 +235,20 @@ void writeStataFloats(const std::filesystem::path& path) {
     file.finish();
 }
 
+// The same table with its row count given as -1 ("unknown"), as streaming writers leave it.
+void writeUnknownRowCount(const std::filesystem::path& path, SourceKind kind) {
+    writeSpssMixed(path, kind);
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    constexpr std::streamoff rowCountOffset =
+        80; // after "$FL2", product, layout, case size, compression, weight
+    const std::int32_t unknown = -1;
+    file.seekp(rowCountOffset);
+    file.write(reinterpret_cast<const char*>(&unknown), sizeof unknown);
+    if (!file.flush()) {
+        throw std::runtime_error("Cannot patch " + path.string());
+    }
+}
+
 } // namespace
 
 void writeFixtures(const std::filesystem::path& folder) {
@@ -252,6 +269,8 @@ void writeFixtures(const std::filesystem::path& folder) {
     writeOpenRanges(folder / "open-ranges.sav", SourceKind::spssPlain);
     writeOpenRanges(folder / "open-ranges.zsav", SourceKind::spssZlib);
     writeStataFloats(folder / "floats.dta");
+    writeUnknownRowCount(folder / "unknown-count.sav", SourceKind::spssPlain);
+    writeUnknownRowCount(folder / "unknown-count-rows.sav", SourceKind::spssRowCompressed);
 }
 
 } // namespace lumetra::tools
