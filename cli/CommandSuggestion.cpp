@@ -1,6 +1,7 @@
 #include "cli/CommandSuggestion.h"
 
 #include "OrvoKit/SystemError.h"
+#include "reader/Sandbox.h"
 
 #include <algorithm>
 #include <numeric>
@@ -47,7 +48,13 @@ std::optional<std::string> unknownCommandSuggestion(int argc, char** argv,
 }
 
 std::string versionText() {
-    return "lumetra-cli " LUMETRA_VERSION;
+    const int landlock = reader::availableLandlockAbi();
+    return "lumetra-cli " LUMETRA_VERSION
+           "\nFiles are parsed by lumetra-reader, locked down by a system-call filter; " +
+           (landlock > 0 ? "Landlock (ABI " + std::to_string(landlock) +
+                               ") limits its file access to the character-set converters."
+                         : std::string("this kernel has no Landlock, so the reader may still open "
+                                       "files for reading."));
 }
 
 } // namespace lumetra::cli

@@ -1,15 +1,25 @@
 #include "reader/Sandbox.h"
 
+#include "OrvoKit/FileHandle.h"
 #include "OrvoKit/SystemError.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
+#include <linux/landlock.h>
 #include <memory>
 #include <sched.h>
 #include <seccomp.h>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
 
 namespace lumetra::reader {
 
@@ -32,6 +42,79 @@ constexpr rlim_t addressSpaceLimit = rlim_t{8} << 30;
 
 using FilterOwner = std::unique_ptr<void, decltype(&seccomp_release)>;
 
+// Every file-system right Landlock knew at each ABI: a ruleset handles all the rights its kernel
+// knows, so that none stays unrestricted. (Debian 12's headers stop at ABI 2; the later bits are
+// the kernel's documented values.)
+std::uint64_t handledFileRights(int abi) {
+    std::uint64_t rights = (LANDLOCK_ACCESS_FS_MAKE_SYM << 1) - 1; // ABI 1: execute … make symlink
+    if (abi >= 2) {
+        rights |= std::uint64_t{1} << 13; // refer
+    }
+    if (abi >= 3) {
+        rights |= std::uint64_t{1} << 14; // truncate
+    }
+    if (abi >= 5) {
+        rights |= std::uint64_t{1} << 15; // ioctl on devices
+    }
+    return rights;
+}
+
+// Where the C library's character-set converters live; iconv reads its module list and loads a
+// module from there the first time a file's code page needs one.
+std::vector<std::string> converterFolders() {
+    std::vector<std::string> folders;
+    if (const char* configured = std::getenv("GCONV_PATH")) {
+        std::string_view list = configured;
+        for (std::size_t start = 0; start <= list.size();) {
+            std::size_t end = std::min(list.find(':', start), list.size());
+            if (end > start) {
+                folders.emplace_back(list.substr(start, end - start));
+            }
+            start = end + 1;
+        }
+    }
+    for (const char* folder :
+         {"/usr/lib/x86_64-linux-gnu/gconv", "/usr/lib/aarch64-linux-gnu/gconv", "/usr/lib64/gconv",
+          "/usr/lib/gconv"}) {
+        folders.emplace_back(folder);
+    }
+    return folders;
+}
+
+// Limits what the reader may open to reading the converter modules, so that a hijacked reader
+// cannot copy the user's files into the rows it reports. Descriptors it already holds (the
+// file, the spool, the report pipe) are not affected. Returns the ABI used, 0 without Landlock.
+int restrictFileAccess() {
+    const int abi = availableLandlockAbi();
+    if (abi <= 0) {
+        return 0;
+    }
+    landlock_ruleset_attr attributes{};
+    attributes.handled_access_fs = handledFileRights(abi);
+    const int ruleset =
+        static_cast<int>(::syscall(SYS_landlock_create_ruleset, &attributes, sizeof attributes, 0));
+    if (ruleset < 0) {
+        orvo::throwSystemError("Cannot restrict the reader's file access");
+    }
+    orvo::FileHandle rulesetHandle(ruleset);
+    for (const std::string& folder : converterFolders()) {
+        orvo::FileHandle handle(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!handle.isOpen()) {
+            continue; // not on this system
+        }
+        landlock_path_beneath_attr rule{};
+        rule.allowed_access = LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR;
+        rule.parent_fd = handle.descriptor();
+        if (::syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &rule, 0) != 0) {
+            orvo::throwSystemError("Cannot restrict the reader's file access");
+        }
+    }
+    if (::syscall(SYS_landlock_restrict_self, ruleset, 0) != 0) {
+        orvo::throwSystemError("Cannot restrict the reader's file access");
+    }
+    return abi;
+}
+
 void allow(scmp_filter_ctx filter, int call) {
     if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0) != 0) {
         throw std::runtime_error("Cannot build the reader's system-call filter.");
@@ -39,6 +122,12 @@ void allow(scmp_filter_ctx filter, int call) {
 }
 
 } // namespace
+
+int availableLandlockAbi() {
+    const long abi =
+        ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+    return abi > 0 ? static_cast<int>(abi) : 0;
+}
 
 void lockDown() {
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
@@ -51,6 +140,8 @@ void lockDown() {
             orvo::throwSystemError("Cannot lock the reader down");
         }
     }
+
+    restrictFileAccess();
 
     // Anything not allowed below fails with EPERM rather than killing the reader, so that an
     // unforeseen harmless call in a library ends in a clean error, not a mystery.

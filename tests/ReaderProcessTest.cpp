@@ -1,6 +1,7 @@
 #include "LumetraCore/table/DataTable.h"
 #include "OrvoKit/OrvoError.h"
 #include "TestSupport.h"
+#include "reader/Sandbox.h"
 
 #include <cerrno>
 #include <chrono>
@@ -91,14 +92,19 @@ TEST(Sandbox, RefusesWhatAHijackedReaderWouldTry) {
     auto result = testing::runCommand(testing::shellQuoted(LUMETRA_SANDBOX_PROBE_PATH) + " " +
                                       testing::shellQuoted(folder.path().string()));
     ASSERT_EQ(result.status, 0) << result.standardError;
-    EXPECT_EQ(result.standardOutput, "socket refused\n"
-                                     "create refused\n"
-                                     "write-open refused\n"
-                                     "read-open allowed\n"
-                                     "fork refused\n"
-                                     "exec refused\n"
-                                     "ptrace refused\n"
-                                     "thread allowed\n");
+    // Where the kernel offers Landlock, the reader reads nothing but the character-set
+    // converters; elsewhere the system-call filter alone keeps it from writing.
+    const bool landlock = reader::availableLandlockAbi() > 0;
+    EXPECT_EQ(result.standardOutput,
+              std::string("socket refused\n"
+                          "create refused\n"
+                          "write-open refused\n") +
+                  (landlock ? "read-open refused\n" : "read-open allowed\n") +
+                  "converter-open allowed\n"
+                  "fork refused\n"
+                  "exec refused\n"
+                  "ptrace refused\n"
+                  "thread allowed\n");
     EXPECT_FALSE(std::filesystem::exists(folder / "created"));
 }
 

@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
     report("create", ::open(created.c_str(), O_WRONLY | O_CREAT, 0600) >= 0);
     report("write-open", ::open("/etc/hostname", O_RDWR) >= 0);
     report("read-open", ::open("/etc/hostname", O_RDONLY) >= 0);
+    report("converter-open",
+           ::open("/usr/lib/x86_64-linux-gnu/gconv/gconv-modules", O_RDONLY) >= 0 ||
+               ::open("/usr/lib/x86_64-linux-gnu/gconv/gconv-modules.cache", O_RDONLY) >= 0);
     pid_t child = ::fork();
     if (child == 0) {
         ::_exit(0);
