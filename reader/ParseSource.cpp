@@ -3,6 +3,7 @@
 #include "OrvoKit/OrvoError.h"
 #include "reader/ReadStatHandlers.h"
 #include "reader/SourceInput.h"
+#include "reader/StataLayout.h"
 
 #include <cstdlib>
 #include <limits>
@@ -38,7 +39,9 @@ TableDictionary parseSource(int inputDescriptor, SourceFormat format, const std:
     if (!parser) {
         throw orvo::OrvoError("Cannot initialize table reader.");
     }
-    SourceInput input(inputDescriptor);
+    SourceInput input(inputDescriptor, format == SourceFormat::stata
+                                           ? longTextKeyRewrites(inputDescriptor)
+                                           : std::vector<KeyRewrite>{});
     input.install(parser.get());
     TableDictionary dictionary;
     const bool narrowSetNames =

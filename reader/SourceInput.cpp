@@ -18,8 +18,27 @@ SourceInput& inputOf(void* context) {
 
 } // namespace
 
-SourceInput::SourceInput(int descriptor)
-    : descriptor(descriptor), buffer(std::make_unique_for_overwrite<char[]>(blockSize)) {}
+SourceInput::SourceInput(int descriptor, std::vector<KeyRewrite> rewrites)
+    : descriptor(descriptor), rewrites(std::move(rewrites)),
+      buffer(std::make_unique_for_overwrite<char[]>(blockSize)) {}
+
+void SourceInput::applyRewrites() {
+    const auto start = static_cast<std::uint64_t>(bufferStart);
+    const std::uint64_t end = start + bufferLength;
+    // The rewrites lie in file order: only those that reach into this block are touched.
+    auto first = std::lower_bound(rewrites.begin(), rewrites.end(), start,
+                                  [](const KeyRewrite& rewrite, std::uint64_t at) {
+                                      return rewrite.offset + sizeof rewrite.bytes <= at;
+                                  });
+    for (auto rewrite = first; rewrite != rewrites.end() && rewrite->offset < end; ++rewrite) {
+        for (std::uint64_t i = 0; i < sizeof rewrite->bytes; ++i) {
+            const std::uint64_t at = rewrite->offset + i;
+            if (at >= start && at < end) {
+                buffer[at - start] = static_cast<char>(rewrite->bytes[i]);
+            }
+        }
+    }
+}
 
 void SourceInput::install(readstat_parser_t* parser) {
     readstat_set_open_handler(parser, &SourceInput::open);
@@ -78,6 +97,7 @@ ssize_t SourceInput::read(void* destination, size_t count, void* context) {
             }
             input.bufferStart = input.position;
             input.bufferLength = static_cast<std::size_t>(filled);
+            input.applyRewrites();
             if (filled == 0) {
                 break; // end of file
             }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "reader/StataLayout.h"
+
 #include <cstdint>
 #include <memory>
 #include <readstat.h>
+#include <vector>
 
 namespace lumetra::reader {
 
@@ -11,7 +14,8 @@ namespace lumetra::reader {
 // input makes one system call for every few bytes it asks for.
 class SourceInput {
 public:
-    explicit SourceInput(int descriptor);
+    // rewrites: bytes handed to ReadStat in place of the file's (see longTextKeyRewrites).
+    explicit SourceInput(int descriptor, std::vector<KeyRewrite> rewrites = {});
 
     // Makes the parser read through this input; it must outlive the parse.
     void install(readstat_parser_t* parser);
@@ -24,7 +28,10 @@ private:
     static readstat_error_t update(long fileSize, readstat_progress_handler progress,
                                    void* userContext, void* context);
 
+    void applyRewrites();
+
     int descriptor;
+    std::vector<KeyRewrite> rewrites;
     std::unique_ptr<char[]> buffer; // not zero-filled: a tiny file must not pay for touching 1 MiB
     std::int64_t bufferStart = 0;   // file offset of buffer[0]
     std::size_t bufferLength = 0;

@@ -1,6 +1,7 @@
 #include "LumetraCore/export/TableExport.h"
 #include "LumetraCore/table/DataTable.h"
 #include "TestSupport.h"
+#include "reader/StataLayout.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -87,6 +88,36 @@ TEST(UnknownRowCount, EveryRowIsRead) {
             EXPECT_EQ(table->row(i), known->row(i)) << name << " row " << i;
         }
     }
+}
+
+// Format 119 strL cells: Stata (and pandas) spell a reference as 3 + 5 bytes, ReadStat's writer as
+// 2 + 6. Both open with every long text in its own cell.
+TEST(Stata119LongTexts, OpenInEitherReferenceLayout) {
+    auto readStatLayout = DataTable::open(testing::fixture("mixed-119.dta"));
+    auto stataLayout = DataTable::open(testing::fixture("stata-layout-119.dta"));
+    ASSERT_EQ(stataLayout->rowCount(), 3);
+    for (std::int64_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(stataLayout->row(i), readStatLayout->row(i)) << "row " << i;
+    }
+    EXPECT_EQ(stataLayout->row(0).at(6), Cell::text(std::string(3000, 'x') + " end"));
+}
+
+TEST(Stata119LongTexts, ReferencesRoundTripInBothLayoutsAndByteOrders) {
+    const std::pair<std::uint32_t, std::uint64_t> keys[] = {
+        {1, 1}, {7, 256}, {65535, 1}, {65536, 2}, {16777215, 1099511627775ull}};
+    for (bool bigEndian : {false, true}) {
+        for (const auto& [variable, observation] : keys) {
+            const auto packed = reader::encodeReference(variable, observation, 3, bigEndian);
+            EXPECT_EQ(reader::decodeReference(packed, 3, bigEndian),
+                      std::pair(variable, observation));
+        }
+        EXPECT_EQ(
+            reader::decodeReference(reader::encodeReference(7, 1, 2, bigEndian), 2, bigEndian),
+            std::pair(std::uint32_t{7}, std::uint64_t{1}));
+    }
+    // What ReadStat reads from Stata's spelling of (7, 1): the key its lookup will use.
+    EXPECT_EQ(reader::decodeReference(reader::encodeReference(7, 1, 3, false), 2, false),
+              std::pair(std::uint32_t{7}, std::uint64_t{256}));
 }
 
 } // namespace

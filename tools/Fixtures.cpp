@@ -1,13 +1,16 @@
 #include "tools/Fixtures.h"
 
+#include "reader/StataLayout.h"
 #include "tools/SourceWriter.h"
 
 #include <cmath>
 #include <cstdint>
+#include <fcntl.h>
 #include <fstream>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace lumetra::tools {
@@ -249,6 +252,36 @@ void writeUnknownRowCount(const std::filesystem::path& path, SourceKind kind) {
     }
 }
 
+// The same format 119 table with its strL cells in Stata's own reference layout (variable in 3
+// bytes, observation in 5), as Stata and pandas write it; ReadStat's writer uses 2 and 6.
+void writeStataLayout119(const std::filesystem::path& from, const std::filesystem::path& path) {
+    std::filesystem::copy_file(from, path, std::filesystem::copy_options::overwrite_existing);
+    orvo::FileHandle file(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    const auto layout = file.isOpen() ? reader::readStataLayout(file.descriptor()) : std::nullopt;
+    if (!layout) {
+        throw std::runtime_error("Cannot read the layout of " + path.string());
+    }
+    for (std::uint64_t row = 0; row < layout->observationCount; ++row) {
+        for (std::size_t column = 0; column < layout->isStrl.size(); ++column) {
+            if (!layout->isStrl[column]) {
+                continue;
+            }
+            const std::uint64_t at =
+                layout->firstRecord + row * layout->recordLength + layout->columnOffsets[column];
+            std::uint64_t cell = 0;
+            if (file.readAt(std::as_writable_bytes(std::span(&cell, 1)), at) != 8) {
+                throw std::runtime_error("Cannot read a cell of " + path.string());
+            }
+            const auto [variable, observation] =
+                reader::decodeReference(cell, 2, layout->bigEndian);
+            cell = reader::encodeReference(variable, observation, 3, layout->bigEndian);
+            if (::pwrite(file.descriptor(), &cell, 8, static_cast<off_t>(at)) != 8) {
+                throw std::runtime_error("Cannot write a cell of " + path.string());
+            }
+        }
+    }
+}
+
 } // namespace
 
 void writeFixtures(const std::filesystem::path& folder) {
@@ -259,6 +292,7 @@ void writeFixtures(const std::filesystem::path& folder) {
     writeStataMixed(folder / "mixed-117.dta", SourceKind::stata117);
     writeStataMixed(folder / "mixed-118.dta", SourceKind::stata118);
     writeStataMixed(folder / "mixed-119.dta", SourceKind::stata119);
+    writeStataLayout119(folder / "mixed-119.dta", folder / "stata-layout-119.dta");
     writeNoRows(folder / "no-rows.sav", SourceKind::spssPlain);
     writeNoRows(folder / "no-rows.dta", SourceKind::stata118);
     writeNoRows(folder / "stata-115.dta", SourceKind::stata115);
