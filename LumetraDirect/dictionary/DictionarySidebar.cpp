@@ -1,0 +1,85 @@
+#include "LumetraDirect/dictionary/DictionarySidebar.h"
+
+#include "LumetraDirect/dictionary/VariableRowDelegate.h"
+#include "LumetraDirect/window/Icons.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QVBoxLayout>
+
+namespace lumetra::app {
+
+DictionarySidebar::DictionarySidebar(QWidget* parent)
+    : QWidget(parent),
+      model(themedIcon(nullptr, "text-variable.svg"), themedIcon(nullptr, "number-variable.svg")) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    search = new QLineEdit(this);
+    search->setPlaceholderText(QCoreApplication::translate("Lumetra", "Find a variable"));
+    search->setClearButtonEnabled(true);
+    auto* searchBox = new QVBoxLayout;
+    searchBox->setContentsMargins(10, 10, 10, 10);
+    searchBox->addWidget(search);
+    layout->addLayout(searchBox);
+
+    auto* header = new QLabel(QCoreApplication::translate("Lumetra", "Variable dictionary"), this);
+    QFont headerFont = header->font();
+    headerFont.setPointSizeF(headerFont.pointSizeF() * 0.85);
+    headerFont.setWeight(QFont::DemiBold);
+    header->setFont(headerFont);
+    header->setContentsMargins(12, 4, 12, 4);
+    layout->addWidget(header);
+
+    view = new QListView(this);
+    view->setModel(&model);
+    view->setItemDelegate(new VariableRowDelegate(view));
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setUniformItemSizes(true); // a list of 100,000 variables lays out at once
+    view->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(view, 1);
+
+    connect(search, &QLineEdit::textEdited, this, &DictionarySidebar::queryEdited);
+    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (updating) {
+                    return;
+                }
+                emit variableChosen(
+                    current.isValid() ? std::optional<std::int64_t>(model.variableAt(current.row()))
+                                      : std::nullopt);
+            });
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!updating && !view->selectionModel()->hasSelection()) {
+            emit variableChosen(std::nullopt);
+        }
+    });
+}
+
+void DictionarySidebar::show(std::shared_ptr<const DataTable> table, const QString& query,
+                             std::optional<std::int64_t> selected) {
+    updating = true;
+    if (table != shownTable || query != shownQuery) {
+        shownTable = table;
+        shownQuery = query;
+        model.show(std::move(table), query);
+    }
+    if (search->text() != query) {
+        search->setText(query);
+    }
+    const int row = selected ? model.rowOfVariable(*selected) : -1;
+    if (row < 0) {
+        view->selectionModel()->clear();
+    } else if (view->currentIndex().row() != row ||
+               !view->selectionModel()->isSelected(model.index(row))) {
+        view->selectionModel()->setCurrentIndex(model.index(row),
+                                                QItemSelectionModel::ClearAndSelect);
+        view->scrollTo(model.index(row));
+    }
+    updating = false;
+}
+
+} // namespace lumetra::app

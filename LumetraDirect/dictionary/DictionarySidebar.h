@@ -1,0 +1,41 @@
+#pragma once
+
+#include "LumetraDirect/dictionary/VariableListModel.h"
+
+#include <QWidget>
+#include <optional>
+
+class QLineEdit;
+class QListView;
+
+namespace lumetra::app {
+
+// The search field "Find a variable" and the list under "Variable dictionary".
+class DictionarySidebar : public QWidget {
+    Q_OBJECT
+public:
+    explicit DictionarySidebar(QWidget* parent = nullptr);
+
+    // Lists table's variables that match query and marks selected (when listed).
+    void show(std::shared_ptr<const DataTable> table, const QString& query,
+              std::optional<std::int64_t> selected);
+
+    QLineEdit& searchField() { return *search; }
+    QListView& list() { return *view; }
+    VariableListModel& listModel() { return model; }
+
+signals:
+    void queryEdited(const QString& query);
+    // A row chosen, or none when the selection was cleared.
+    void variableChosen(std::optional<std::int64_t> variable);
+
+private:
+    VariableListModel model;
+    QLineEdit* search;
+    QListView* view;
+    std::shared_ptr<const DataTable> shownTable;
+    QString shownQuery;
+    bool updating = false;
+};
+
+} // namespace lumetra::app

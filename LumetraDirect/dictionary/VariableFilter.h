@@ -1,0 +1,15 @@
+#pragma once
+
+#include "LumetraCore/table/DataTable.h"
+
+#include <QString>
+#include <vector>
+
+namespace lumetra::app {
+
+// The variables the dictionary lists for a query, in dictionary order: every one whose
+// "name label" contains the query, ignoring case. The query is used as typed (a single space
+// matches every variable, whose search text always holds one); an empty query lists all.
+std::vector<std::int64_t> filterVariables(const DataTable* table, const QString& query);
+
+} // namespace lumetra::app

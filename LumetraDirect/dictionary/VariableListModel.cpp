@@ -1,0 +1,54 @@
+#include "LumetraDirect/dictionary/VariableListModel.h"
+
+#include "LumetraDirect/dictionary/VariableFilter.h"
+
+#include <algorithm>
+
+namespace lumetra::app {
+
+VariableListModel::VariableListModel(QIcon textIcon, QIcon numberIcon, QObject* parent)
+    : QAbstractListModel(parent), textIcon(std::move(textIcon)), numberIcon(std::move(numberIcon)) {
+}
+
+void VariableListModel::show(std::shared_ptr<const DataTable> newTable, const QString& query) {
+    beginResetModel();
+    table = std::move(newTable);
+    shown = filterVariables(table.get(), query);
+    endResetModel();
+}
+
+int VariableListModel::rowOfVariable(std::int64_t variable) const {
+    auto found = std::lower_bound(shown.begin(), shown.end(), variable);
+    return found != shown.end() && *found == variable ? static_cast<int>(found - shown.begin())
+                                                      : -1;
+}
+
+int VariableListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(shown.size());
+}
+
+QVariant VariableListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || !table || index.row() >= static_cast<int>(shown.size())) {
+        return {};
+    }
+    const std::int64_t variableIndex = shown[static_cast<std::size_t>(index.row())];
+    const Variable& variable = table->variables()[static_cast<std::size_t>(variableIndex)];
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::fromStdString(variable.name);
+    case labelRole:
+        return QString::fromStdString(variable.label);
+    case variableIndexRole:
+        return QVariant::fromValue<qlonglong>(variableIndex);
+    case Qt::DecorationRole:
+        return variable.isNumeric() ? numberIcon : textIcon;
+    case Qt::ToolTipRole:
+        return variable.label.empty()
+                   ? QString::fromStdString(variable.name)
+                   : QString::fromStdString(variable.name + " \u2014 " + variable.label);
+    default:
+        return {};
+    }
+}
+
+} // namespace lumetra::app

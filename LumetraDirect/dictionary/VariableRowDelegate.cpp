@@ -1,0 +1,75 @@
+#include "LumetraDirect/dictionary/VariableRowDelegate.h"
+
+#include "LumetraDirect/dictionary/VariableListModel.h"
+
+#include <QApplication>
+#include <QPainter>
+
+namespace lumetra::app {
+
+namespace {
+
+constexpr int iconSize = 16;
+constexpr int padding = 3;
+constexpr int gap = 6;
+
+QFont captionFont(const QFont& base) {
+    QFont font = base;
+    font.setPointSizeF(base.pointSizeF() * 0.85);
+    return font;
+}
+
+} // namespace
+
+QSize VariableRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    const QFontMetrics name(option.font);
+    const QFontMetrics label(captionFont(option.font));
+    return {120, padding * 2 + name.height() + 2 + label.height()};
+}
+
+void VariableRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    background.text.clear();
+    background.icon = QIcon();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette::ColorGroup group =
+        option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    const QColor text =
+        option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+    QColor secondary = text;
+    secondary.setAlphaF(0.65f);
+
+    const QRect area = option.rect.adjusted(6, padding, -6, -padding);
+    const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+    const QRect iconRect(area.left(), area.top() + (area.height() - iconSize) / 2, iconSize,
+                         iconSize);
+    icon.paint(painter, iconRect, Qt::AlignCenter, selected ? QIcon::Selected : QIcon::Normal);
+
+    const int textLeft = iconRect.right() + 1 + gap;
+    const int width = area.right() - textLeft;
+    const QFontMetrics nameMetrics(option.font);
+    const QFont caption = captionFont(option.font);
+    const QFontMetrics captionMetrics(caption);
+    painter->save();
+    painter->setPen(text);
+    painter->setFont(option.font);
+    painter->drawText(
+        QRect(textLeft, area.top(), width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
+    painter->setPen(secondary);
+    painter->setFont(caption);
+    painter->drawText(
+        QRect(textLeft, area.top() + nameMetrics.height() + 2, width, captionMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter,
+        captionMetrics.elidedText(index.data(VariableListModel::labelRole).toString(),
+                                  Qt::ElideRight, width));
+    painter->restore();
+}
+
+} // namespace lumetra::app

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace lumetra::app {
+
+inline constexpr int rowColumnWidth = 46;
+inline constexpr int rowColumnMinimumWidth = 38;
+inline constexpr int variableColumnMinimumWidth = 58;
+
+// A variable column's width from its title: min(max(8 × characters + 30, 88), 190), counting
+// user-perceived characters (grapheme clusters), so "é" written as e + accent counts once.
+int variableColumnWidth(const QString& title);
+
+int graphemeCount(const QString& text);
+
+} // namespace lumetra::app

@@ -1,0 +1,152 @@
+#include "LumetraDirect/grid/GridModel.h"
+
+#include "LumetraDirect/grid/GridColors.h"
+#include "LumetraDirect/window/WindowState.h"
+
+#include <QCoreApplication>
+
+namespace lumetra::app {
+
+GridModel::GridModel(QObject* parent)
+    : QAbstractTableModel(parent),
+      readRow([](const DataTable& table, std::int64_t index) { return table.row(index); }) {}
+
+int GridModel::rowsOnPage(std::int64_t start) const {
+    if (!current) {
+        return 0;
+    }
+    return static_cast<int>(std::clamp<std::int64_t>(current->rowCount() - start, 0, rowsPerPage));
+}
+
+bool GridModel::show(std::shared_ptr<const DataTable> table, std::int64_t start) {
+    if (table != current) {
+        beginResetModel();
+        current = std::move(table);
+        first = start;
+        cache.assign(static_cast<std::size_t>(rowsOnPage(first)), std::nullopt);
+        endResetModel();
+        return true;
+    }
+    if (start == first) {
+        return false;
+    }
+    // The same columns: rows change in place, so the header keeps the widths the user set.
+    const int before = rowsOnPage(first);
+    const int after = rowsOnPage(start);
+    const auto turnPage = [&] {
+        first = start;
+        cache.assign(static_cast<std::size_t>(after), std::nullopt);
+    };
+    if (after < before) {
+        beginRemoveRows({}, after, before - 1);
+        turnPage();
+        endRemoveRows();
+    } else if (after > before) {
+        beginInsertRows({}, before, after - 1);
+        turnPage();
+        endInsertRows();
+    } else {
+        turnPage();
+    }
+    if (after > 0) {
+        emit dataChanged(index(0, 0), index(after - 1, columnCount() - 1));
+    }
+    return false;
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(cache.size());
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() || !current ? 0 : static_cast<int>(current->variables().size()) + 1;
+}
+
+const std::vector<Cell>* GridModel::cachedRow(int row) const {
+    auto& entry = cache[static_cast<std::size_t>(row)];
+    if (!entry) {
+        try {
+            entry = readRow(*current, first + row);
+        } catch (const std::exception&) {
+            return nullptr; // shown as "Read error" and read again next time
+        }
+    }
+    return &*entry;
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || !current || index.row() >= static_cast<int>(cache.size())) {
+        return {};
+    }
+    // The view asks for many roles per cell; answer only these, and read nothing for the rest.
+    if (role != Qt::DisplayRole && role != Qt::TextAlignmentRole && role != Qt::ForegroundRole &&
+        role != Qt::ToolTipRole) {
+        return {};
+    }
+    if (index.column() == 0) {
+        switch (role) {
+        case Qt::DisplayRole:
+            return QString::number(first + index.row() + 1);
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        case Qt::ForegroundRole:
+            return rowNumberColor();
+        default:
+            return {};
+        }
+    }
+    const auto column = static_cast<std::size_t>(index.column() - 1);
+    const Variable& variable = current->variables()[column];
+    const std::vector<Cell>* cells = cachedRow(index.row());
+    if (cells == nullptr) {
+        if (role == Qt::DisplayRole) {
+            return QCoreApplication::translate("Lumetra", "Read error");
+        }
+        if (role == Qt::TextAlignmentRole) {
+            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        return {};
+    }
+    const Cell& cell = cells->at(column);
+    const bool missing = variable.isMissing(cell);
+    switch (role) {
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue((variable.isNumeric() ? Qt::AlignRight : Qt::AlignLeft) |
+                                   Qt::AlignVCenter);
+    case Qt::ForegroundRole:
+        return missing ? QVariant(missingColor()) : QVariant();
+    default:
+        break;
+    }
+    const std::string text = cell.displayText();
+    QString shown = QString::fromStdString(text);
+    if (missing) {
+        shown += QCoreApplication::translate("Lumetra", " \u00B7 missing");
+    }
+    if (role == Qt::ToolTipRole) {
+        auto label = variable.labels.find(text);
+        return label != variable.labels.end() ? QString::fromStdString(label->second) : shown;
+    }
+    return shown;
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || !current || section < 0 || section >= columnCount()) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    if (section == 0) {
+        return role == Qt::DisplayRole ? QVariant(QCoreApplication::translate("Lumetra", "Row"))
+                                       : QVariant();
+    }
+    const Variable& variable = current->variables()[static_cast<std::size_t>(section - 1)];
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::fromStdString(variable.name);
+    case Qt::ToolTipRole:
+        return QString::fromStdString(variable.label);
+    default:
+        return {};
+    }
+}
+
+} // namespace lumetra::app

@@ -1,0 +1,105 @@
+#include "LumetraDirect/window/DataArea.h"
+
+#include "LumetraDirect/window/Icons.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace lumetra::app {
+
+namespace {
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+} // namespace
+
+DataArea::DataArea(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* header = new QVBoxLayout;
+    header->setContentsMargins(16, 16, 16, 16);
+    header->setSpacing(4);
+    title = new QLabel(this);
+    title->setTextFormat(Qt::PlainText);
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    size = new QLabel(this);
+    QPalette quiet = size->palette();
+    QColor secondary = quiet.color(QPalette::WindowText);
+    secondary.setAlphaF(0.65f);
+    quiet.setColor(QPalette::WindowText, secondary);
+    size->setPalette(quiet);
+    header->addWidget(title);
+    header->addWidget(size);
+    layout->addLayout(header);
+    layout->addWidget(divider(this));
+
+    dataGrid = new DataGrid(this);
+    dataGrid->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(dataGrid, 3);
+
+    auto* paging = new QHBoxLayout;
+    paging->setContentsMargins(14, 6, 14, 6);
+    range = new QLabel(this);
+    QFont caption = range->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    range->setFont(caption);
+    previous = new QToolButton(this);
+    previous->setIcon(themedIcon("go-previous", "previous.svg"));
+    previous->setToolTip(QCoreApplication::translate("Lumetra", "Previous 200 rows"));
+    previous->setAutoRaise(true);
+    next = new QToolButton(this);
+    next->setIcon(themedIcon("go-next", "next.svg"));
+    next->setToolTip(QCoreApplication::translate("Lumetra", "Next 200 rows"));
+    next->setAutoRaise(true);
+    paging->addWidget(range);
+    paging->addStretch(1);
+    paging->addWidget(previous);
+    paging->addWidget(next);
+    layout->addLayout(paging);
+    layout->addWidget(divider(this));
+
+    variableDetail = new VariableDetail(this);
+    layout->addWidget(variableDetail, 0);
+
+    connect(previous, &QToolButton::clicked, this, [this] { emit pageRequested(-1); });
+    connect(next, &QToolButton::clicked, this, [this] { emit pageRequested(+1); });
+    connect(dataGrid, &DataGrid::pageKeyPressed, this, &DataArea::pageRequested);
+}
+
+void DataArea::show(const WindowState& state) {
+    title->setText(QString::fromStdString(state.table->source()));
+    size->setText(sizeText(*state.table));
+    dataGrid->show(state.table, pageStart(state));
+    range->setText(rangeText(state.page, rowCount(state)));
+    previous->setEnabled(canGoToPreviousPage(state));
+    next->setEnabled(canGoToNextPage(state));
+    variableDetail->show(selectedVariable(state), state.summary);
+}
+
+QString DataArea::titleShown() const {
+    return title->text();
+}
+
+QString DataArea::sizeShown() const {
+    return size->text();
+}
+
+QString DataArea::rangeShown() const {
+    return range->text();
+}
+
+} // namespace lumetra::app

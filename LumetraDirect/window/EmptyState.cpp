@@ -1,0 +1,55 @@
+#include "LumetraDirect/window/EmptyState.h"
+
+#include "LumetraDirect/window/Icons.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace lumetra::app {
+
+EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(10);
+    layout->addStretch(1);
+
+    auto* icon = new QLabel(this);
+    icon->setPixmap(themedIcon(nullptr, "table.svg").pixmap(QSize(48, 48)));
+    icon->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(icon);
+
+    auto* title =
+        new QLabel(QCoreApplication::translate("Lumetra", "Open a statistical table"), this);
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    title->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(title);
+
+    auto* description = new QLabel(
+        QCoreApplication::translate(
+            "Lumetra", "Read SPSS or Stata data and inspect the original variable dictionary."),
+        this);
+    description->setAlignment(Qt::AlignHCenter);
+    description->setWordWrap(true);
+    QPalette quiet = description->palette();
+    QColor secondary = quiet.color(QPalette::WindowText);
+    secondary.setAlphaF(0.65f);
+    quiet.setColor(QPalette::WindowText, secondary);
+    description->setPalette(quiet);
+    layout->addWidget(description);
+
+    loadSample = new QPushButton(QCoreApplication::translate("Lumetra", "Load Sample"), this);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(loadSample);
+    buttonRow->addStretch(1);
+    layout->addLayout(buttonRow);
+    layout->addStretch(1);
+
+    connect(loadSample, &QPushButton::clicked, this, &EmptyState::loadSampleRequested);
+}
+
+} // namespace lumetra::app

@@ -1,0 +1,353 @@
+#include "LumetraDirect/window/Lumetra.h"
+
+#include "LumetraCore/export/BatchConversion.h"
+#include "LumetraCore/export/TableExport.h"
+#include "LumetraCore/model/FailureSentence.h"
+#include "LumetraDirect/dictionary/DictionarySidebar.h"
+#include "LumetraDirect/window/BusyOverlay.h"
+#include "LumetraDirect/window/DataArea.h"
+#include "LumetraDirect/window/EmptyState.h"
+#include "LumetraDirect/window/Icons.h"
+#include "LumetraDirect/workflows/Background.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace lumetra::app {
+
+namespace {
+
+QString sentenceOf(const std::exception_ptr& failure, const std::filesystem::path& file,
+                   const char* whatFailed) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return QString::fromStdString(fileFailureSentence(file, error, whatFailed));
+    }
+}
+
+QString messageOf(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return QString::fromStdString(error.what());
+    }
+}
+
+} // namespace
+
+Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panels, QWidget* parent)
+    : QMainWindow(parent), sampleFile(std::move(sampleFile)), panels(std::move(panels)) {
+    setWindowTitle(tr("Lumetra"));
+    setMinimumSize(900, 550);
+    resize(1280, 800);
+
+    auto* central = new QWidget(this);
+    auto* splitter = new QSplitter(Qt::Horizontal, central);
+    dictionary = new DictionarySidebar(splitter);
+    dictionary->setMinimumWidth(170);
+    dictionary->setMaximumWidth(260);
+    detailColumn = new QStackedWidget(splitter);
+    data = new DataArea(detailColumn);
+    empty = new EmptyState(detailColumn);
+    detailColumn->addWidget(data);
+    detailColumn->addWidget(empty);
+    splitter->addWidget(dictionary);
+    splitter->addWidget(detailColumn);
+    splitter->setStretchFactor(1, 1);
+    splitter->setCollapsible(0, false);
+    splitter->setCollapsible(1, false);
+    splitter->setSizes({198, 1082});
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
+    setCentralWidget(central);
+    overlay = new BusyOverlay(central);
+
+    presentAlert = [this](const QString& text) {
+        auto* alert =
+            new QMessageBox(QMessageBox::NoIcon, tr("Lumetra"), text, QMessageBox::Ok, this);
+        alert->setAttribute(Qt::WA_DeleteOnClose);
+        alert->setWindowModality(Qt::WindowModal);
+        connect(alert, &QMessageBox::finished, this, [this] { dismissMessage(); });
+        alert->open();
+    };
+
+    buildMenusAndToolbar();
+
+    connect(dictionary, &DictionarySidebar::queryEdited, this, &Lumetra::setQuery);
+    connect(dictionary, &DictionarySidebar::variableChosen, this, &Lumetra::select);
+    connect(&data->grid(), &DataGrid::variableClicked, this,
+            [this](std::int64_t variable) { select(variable); });
+    connect(data, &DataArea::pageRequested, this, &Lumetra::turnPage);
+    connect(empty, &EmptyState::loadSampleRequested, this, &Lumetra::loadSample);
+    connect(&statistics, &SummaryTask::computed, this,
+            [this](const QString& key, const Summary& summary) {
+                if (key == summaryKey(current)) {
+                    current.summary = summary;
+                    update();
+                }
+            });
+    connect(&statistics, &SummaryTask::failed, this,
+            [this](const QString& key, const QString& message) {
+                if (key == summaryKey(current)) {
+                    fail(message);
+                }
+            });
+    update();
+}
+
+Lumetra::~Lumetra() = default;
+
+void Lumetra::buildMenusAndToolbar() {
+    auto* openAction = new QAction(themedIcon("document-open", "folder.svg"), tr("Open"), this);
+    openAction->setShortcut(QKeySequence::Open);
+    connect(openAction, &QAction::triggered, this, &Lumetra::chooseAndOpen);
+    auto* sampleAction = new QAction(themedIcon(nullptr, "sample.svg"), tr("Load Sample"), this);
+    connect(sampleAction, &QAction::triggered, this, &Lumetra::loadSample);
+
+    auto* exportMenu = new QMenu(tr("Export"), this);
+    for (TableFormat format : allTableFormats) {
+        const QString name = QString::fromStdString(upperCaseName(format));
+        exportMenu->addAction(tr("Export ") + name + "\u2026", this,
+                              [this, format] { exportTable(format); });
+    }
+    exportMenu->addSeparator();
+    auto* batchMenu = exportMenu->addMenu(tr("Batch Export"));
+    for (TableFormat format : allTableFormats) {
+        batchMenu->addAction(QString::fromStdString(upperCaseName(format)) + "\u2026", this,
+                             [this, format] { batchExport(format); });
+    }
+
+    auto* toolbar = addToolBar(tr("Toolbar"));
+    toolbar->setMovable(false);
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolbar->addAction(openAction);
+    toolbar->addAction(sampleAction);
+    exportMenuButton = new QToolButton(toolbar);
+    exportMenuButton->setText(tr("Export"));
+    exportMenuButton->setIcon(themedIcon("document-send", "export.svg"));
+    exportMenuButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    exportMenuButton->setPopupMode(QToolButton::InstantPopup);
+    exportMenuButton->setMenu(exportMenu);
+    toolbar->addWidget(exportMenuButton);
+
+    auto* fileMenu = menuBar()->addMenu(tr("&File"));
+    auto* newWindow = fileMenu->addAction(tr("New Window"), this, &Lumetra::newWindowRequested);
+    newWindow->setShortcut(QKeySequence::New);
+    fileMenu->addAction(openAction);
+    fileMenu->addAction(sampleAction);
+    fileMenu->addMenu(exportMenu);
+    fileMenu->addSeparator();
+    auto* close = fileMenu->addAction(tr("Close Window"), this, &QWidget::close);
+    close->setShortcut(QKeySequence::Close);
+    auto* quit = fileMenu->addAction(tr("Quit"), qApp, &QApplication::closeAllWindows);
+    quit->setShortcut(QKeySequence::Quit);
+
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        dictionary->searchField().setFocus(Qt::ShortcutFocusReason);
+        dictionary->searchField().selectAll();
+    });
+}
+
+void Lumetra::update() {
+    restartStatistics();
+    dictionary->show(current.table, current.query, current.selected);
+    if (hasValidSelection(current)) {
+        data->show(current);
+        detailColumn->setCurrentWidget(data);
+    } else {
+        detailColumn->setCurrentWidget(empty);
+    }
+    exportMenuButton->setEnabled(!current.busy);
+    overlay->setVisible(current.busy);
+    if (current.busy) {
+        overlay->raise();
+    }
+    if (!current.message.isEmpty() && !alertShown) {
+        alertShown = true;
+        presentAlert(current.message);
+    }
+    emit updated();
+}
+
+void Lumetra::restartStatistics() {
+    const QString key = summaryKey(current);
+    if (key == statisticsKey) {
+        return;
+    }
+    statisticsKey = key;
+    current.summary.reset();
+    const bool numeric = hasValidSelection(current) && selectedVariable(current).isNumeric();
+    statistics.refresh(key, numeric ? current.table : nullptr,
+                       numeric ? current.selected : std::nullopt);
+}
+
+void Lumetra::fail(const QString& sentence) {
+    current.message = sentence;
+    update();
+}
+
+void Lumetra::dismissMessage() {
+    current.message.clear();
+    alertShown = false;
+    update();
+}
+
+void Lumetra::select(std::optional<std::int64_t> variable) {
+    if (variable == current.selected) {
+        return;
+    }
+    current.selected = variable;
+    update();
+}
+
+void Lumetra::setQuery(const QString& query) {
+    current.query = query;
+    update();
+}
+
+void Lumetra::turnPage(int direction) {
+    const std::int64_t page =
+        std::clamp<std::int64_t>(current.page + direction, 0, lastPage(rowCount(current)));
+    if (page == current.page) {
+        return;
+    }
+    current.page = page;
+    update();
+}
+
+void Lumetra::openTable(const std::filesystem::path& file) {
+    if (current.busy) {
+        return;
+    }
+    current.busy = true;
+    update();
+    runInBackground<std::shared_ptr<const DataTable>>(
+        this, [file] { return DataTable::open(file); },
+        [this, file](Outcome<std::shared_ptr<const DataTable>> outcome) {
+            current.busy = false;
+            if (outcome.value) {
+                current.table = *outcome.value;
+                current.page = 0;
+                current.query.clear();
+                current.selected = initialSelection(*current.table);
+                current.generation = QUuid::createUuid();
+            } else {
+                current.message = sentenceOf(outcome.failure, file, "Cannot read");
+            }
+            update();
+        });
+}
+
+void Lumetra::chooseAndOpen() {
+    if (current.busy) {
+        return;
+    }
+    const QStringList files = panels->openFiles(this, false);
+    if (!files.isEmpty()) {
+        openTable(files.front().toStdString());
+    }
+}
+
+void Lumetra::loadSample() {
+    if (current.busy) {
+        return;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(sampleFile, error)) {
+        fail(tr("The sample is missing."));
+        return;
+    }
+    openTable(sampleFile);
+}
+
+void Lumetra::exportTable(TableFormat format) {
+    if (!current.table) {
+        fail(tr("Open a table first."));
+        return;
+    }
+    if (current.busy) {
+        return;
+    }
+    const std::filesystem::path source = current.table->source();
+    const QString suggested =
+        QString::fromStdString(source.stem().string() + "." + std::string(rawValue(format)));
+    const auto destination = panels->saveFile(this, suggested, format);
+    if (!destination) {
+        return;
+    }
+    current.busy = true;
+    update();
+    const std::filesystem::path file = destination->toStdString();
+    runInBackground<bool>(
+        this,
+        [table = current.table, format, file] {
+            TableExport::write(*table, format, file);
+            return true;
+        },
+        [this, file](Outcome<bool> outcome) {
+            current.busy = false;
+            if (!outcome.value) {
+                current.message = sentenceOf(outcome.failure, file, "Cannot write");
+            }
+            update();
+        });
+}
+
+void Lumetra::batchExport(TableFormat format) {
+    if (current.busy) {
+        return;
+    }
+    const QStringList files = panels->openFiles(this, true);
+    if (files.isEmpty()) {
+        return;
+    }
+    const auto folder = panels->chooseFolder(this);
+    if (!folder) {
+        return;
+    }
+    std::vector<std::filesystem::path> sources;
+    for (const QString& file : files) {
+        sources.emplace_back(file.toStdString());
+    }
+    current.busy = true;
+    update();
+    const std::filesystem::path destination = folder->toStdString();
+    runInBackground<std::size_t>(
+        this,
+        [sources, destination, format] {
+            convertBatch(sources, destination, format);
+            return sources.size();
+        },
+        [this, format](Outcome<std::size_t> outcome) {
+            current.busy = false;
+            // A batch's failures already name the source they concern.
+            current.message =
+                outcome.value ? QString::fromStdString(batchSuccessMessage(*outcome.value, format))
+                              : messageOf(outcome.failure);
+            update();
+        });
+}
+
+bool Lumetra::showsDataArea() const {
+    return detailColumn->currentWidget() == data;
+}
+
+bool Lumetra::showsBusyOverlay() const {
+    return overlay->isVisibleTo(this);
+}
+
+} // namespace lumetra::app

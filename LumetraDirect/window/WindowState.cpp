@@ -1,0 +1,66 @@
+#include "LumetraDirect/window/WindowState.h"
+
+#include <QCoreApplication>
+
+namespace lumetra::app {
+
+std::int64_t rowCount(const WindowState& state) {
+    return state.table ? state.table->rowCount() : 0;
+}
+
+std::int64_t pageStart(const WindowState& state) {
+    return state.page * rowsPerPage;
+}
+
+std::int64_t lastPage(std::int64_t rowCount) {
+    return rowCount > 0 ? (rowCount - 1) / rowsPerPage : 0;
+}
+
+bool canGoToPreviousPage(const WindowState& state) {
+    return state.page > 0;
+}
+
+bool canGoToNextPage(const WindowState& state) {
+    return (state.page + 1) * rowsPerPage < rowCount(state);
+}
+
+bool hasValidSelection(const WindowState& state) {
+    return state.table && state.selected && *state.selected >= 0 &&
+           *state.selected < static_cast<std::int64_t>(state.table->variables().size());
+}
+
+const Variable& selectedVariable(const WindowState& state) {
+    return state.table->variables()[static_cast<std::size_t>(*state.selected)];
+}
+
+QString summaryKey(const WindowState& state) {
+    return state.generation.toString(QUuid::WithoutBraces) + "-" +
+           QString::number(state.selected ? *state.selected : -1);
+}
+
+QString rangeText(std::int64_t page, std::int64_t rowCount) {
+    if (rowCount <= 0) {
+        return QCoreApplication::translate("Lumetra", "No observations");
+    }
+    const std::int64_t first = page * rowsPerPage + 1;
+    const std::int64_t last = std::min(page * rowsPerPage + rowsPerPage, rowCount);
+    return QCoreApplication::translate("Lumetra", "Rows %1\u2013%2 of %3")
+        .arg(QString::number(first), QString::number(last), QString::number(rowCount));
+}
+
+QString sizeText(const DataTable& table) {
+    return QCoreApplication::translate("Lumetra", "%1 observations \u00B7 %2 variables")
+        .arg(QString::number(table.rowCount()), QString::number(table.variables().size()));
+}
+
+std::optional<std::int64_t> initialSelection(const DataTable& table) {
+    const auto& variables = table.variables();
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+        if (variables[i].name == "reading") {
+            return static_cast<std::int64_t>(i);
+        }
+    }
+    return variables.empty() ? std::nullopt : std::optional<std::int64_t>(0);
+}
+
+} // namespace lumetra::app

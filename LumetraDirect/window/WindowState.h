@@ -1,0 +1,53 @@
+#pragma once
+
+#include "LumetraCore/model/Summary.h"
+#include "LumetraCore/table/DataTable.h"
+
+#include <QString>
+#include <QUuid>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace lumetra::app {
+
+// Rows on one page of the grid; the paging bar counts in the same pages.
+inline constexpr std::int64_t rowsPerPage = 200;
+
+// Everything one window knows. The widgets show what these fields say and change them only
+// through the window; nothing else keeps state (the grid's page cache aside).
+struct WindowState {
+    std::shared_ptr<const DataTable> table;
+    std::optional<std::int64_t> selected = 0;
+    std::int64_t page = 0;
+    QString query;
+    std::optional<Summary> summary;
+    bool busy = false;
+    QString message;
+    QUuid generation = QUuid::createUuid();
+};
+
+std::int64_t rowCount(const WindowState& state);
+std::int64_t pageStart(const WindowState& state);
+// The page holding the last row, or 0 for a table without rows.
+std::int64_t lastPage(std::int64_t rowCount);
+bool canGoToPreviousPage(const WindowState& state);
+bool canGoToNextPage(const WindowState& state);
+
+// A table is open and `selected` names one of its variables.
+bool hasValidSelection(const WindowState& state);
+// The selected variable; only with a valid selection.
+const Variable& selectedVariable(const WindowState& state);
+
+// What the statistics are computed for: the open table's generation and the selection.
+QString summaryKey(const WindowState& state);
+
+// "Rows 201–400 of 1500", or "No observations".
+QString rangeText(std::int64_t page, std::int64_t rowCount);
+// "1500 observations · 12 variables".
+QString sizeText(const DataTable& table);
+
+// The variable a newly opened table starts with: "reading" if there is one, else the first.
+std::optional<std::int64_t> initialSelection(const DataTable& table);
+
+} // namespace lumetra::app

@@ -1,0 +1,72 @@
+#include "LumetraDirect/workflows/SummaryTask.h"
+
+#include "LumetraCore/model/OperationCancelled.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent>
+
+namespace lumetra::app {
+
+namespace {
+
+struct Outcome {
+    std::optional<Summary> summary;
+    QString error;
+};
+
+} // namespace
+
+SummaryTask::SummaryTask(QObject* parent)
+    : QObject(parent),
+      computeSummary([](const DataTable& table, std::size_t column, std::stop_token stop) {
+          return table.summary(column, std::move(stop));
+      }) {}
+
+SummaryTask::~SummaryTask() {
+    stop();
+}
+
+void SummaryTask::stop() {
+    currentStop.request_stop();
+    currentKey.clear();
+}
+
+void SummaryTask::refresh(const QString& key, std::shared_ptr<const DataTable> table,
+                          std::optional<std::int64_t> column) {
+    stop();
+    currentKey = key;
+    currentStop = std::stop_source();
+    if (!table || !column) {
+        return;
+    }
+    auto* watcher = new QFutureWatcher<Outcome>(this);
+    const std::stop_token token = currentStop.get_token();
+    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher, key, token] {
+        watcher->deleteLater();
+        if (token.stop_requested() || key != currentKey) {
+            return; // superseded: dropped without a word
+        }
+        const Outcome outcome = watcher->result();
+        if (outcome.summary) {
+            emit computed(key, *outcome.summary);
+        } else {
+            emit failed(key, outcome.error);
+        }
+    });
+    auto counter = runningCount;
+    counter->fetch_add(1);
+    watcher->setFuture(QtConcurrent::run(
+        [compute = computeSummary, table = std::move(table), column = *column, token, counter] {
+            Outcome outcome;
+            try {
+                outcome.summary = compute(*table, static_cast<std::size_t>(column), token);
+            } catch (const OperationCancelled&) {
+            } catch (const std::exception& error) {
+                outcome.error = QString::fromStdString(error.what());
+            }
+            counter->fetch_sub(1);
+            return outcome;
+        }));
+}
+
+} // namespace lumetra::app

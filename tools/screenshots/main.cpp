@@ -1,0 +1,60 @@
+// Writes PNG screenshots of the window for the README: the empty state, and the sample open with
+// "reading" selected and its statistics shown. Runs offscreen:
+//   QT_QPA_PLATFORM=offscreen lumetra-screenshots FOLDER
+#include "LumetraDirect/app/LumetraApp.h"
+#include "LumetraDirect/window/Lumetra.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+// Runs the event loop until ready() or 30 s, whichever comes first.
+bool waitFor(const std::function<bool()>& ready) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!ready() && clock.elapsed() < 30000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return ready();
+}
+
+bool save(QWidget& window, const QString& file) {
+    QApplication::processEvents();
+    if (!window.grab().save(file)) {
+        std::fprintf(stderr, "lumetra-screenshots: cannot write %s\n", qPrintable(file));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: lumetra-screenshots FOLDER\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    lumetra::app::Lumetra window(lumetra::app::defaultSampleFile());
+    window.setAlertPresenter([](const QString& message) {
+        std::fprintf(stderr, "lumetra-screenshots: %s\n", qPrintable(message));
+    });
+    window.resize(1280, 800);
+    window.show();
+    if (!save(window, folder + "/empty-window.png")) {
+        return 1;
+    }
+    window.loadSample();
+    const bool ready = waitFor([&] {
+        return !window.state().busy && window.state().table && window.state().summary.has_value();
+    });
+    if (!ready) {
+        std::fprintf(stderr, "lumetra-screenshots: the sample did not open\n");
+        return 1;
+    }
+    return save(window, folder + "/sample-window.png") ? 0 : 1;
+}
