@@ -59,13 +59,13 @@ DictionarySidebar::DictionarySidebar(QWidget* parent)
     });
 }
 
-void DictionarySidebar::show(std::shared_ptr<const DataTable> table, const QString& query,
-                             std::optional<std::int64_t> selected) {
+void DictionarySidebar::display(std::shared_ptr<const DataTable> table, const QString& query,
+                                std::optional<std::int64_t> selected) {
     updating = true;
     if (table != shownTable || query != shownQuery) {
         shownTable = table;
         shownQuery = query;
-        model.show(std::move(table), query);
+        model.list(std::move(table), query);
     }
     if (search->text() != query) {
         search->setText(query);

@@ -17,8 +17,8 @@ public:
     explicit DictionarySidebar(QWidget* parent = nullptr);
 
     // Lists table's variables that match query and marks selected (when listed).
-    void show(std::shared_ptr<const DataTable> table, const QString& query,
-              std::optional<std::int64_t> selected);
+    void display(std::shared_ptr<const DataTable> table, const QString& query,
+                 std::optional<std::int64_t> selected);
 
     QLineEdit& searchField() { return *search; }
     QListView& list() { return *view; }

@@ -95,7 +95,7 @@ VariableDetail::VariableDetail(QWidget* parent) : QWidget(parent) {
     layout->addStretch(1);
 }
 
-void VariableDetail::show(const Variable& variable, const std::optional<Summary>& summary) {
+void VariableDetail::display(const Variable& variable, const std::optional<Summary>& summary) {
     name->setText(QString::fromStdString(variable.name));
     label->setText(QString::fromStdString(variable.label));
     format->setText(QString::fromStdString(variable.format));

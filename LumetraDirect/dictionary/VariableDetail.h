@@ -21,7 +21,7 @@ class VariableDetail : public QWidget {
 public:
     explicit VariableDetail(QWidget* parent = nullptr);
 
-    void show(const Variable& variable, const std::optional<Summary>& summary);
+    void display(const Variable& variable, const std::optional<Summary>& summary);
 
     // What the statistics row shows, for tests and screenshots.
     QString statisticShown(int position) const;

@@ -10,7 +10,7 @@ VariableListModel::VariableListModel(QIcon textIcon, QIcon numberIcon, QObject* 
     : QAbstractListModel(parent), textIcon(std::move(textIcon)), numberIcon(std::move(numberIcon)) {
 }
 
-void VariableListModel::show(std::shared_ptr<const DataTable> newTable, const QString& query) {
+void VariableListModel::list(std::shared_ptr<const DataTable> newTable, const QString& query) {
     beginResetModel();
     table = std::move(newTable);
     shown = filterVariables(table.get(), query);

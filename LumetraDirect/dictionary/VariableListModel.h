@@ -18,7 +18,7 @@ public:
     VariableListModel(QIcon textIcon, QIcon numberIcon, QObject* parent = nullptr);
 
     // Lists the variables of table that match query (filterVariables).
-    void show(std::shared_ptr<const DataTable> table, const QString& query);
+    void list(std::shared_ptr<const DataTable> table, const QString& query);
 
     // The list row of a variable, or -1 when the search hides it.
     int rowOfVariable(std::int64_t variable) const;

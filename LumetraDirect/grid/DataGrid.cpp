@@ -43,9 +43,9 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
             });
 }
 
-void DataGrid::show(std::shared_ptr<const DataTable> table, std::int64_t start) {
+void DataGrid::display(std::shared_ptr<const DataTable> table, std::int64_t start) {
     const std::int64_t before = model.start();
-    const bool rebuilt = model.show(std::move(table), start);
+    const bool rebuilt = model.showPage(std::move(table), start);
     if (rebuilt) {
         applyColumnWidths();
     }

@@ -13,9 +13,9 @@ class DataGrid : public QTableView {
 public:
     explicit DataGrid(QWidget* parent = nullptr);
 
-    // Shows rows start … start + 199 of table (see GridModel::show); scrolls to the top when the
-    // rows change.
-    void show(std::shared_ptr<const DataTable> table, std::int64_t start);
+    // Shows rows start … start + 199 of table (see GridModel::showPage); scrolls to the top when
+    // the rows change.
+    void display(std::shared_ptr<const DataTable> table, std::int64_t start);
 
     GridModel& gridModel() { return model; }
 

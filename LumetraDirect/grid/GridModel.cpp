@@ -18,7 +18,7 @@ int GridModel::rowsOnPage(std::int64_t start) const {
     return static_cast<int>(std::clamp<std::int64_t>(current->rowCount() - start, 0, rowsPerPage));
 }
 
-bool GridModel::show(std::shared_ptr<const DataTable> table, std::int64_t start) {
+bool GridModel::showPage(std::shared_ptr<const DataTable> table, std::int64_t start) {
     if (table != current) {
         beginResetModel();
         current = std::move(table);

@@ -25,7 +25,7 @@ public:
     // Shows rows start … start + 199 of table. A different table object rebuilds the columns; the
     // same table with another start reloads the rows, keeping the columns (and their widths);
     // anything else changes nothing. Returns true when the columns were rebuilt.
-    bool show(std::shared_ptr<const DataTable> table, std::int64_t start);
+    bool showPage(std::shared_ptr<const DataTable> table, std::int64_t start);
 
     void setRowReader(RowReader reader) { readRow = std::move(reader); }
 

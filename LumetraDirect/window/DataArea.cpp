@@ -80,14 +80,14 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     connect(dataGrid, &DataGrid::pageKeyPressed, this, &DataArea::pageRequested);
 }
 
-void DataArea::show(const WindowState& state) {
+void DataArea::display(const WindowState& state) {
     title->setText(QString::fromStdString(state.table->source()));
     size->setText(sizeText(*state.table));
-    dataGrid->show(state.table, pageStart(state));
+    dataGrid->display(state.table, pageStart(state));
     range->setText(rangeText(state.page, rowCount(state)));
     previous->setEnabled(canGoToPreviousPage(state));
     next->setEnabled(canGoToNextPage(state));
-    variableDetail->show(selectedVariable(state), state.summary);
+    variableDetail->display(selectedVariable(state), state.summary);
 }
 
 QString DataArea::titleShown() const {

@@ -19,7 +19,7 @@ public:
     explicit DataArea(QWidget* parent = nullptr);
 
     // Shows the state; needs a valid selection.
-    void show(const WindowState& state);
+    void display(const WindowState& state);
 
     DataGrid& grid() { return *dataGrid; }
     VariableDetail& detail() { return *variableDetail; }

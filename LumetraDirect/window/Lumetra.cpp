@@ -164,9 +164,9 @@ void Lumetra::buildMenusAndToolbar() {
 
 void Lumetra::update() {
     restartStatistics();
-    dictionary->show(current.table, current.query, current.selected);
+    dictionary->display(current.table, current.query, current.selected);
     if (hasValidSelection(current)) {
-        data->show(current);
+        data->display(current);
         detailColumn->setCurrentWidget(data);
     } else {
         detailColumn->setCurrentWidget(empty);

@@ -1,0 +1,124 @@
+#include "LumetraDirect/window/WindowState.h"
+
+#include "LumetraDirect/dictionary/StatisticText.h"
+#include "LumetraDirect/dictionary/VariableFilter.h"
+#include "SmallTables.h"
+
+#include <gtest/gtest.h>
+
+namespace lumetra::app {
+namespace {
+
+using testing::ColumnSpec;
+using testing::ScratchDirectory;
+
+std::vector<Cell> numbers(int count) {
+    std::vector<Cell> cells;
+    for (int i = 0; i < count; ++i) {
+        cells.push_back(Cell::number(i));
+    }
+    return cells;
+}
+
+struct PagingCase {
+    int rows;
+    std::int64_t page;
+    const char* range;
+    bool previous;
+    bool next;
+};
+
+TEST(WindowState, PagingBoundsAndRangeText) {
+    ScratchDirectory folder;
+    const PagingCase cases[] = {
+        {0, 0, "No observations", false, false},
+        {200, 0, "Rows 1\u2013200 of 200", false, false},
+        {201, 0, "Rows 1\u2013200 of 201", false, true},
+        {201, 1, "Rows 201\u2013201 of 201", true, false},
+    };
+    for (const PagingCase& paging : cases) {
+        WindowState state;
+        state.table = testing::makeTable(folder, {ColumnSpec{"x", numbers(paging.rows)}},
+                                         "rows" + std::to_string(paging.rows) + ".sav");
+        state.page = paging.page;
+        EXPECT_EQ(rangeText(state.page, rowCount(state)).toStdString(), paging.range)
+            << paging.rows;
+        EXPECT_EQ(canGoToPreviousPage(state), paging.previous)
+            << paging.rows << " rows, page " << paging.page;
+        EXPECT_EQ(canGoToNextPage(state), paging.next)
+            << paging.rows << " rows, page " << paging.page;
+        EXPECT_EQ(pageStart(state), paging.page * 200);
+    }
+    EXPECT_EQ(lastPage(0), 0);
+    EXPECT_EQ(lastPage(200), 0);
+    EXPECT_EQ(lastPage(201), 1);
+}
+
+TEST(WindowState, HeaderSelectionAndKey) {
+    auto sample = DataTable::open(testing::sampleFile());
+    EXPECT_EQ(sizeText(*sample), "1500 observations \u00B7 12 variables");
+    const auto reading = initialSelection(*sample);
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(sample->variables()[static_cast<std::size_t>(*reading)].name, "reading");
+
+    WindowState state;
+    EXPECT_FALSE(hasValidSelection(state)); // no table
+    state.table = sample;
+    state.selected = 12;
+    EXPECT_FALSE(hasValidSelection(state));
+    state.selected = 3;
+    EXPECT_TRUE(hasValidSelection(state));
+    EXPECT_EQ(summaryKey(state), state.generation.toString(QUuid::WithoutBraces) + "-3");
+    state.selected.reset();
+    EXPECT_EQ(summaryKey(state), state.generation.toString(QUuid::WithoutBraces) + "--1");
+    EXPECT_FALSE(hasValidSelection(state));
+
+    ScratchDirectory folder;
+    auto noReading =
+        testing::makeTable(folder, {ColumnSpec{"b", numbers(1)}, ColumnSpec{"a", numbers(1)}});
+    EXPECT_EQ(initialSelection(*noReading), 0);
+}
+
+TEST(VariableFilter, MatchesNameAndLabelIgnoringCase) {
+    ScratchDirectory folder;
+    auto table = DataTable::open(testing::sampleFile());
+    // The sample's labels: "Age in years" (age), and no "page" anywhere; the query is tested on
+    // a table of its own below.
+    EXPECT_EQ(filterVariables(table.get(), "").size(), 12u);
+    EXPECT_EQ(filterVariables(table.get(), " ").size(), 12u); // the joining space is in every text
+    EXPECT_EQ(filterVariables(nullptr, "age").size(), 0u);
+
+    auto names = testing::makeTable(
+        folder, {ColumnSpec{"age", numbers(1)}, ColumnSpec{"Agent", numbers(1)},
+                 ColumnSpec{"page", numbers(1)}, ColumnSpec{"income", numbers(1)}});
+    EXPECT_EQ(filterVariables(names.get(), "AGE"), (std::vector<std::int64_t>{0, 1, 2}));
+    EXPECT_EQ(filterVariables(names.get(), "age "),
+              (std::vector<std::int64_t>{0, 2}));                   // used as typed
+    EXPECT_EQ(filterVariables(table.get(), "IN YEARS").size(), 1u); // label only
+}
+
+TEST(StatisticText, FormatsInTheLocale) {
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    Summary summary{12345, 12345.0, 3.14159, 2.5, std::nullopt, -1234567.0005};
+    const std::optional<Summary> present = summary;
+    EXPECT_EQ(statisticText(present, 0, english), "12345"); // N: no grouping
+    EXPECT_EQ(statisticText(present, 1, english), "12,345");
+    EXPECT_EQ(statisticText(present, 2, english), "3.142");
+    EXPECT_EQ(statisticText(present, 3, english), "2.5");
+    EXPECT_EQ(statisticText(present, 4, english), "\u2014");
+    EXPECT_EQ(statisticText(present, 5, english), "-1,234,567.001");
+    EXPECT_EQ(statisticText(present, 1, german), "12.345");
+    EXPECT_EQ(statisticText(present, 3, german), "2,5");
+    for (int position = 0; position < 6; ++position) {
+        EXPECT_EQ(statisticText(std::nullopt, position, english), "\u2026");
+    }
+    const std::optional<Summary> empty = Summary{};
+    EXPECT_EQ(statisticText(empty, 0, english), "0");
+    EXPECT_EQ(statisticText(empty, 1, english), "\u2014");
+    EXPECT_EQ(localNumber(100.0, english), "100");
+    EXPECT_EQ(localNumber(0.0004, english), "0");
+}
+
+} // namespace
+} // namespace lumetra::app

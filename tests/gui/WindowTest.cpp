@@ -1,0 +1,242 @@
+#include "GuiTestSupport.h"
+#include "LumetraCore/model/OperationCancelled.h"
+#include "LumetraDirect/dictionary/DetailTexts.h"
+#include "LumetraDirect/dictionary/DictionarySidebar.h"
+#include "LumetraDirect/window/DataArea.h"
+#include "LumetraDirect/window/Lumetra.h"
+#include "SmallTables.h"
+
+#include <QAbstractItemModelTester>
+#include <QLineEdit>
+#include <QListView>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace lumetra::app {
+namespace {
+
+using lumetra::testing::fixture;
+using lumetra::testing::sampleFile;
+using testing::ScriptedPanels;
+using testing::waitUntil;
+
+// A window with scripted panels whose alerts are recorded instead of shown.
+struct TestWindow {
+    ScriptedPanels* panels;
+    std::unique_ptr<Lumetra> window;
+    QStringList alerts;
+
+    explicit TestWindow(std::filesystem::path sample = sampleFile()) {
+        auto scripted = std::make_unique<ScriptedPanels>();
+        panels = scripted.get();
+        window = std::make_unique<Lumetra>(std::move(sample), std::move(scripted));
+        window->setAlertPresenter([this](const QString& message) { alerts.push_back(message); });
+        window->resize(1280, 800);
+        window->show();
+    }
+
+    Lumetra& operator*() { return *window; }
+    Lumetra* operator->() { return window.get(); }
+
+    bool open(const std::filesystem::path& file) {
+        window->openTable(file);
+        return waitUntil([&] { return !window->state().busy; });
+    }
+    bool statisticsArrived() {
+        return waitUntil([&] { return window->state().summary.has_value(); });
+    }
+};
+
+TEST(Window, StartsEmptyWithTheRightTitleAndSizes) {
+    TestWindow window;
+    EXPECT_EQ(window->windowTitle(), "Lumetra");
+    EXPECT_EQ(window->size(), QSize(1280, 800));
+    EXPECT_EQ(window->minimumSize(), QSize(900, 550));
+    EXPECT_FALSE(window->showsDataArea());
+    EXPECT_TRUE(window->exportButton().isEnabled());
+    EXPECT_EQ(window->state().selected, 0);
+}
+
+TEST(Window, OpensTheSampleAndShowsItsFirstPage) {
+    TestWindow window;
+    window->loadSample();
+    EXPECT_TRUE(window->state().busy);
+    EXPECT_TRUE(window->showsBusyOverlay());
+    EXPECT_FALSE(window->exportButton().isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    ASSERT_TRUE(window->state().table);
+    EXPECT_TRUE(window.alerts.isEmpty()) << window.alerts.join("\n").toStdString();
+    EXPECT_TRUE(window->showsDataArea());
+    EXPECT_FALSE(window->showsBusyOverlay());
+    const auto& variables = window->state().table->variables();
+    EXPECT_EQ(variables.at(static_cast<std::size_t>(*window->state().selected)).name, "reading");
+    EXPECT_EQ(window->dataArea().titleShown(), "Field survey.sav");
+    EXPECT_EQ(window->dataArea().sizeShown(), "1500 observations \u00B7 12 variables");
+    EXPECT_EQ(window->dataArea().rangeShown(), "Rows 1\u2013200 of 1500");
+    EXPECT_FALSE(window->dataArea().previousButton().isEnabled());
+    EXPECT_TRUE(window->dataArea().nextButton().isEnabled());
+    ASSERT_TRUE(window.statisticsArrived());
+    EXPECT_EQ(window->dataArea().detail().statisticShown(0).toStdString(),
+              std::to_string(window->state().summary->n));
+
+    window->turnPage(+1);
+    EXPECT_EQ(window->dataArea().rangeShown(), "Rows 201\u2013400 of 1500");
+    const auto& model = window->dataArea().grid().gridModel();
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole), "201");
+    for (int i = 0; i < 10; ++i) {
+        window->turnPage(+1);
+    }
+    EXPECT_EQ(window->state().page, 7); // the last page holds rows 1401–1500
+    EXPECT_EQ(window->dataArea().rangeShown(), "Rows 1401\u20131500 of 1500");
+    EXPECT_FALSE(window->dataArea().nextButton().isEnabled());
+}
+
+TEST(Window, ChangingTheSelectionReadsNoRows) {
+    TestWindow window;
+    ASSERT_TRUE(window.open(sampleFile()));
+    QApplication::processEvents();
+    int reads = 0;
+    auto& model = window->dataArea().grid().gridModel();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        model.data(model.index(row, 1), Qt::DisplayRole); // the whole page cached
+    }
+    model.setRowReader([&](const DataTable& table, std::int64_t index) {
+        ++reads;
+        return table.row(index);
+    });
+    window->select(2);
+    window->dataArea().grid().viewport()->repaint();
+    QApplication::processEvents();
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(window->state().page, 0);
+}
+
+TEST(Window, ClickingAColumnSelectsItsVariableInTheList) {
+    TestWindow window;
+    ASSERT_TRUE(window.open(fixture("mixed-plain.sav")));
+    emit window->dataArea().grid().variableClicked(4);
+    EXPECT_EQ(window->state().selected, 4);
+    EXPECT_EQ(window->sidebar().list().currentIndex().row(), 4);
+    EXPECT_FALSE(window->dataArea().detail().statisticsVisible()); // "name" is a text variable
+    EXPECT_FALSE(window->state().summary);
+}
+
+TEST(Window, SearchFiltersTheListAndKeepsTheSelection) {
+    TestWindow window;
+    ASSERT_TRUE(window.open(sampleFile()));
+    window->sidebar().searchField().setText("AGE");
+    emit window->sidebar().searchField().textEdited("AGE");
+    EXPECT_EQ(window->state().query, "AGE");
+    EXPECT_EQ(window->sidebar().listModel().rowCount(), 1);
+    EXPECT_TRUE(window->showsDataArea()); // "reading" stays selected though it is not listed
+    QAbstractItemModelTester tester(&window->sidebar().listModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    window->setQuery(" ");
+    EXPECT_EQ(window->sidebar().listModel().rowCount(), 12);
+}
+
+TEST(Window, FailuresReachTheAlertAndKeepWhatWasShown) {
+    lumetra::testing::ScratchDirectory folder;
+    TestWindow window(folder / "no-sample-here.sav");
+    window->exportTable(TableFormat::csv);
+    ASSERT_EQ(window.alerts, QStringList{"Open a table first."});
+    window->dismissMessage();
+    window->loadSample();
+    ASSERT_EQ(window.alerts.size(), 2);
+    EXPECT_EQ(window.alerts.back(), "The sample is missing.");
+    window->dismissMessage();
+
+    ASSERT_TRUE(window.open(sampleFile()));
+    window->turnPage(+1);
+    const auto table = window->state().table;
+    const auto generation = window->state().generation;
+    lumetra::testing::writeFile(folder / "notes.sav", "not a data file");
+    ASSERT_TRUE(window.open(folder / "notes.sav"));
+    ASSERT_EQ(window.alerts.size(), 3);
+    EXPECT_EQ(
+        window.alerts.back(),
+        "Cannot read \u201Cnotes.sav\u201D: Expected an SPSS SAV or Stata 117\u2013119 DTA file.");
+    EXPECT_EQ(window->state().table, table);
+    EXPECT_EQ(window->state().generation, generation);
+    EXPECT_EQ(window->state().page, 1);
+}
+
+TEST(Window, TwoWindowsKeepTheirOwnState) {
+    TestWindow first;
+    TestWindow second;
+    ASSERT_TRUE(first.open(sampleFile()));
+    EXPECT_FALSE(second->state().table);
+    EXPECT_FALSE(second->showsDataArea());
+    ASSERT_TRUE(second.open(fixture("mixed-plain.sav")));
+    first->select(1);
+    EXPECT_NE(second->state().selected, 1);
+    EXPECT_NE(first->state().generation, second->state().generation);
+    EXPECT_EQ(first->dataArea().titleShown(), "Field survey.sav");
+    EXPECT_EQ(second->dataArea().titleShown(), "mixed-plain.sav");
+}
+
+// A computation that only a stop ends, for the first selection; the second returns at once.
+Summary slowForColumnZero(const DataTable&, std::size_t column, std::stop_token stop) {
+    if (column == 0) {
+        while (!stop.stop_requested()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        throw OperationCancelled();
+    }
+    return Summary{static_cast<std::int64_t>(column), 1.0, std::nullopt, 1.0, 1.0, 1.0};
+}
+
+TEST(SummaryTask, AStaleComputationIsStoppedAndNeverPublished) {
+    auto table = DataTable::open(fixture("mixed-plain.sav"));
+    SummaryTask task;
+    task.setCompute(&slowForColumnZero);
+    QStringList published;
+    QObject::connect(&task, &SummaryTask::computed,
+                     [&](const QString& key, const Summary&) { published.push_back(key); });
+    task.refresh("g-0", table, 0);
+    ASSERT_TRUE(waitUntil([&] { return task.running() == 1; }));
+    for (int i = 1; i <= 9; ++i) {
+        task.refresh("g-" + QString::number(i), table, i % 3 == 0 ? 0 : 1);
+    }
+    task.refresh("g-last", table, 2);
+    ASSERT_TRUE(waitUntil([&] { return published.contains("g-last") && task.running() == 0; }));
+    EXPECT_EQ(published, QStringList{"g-last"});
+}
+
+TEST(SummaryTask, AResultThatComesAfterItsKeyChangedIsDropped) {
+    auto table = DataTable::open(fixture("mixed-plain.sav"));
+    SummaryTask task;
+    std::atomic<bool> release{false};
+    task.setCompute([&](const DataTable&, std::size_t column, std::stop_token) {
+        while (column == 0 && !release) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        Summary summary; // ignores the stop, as a computation on a slow disk might
+        summary.n = static_cast<std::int64_t>(column);
+        return summary;
+    });
+    QStringList published;
+    QObject::connect(&task, &SummaryTask::computed,
+                     [&](const QString& key, const Summary&) { published.push_back(key); });
+    task.refresh("a", table, 0);
+    task.refresh("b", nullptr, std::nullopt); // a text variable: no work
+    release = true;
+    ASSERT_TRUE(waitUntil([&] { return task.running() == 0; }));
+    QApplication::processEvents();
+    EXPECT_TRUE(published.isEmpty());
+}
+
+TEST(DetailTexts, LabelsInCodePointOrderAndRanges) {
+    Variable variable;
+    variable.labels = {{"1", "Male"}, {"10", "Other"}, {"2", "Female"}};
+    variable.ranges = {{Cell::number(9), Cell::number(9)},
+                       {Cell::number(97), Cell::number(99)},
+                       {Cell::text("NA"), Cell::text("NZ")}};
+    EXPECT_EQ(valueLabelTexts(variable), (QStringList{"1 = Male", "10 = Other", "2 = Female"}));
+    EXPECT_EQ(missingRangeTexts(variable),
+              (QStringList{"Missing: 9", "Missing: 97\u202699", "Missing: NA\u2026NZ"}));
+}
+
+} // namespace
+} // namespace lumetra::app
