@@ -1,7 +1,7 @@
 #include "LumetraDirect/dictionary/DictionarySidebar.h"
 
 #include "LumetraDirect/dictionary/VariableRowDelegate.h"
-#include "LumetraDirect/window/Icons.h"
+#include "LumetraDirect/widgets/Icons.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -2,7 +2,8 @@
 
 #include "LumetraDirect/dictionary/DetailTexts.h"
 #include "LumetraDirect/dictionary/StatisticText.h"
-#include "LumetraDirect/grid/GridColors.h"
+#include "LumetraDirect/widgets/Colors.h"
+#include "LumetraDirect/widgets/SecondaryLabel.h"
 
 #include <QFontDatabase>
 #include <QFrame>
@@ -23,13 +24,7 @@ QFont scaled(const QFont& base, double factor, QFont::Weight weight = QFont::Nor
 }
 
 QLabel* secondaryLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    QPalette palette = label->palette();
-    QColor color = palette.color(QPalette::WindowText);
-    color.setAlphaF(0.65f);
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
+    return new SecondaryLabel({}, parent);
 }
 
 } // namespace

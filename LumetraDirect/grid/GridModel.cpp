@@ -1,7 +1,7 @@
 #include "LumetraDirect/grid/GridModel.h"
 
-#include "LumetraDirect/grid/GridColors.h"
-#include "LumetraDirect/window/WindowState.h"
+#include "LumetraDirect/grid/PageSize.h"
+#include "LumetraDirect/widgets/Colors.h"
 
 #include <QCoreApplication>
 

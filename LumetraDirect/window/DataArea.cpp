@@ -1,6 +1,7 @@
 #include "LumetraDirect/window/DataArea.h"
 
-#include "LumetraDirect/window/Icons.h"
+#include "LumetraDirect/widgets/Icons.h"
+#include "LumetraDirect/widgets/SecondaryLabel.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -36,12 +37,7 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
-    size = new QLabel(this);
-    QPalette quiet = size->palette();
-    QColor secondary = quiet.color(QPalette::WindowText);
-    secondary.setAlphaF(0.65f);
-    quiet.setColor(QPalette::WindowText, secondary);
-    size->setPalette(quiet);
+    size = new SecondaryLabel({}, this);
     header->addWidget(title);
     header->addWidget(size);
     layout->addLayout(header);

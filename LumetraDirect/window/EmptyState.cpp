@@ -1,6 +1,7 @@
 #include "LumetraDirect/window/EmptyState.h"
 
-#include "LumetraDirect/window/Icons.h"
+#include "LumetraDirect/widgets/Icons.h"
+#include "LumetraDirect/widgets/SecondaryLabel.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -34,11 +35,6 @@ EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
         this);
     description->setAlignment(Qt::AlignHCenter);
     description->setWordWrap(true);
-    QPalette quiet = description->palette();
-    QColor secondary = quiet.color(QPalette::WindowText);
-    secondary.setAlphaF(0.65f);
-    quiet.setColor(QPalette::WindowText, secondary);
-    description->setPalette(quiet);
     layout->addWidget(description);
 
     loadSample = new QPushButton(QCoreApplication::translate("Lumetra", "Load Sample"), this);

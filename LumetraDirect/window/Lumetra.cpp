@@ -4,10 +4,10 @@
 #include "LumetraCore/export/TableExport.h"
 #include "LumetraCore/model/FailureSentence.h"
 #include "LumetraDirect/dictionary/DictionarySidebar.h"
+#include "LumetraDirect/widgets/Icons.h"
 #include "LumetraDirect/window/BusyOverlay.h"
 #include "LumetraDirect/window/DataArea.h"
 #include "LumetraDirect/window/EmptyState.h"
-#include "LumetraDirect/window/Icons.h"
 #include "LumetraDirect/workflows/Background.h"
 
 #include <QApplication>

@@ -2,6 +2,7 @@
 
 #include "LumetraCore/model/Summary.h"
 #include "LumetraCore/table/DataTable.h"
+#include "LumetraDirect/grid/PageSize.h"
 
 #include <QString>
 #include <QUuid>
@@ -10,9 +11,6 @@
 #include <optional>
 
 namespace lumetra::app {
-
-// Rows on one page of the grid; the paging bar counts in the same pages.
-inline constexpr std::int64_t rowsPerPage = 200;
 
 // Everything one window knows. The widgets show what these fields say and change them only
 // through the window; nothing else keeps state (the grid's page cache aside).

@@ -1,6 +1,6 @@
 #include "LumetraDirect/grid/ColumnWidth.h"
 #include "LumetraDirect/grid/DataGrid.h"
-#include "LumetraDirect/grid/GridColors.h"
+#include "LumetraDirect/widgets/Colors.h"
 #include "SmallTables.h"
 
 #include <QAbstractItemModelTester>

@@ -56,5 +56,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lumetra-screenshots: the sample did not open\n");
         return 1;
     }
-    return save(window, folder + "/sample-window.png") ? 0 : 1;
+    if (!save(window, folder + "/sample-window.png")) {
+        return 1;
+    }
+    // The same in a dark palette: the missing values' orange must stay readable on it.
+    QApplication::setStyle("Fusion");
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(37, 37, 38));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::AlternateBase, QColor(44, 44, 46));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Button, QColor(52, 52, 54));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Highlight, QColor(10, 95, 180));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
+    QApplication::setPalette(dark);
+    window.turnPage(+1); // the page is drawn again with the new palette's colours
+    window.turnPage(-1);
+    return save(window, folder + "/sample-window-dark.png") ? 0 : 1;
 }

@@ -1,4 +1,4 @@
-#include "LumetraDirect/window/Icons.h"
+#include "LumetraDirect/widgets/Icons.h"
 
 // The icons live in a static library, whose resources are registered by hand.
 static void registerIcons() {

@@ -1,0 +1,267 @@
+// lumetra-gui-bench: what the window costs on big tables, offscreen.
+//   QT_QPA_PLATFORM=offscreen lumetra-gui-bench [--rows N] [--keep]
+// Reports, each as the median of several runs where it repeats:
+//   - turning a page of the 1,000,000 × 20 table (200 rows read, decoded, painted);
+//   - a wide table (10,000 variables × 1,000 rows, 100,000 × 100): showing it once opened, a
+//     keystroke in the search field, scrolling across the columns;
+//   - the longest stall of the GUI thread while the big table opens, while its statistics are
+//     computed, and while another window exports it;
+//   - the resident memory of the process with the big table open.
+#include "LumetraCore/export/TableExport.h"
+#include "LumetraDirect/dictionary/DictionarySidebar.h"
+#include "LumetraDirect/window/DataArea.h"
+#include "LumetraDirect/window/Lumetra.h"
+#include "bench/LargeFile.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace lumetra;
+using namespace lumetra::app;
+
+namespace {
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double elapsedMs(const QElapsedTimer& timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// The longest gap between ticks of a 1 ms timer on the GUI thread while `running` holds.
+class StallMeter {
+public:
+    StallMeter() {
+        QObject::connect(&ticker, &QTimer::timeout, [this] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, static_cast<double>(now - last) / 1e6);
+            last = now;
+        });
+    }
+    double measure(const std::function<bool()>& running) {
+        longest = 0;
+        clock.start();
+        last = clock.nsecsElapsed();
+        ticker.start(1);
+        while (running()) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        ticker.stop();
+        return longest;
+    }
+
+private:
+    QTimer ticker;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    double longest = 0;
+};
+
+double residentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024.0;
+        }
+    }
+    return 0;
+}
+
+void writeWideFile(const std::filesystem::path& path, int variables, int rows) {
+    tools::SourceWriter file(path, tools::SourceKind::spssPlain);
+    std::vector<readstat_variable_t*> columns;
+    for (int i = 0; i < variables; ++i) {
+        // Appended in pieces: GCC 12 at -O3 takes `"v" + to_string(i)` for an overlapping copy.
+        std::string name = "v";
+        name += std::to_string(i + 1);
+        std::string label = "Question ";
+        label += std::to_string(i + 1);
+        columns.push_back(file.addVariable(name, READSTAT_TYPE_DOUBLE, 0, label, "F8.2"));
+    }
+    file.begin(rows);
+    for (int row = 0; row < rows; ++row) {
+        file.beginRow();
+        for (int i = 0; i < variables; ++i) {
+            file.insertDouble(columns[static_cast<std::size_t>(i)],
+                              (row * 31 + i * 7) % 1000 / 10.0);
+        }
+        file.endRow();
+    }
+    file.finish();
+}
+
+// A window's data area and sidebar side by side, as the window lays them out.
+struct Stage {
+    QWidget window;
+    DictionarySidebar* sidebar;
+    DataArea* area;
+    Stage() {
+        auto* layout = new QHBoxLayout(&window);
+        sidebar = new DictionarySidebar(&window);
+        sidebar->setFixedWidth(198);
+        area = new DataArea(&window);
+        layout->addWidget(sidebar);
+        layout->addWidget(area, 1);
+        window.resize(1280, 800);
+        window.show();
+        QApplication::processEvents();
+    }
+    void display(const WindowState& state) {
+        sidebar->display(state.table, state.query, state.selected);
+        area->display(state);
+        window.repaint();
+    }
+};
+
+void measureWide(const std::filesystem::path& folder, int variables, int rows) {
+    std::string name = "wide-";
+    name += std::to_string(variables);
+    name += ".sav";
+    const auto path = folder / name;
+    if (!std::filesystem::exists(path)) {
+        writeWideFile(path, variables, rows);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    auto table = DataTable::open(path);
+    const double openMs = elapsedMs(timer);
+    Stage stage;
+    WindowState state;
+    state.table = table;
+    state.selected = 0;
+    timer.restart();
+    stage.display(state);
+    const double showMs = elapsedMs(timer);
+
+    std::vector<double> keystrokes;
+    const QString typed = "Question 12";
+    for (int length = 1; length <= typed.size(); ++length) {
+        state.query = typed.left(length);
+        timer.restart();
+        stage.sidebar->display(state.table, state.query, state.selected);
+        stage.sidebar->repaint();
+        keystrokes.push_back(elapsedMs(timer));
+    }
+    state.query.clear();
+    stage.sidebar->display(state.table, state.query, state.selected);
+
+    std::vector<double> scrolls;
+    QScrollBar* bar = stage.area->grid().horizontalScrollBar();
+    for (int step = 1; step <= 20; ++step) {
+        timer.restart();
+        bar->setValue(bar->maximum() * step / 20);
+        stage.area->grid().viewport()->repaint();
+        scrolls.push_back(elapsedMs(timer));
+    }
+    std::printf("%7d variables × %d rows: open %.0f ms; shown %.1f ms after; keystroke %.2f ms "
+                "(median, %.2f max); "
+                "horizontal scroll step %.2f ms (median, %.2f max)\n",
+                variables, rows, openMs, showMs, median(keystrokes),
+                *std::max_element(keystrokes.begin(), keystrokes.end()), median(scrolls),
+                *std::max_element(scrolls.begin(), scrolls.end()));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    long rows = 1000000;
+    bool keep = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--rows" && i + 1 < argc) {
+            rows = std::stol(argv[++i]);
+        } else if (argument == "--keep") {
+            keep = true;
+        }
+    }
+    const auto folder = std::filesystem::temp_directory_path() / "lumetra-bench";
+    std::filesystem::create_directories(folder);
+    std::string bigName = std::to_string(rows);
+    bigName += "-bench.sav";
+    const auto big = folder / bigName;
+    if (!std::filesystem::exists(big)) {
+        bench::writeLargeFile(big, tools::SourceKind::spssPlain, rows);
+    }
+
+    // Page turns.
+    {
+        auto table = DataTable::open(big);
+        Stage stage;
+        WindowState state;
+        state.table = table;
+        state.selected = 0;
+        stage.display(state);
+        std::vector<double> turns;
+        QElapsedTimer timer;
+        for (int turn = 0; turn < 30; ++turn) {
+            state.page = (turn * 997) % (lastPage(table->rowCount()) + 1);
+            timer.start();
+            stage.area->display(state);
+            stage.area->grid().viewport()->repaint();
+            turns.push_back(elapsedMs(timer));
+        }
+        std::printf("page turn, %ld × 20: %.2f ms (median of 30, %.2f max)\n", rows, median(turns),
+                    *std::max_element(turns.begin(), turns.end()));
+    }
+
+    // The GUI thread while the work runs elsewhere.
+    {
+        StallMeter meter;
+        Lumetra first(big);
+        first.setAlertPresenter(
+            [](const QString& message) { std::fprintf(stderr, "%s\n", qPrintable(message)); });
+        first.show();
+        first.openTable(big);
+        const double opening = meter.measure([&] { return first.state().busy; });
+        const double statistics = meter.measure([&] { return !first.state().summary.has_value(); });
+        const double memory = residentMiB();
+        Lumetra second(big);
+        second.show();
+        second.openTable(big);
+        meter.measure([&] { return second.state().busy; });
+        // Another window exports on a worker thread, as its workflow would.
+        const auto exported = folder / "gui-bench-export.csv";
+        QElapsedTimer timer;
+        timer.start();
+        std::thread exporter(
+            [&] { TableExport::write(*second.state().table, TableFormat::csv, exported); });
+        std::atomic<bool> done{false};
+        std::thread waiter([&] {
+            exporter.join();
+            done = true;
+        });
+        const double exporting = meter.measure([&] { return !done; });
+        waiter.join();
+        std::filesystem::remove(exported);
+        std::printf(
+            "longest GUI-thread stall: %.1f ms while opening, %.1f ms while computing statistics, "
+            "%.1f ms while another table exports\n",
+            opening, statistics, exporting);
+        std::printf("resident memory with the %ld-row table open: %.1f MiB (the reader process has "
+                    "ended)\n",
+                    rows, memory);
+    }
+
+    measureWide(folder, 10000, 1000);
+    measureWide(folder, 100000, 100); // a page of them is already 20 M cells on disk
+    if (!keep) {
+        std::filesystem::remove(big);
+        std::filesystem::remove(folder / "wide-10000.sav");
+        std::filesystem::remove(folder / "wide-100000.sav");
+    }
+    return 0;
+}
