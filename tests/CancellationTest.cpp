@@ -14,9 +14,7 @@ namespace {
 
 using testing::ScratchDirectory;
 
-bool hasChildren() {
-    return !(::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD);
-}
+using testing::hasChildren;
 
 TEST(Cancellation, AnOpenStoppedWhileTheReaderWorksEndsItAndLeavesNothing) {
     ::setenv("LUMETRA_FAKE_READER", "stalls", 1);

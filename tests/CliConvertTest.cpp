@@ -7,12 +7,9 @@ namespace lumetra {
 namespace {
 
 using testing::cliCommand;
+using testing::quotedFixture;
 using testing::runCommand;
 using testing::shellQuoted;
-
-std::string quotedFixture(const char* name) {
-    return shellQuoted(testing::fixture(name).string());
-}
 
 TEST(CliStats, TableAndJson) {
     auto table = runCommand(

@@ -15,13 +15,10 @@ namespace lumetra {
 namespace {
 
 using testing::cliCommand;
+using testing::quotedFixture;
 using testing::runCommand;
 using testing::ScratchDirectory;
 using testing::shellQuoted;
-
-std::string quotedFixture(const char* name) {
-    return shellQuoted(testing::fixture(name).string());
-}
 
 TEST(CliFaults, AnOutputThatIsTheSourceIsRefusedAndTheSourceKept) {
     ScratchDirectory folder;

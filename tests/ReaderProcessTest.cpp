@@ -14,9 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool hasChildren() {
-    return !(::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD);
-}
+using testing::hasChildren;
 
 class FakeReaderTest : public ::testing::TestWithParam<const char*> {
 protected:

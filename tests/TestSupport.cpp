@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -140,6 +141,14 @@ CommandResult runCommand(const std::string& commandLine) {
     int status = ::pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), output,
             readFile(errorFile)};
+}
+
+std::string quotedFixture(std::string_view name) {
+    return shellQuoted(fixture(name).string());
+}
+
+bool hasChildren() {
+    return !(::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD);
 }
 
 } // namespace lumetra::testing

@@ -60,5 +60,10 @@ CommandResult runCommand(const std::string& commandLine);
 // A lumetra-cli command line with these (already quoted) arguments.
 std::string cliCommand(const std::string& arguments);
 std::string shellQuoted(std::string_view text);
+// A fixture's path, quoted for the shell.
+std::string quotedFixture(std::string_view name);
+
+// Whether this process has a child that was not waited for (a reader left behind).
+bool hasChildren();
 
 } // namespace lumetra::testing

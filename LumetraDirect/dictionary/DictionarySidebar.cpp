@@ -2,6 +2,7 @@
 
 #include "LumetraDirect/dictionary/VariableRowDelegate.h"
 #include "LumetraDirect/widgets/Icons.h"
+#include "LumetraDirect/widgets/Typography.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -27,10 +28,7 @@ DictionarySidebar::DictionarySidebar(QWidget* parent)
     layout->addLayout(searchBox);
 
     auto* header = new QLabel(QCoreApplication::translate("Lumetra", "Variable dictionary"), this);
-    QFont headerFont = header->font();
-    headerFont.setPointSizeF(headerFont.pointSizeF() * 0.85);
-    headerFont.setWeight(QFont::DemiBold);
-    header->setFont(headerFont);
+    header->setFont(scaledFont(header->font(), captionScale, QFont::DemiBold));
     header->setContentsMargins(12, 4, 12, 4);
     layout->addWidget(header);
 

@@ -4,6 +4,7 @@
 #include "LumetraDirect/dictionary/StatisticText.h"
 #include "LumetraDirect/widgets/Colors.h"
 #include "LumetraDirect/widgets/SecondaryLabel.h"
+#include "LumetraDirect/widgets/Typography.h"
 
 #include <QFontDatabase>
 #include <QFrame>
@@ -15,13 +16,6 @@
 namespace lumetra::app {
 
 namespace {
-
-QFont scaled(const QFont& base, double factor, QFont::Weight weight = QFont::Normal) {
-    QFont font = base;
-    font.setPointSizeF(base.pointSizeF() * factor);
-    font.setWeight(weight);
-    return font;
-}
 
 QLabel* secondaryLabel(QWidget* parent) {
     return new SecondaryLabel({}, parent);
@@ -36,13 +30,13 @@ VariableDetail::VariableDetail(QWidget* parent) : QWidget(parent) {
 
     auto* header = new QHBoxLayout;
     name = new QLabel(this);
-    name->setFont(scaled(font(), 1.1, QFont::DemiBold));
+    name->setFont(scaledFont(font(), headlineScale, QFont::DemiBold));
     name->setTextFormat(Qt::PlainText);
     label = secondaryLabel(this);
     label->setTextFormat(Qt::PlainText);
     format = new QLabel(this);
     QFont monospace = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    monospace.setPointSizeF(font().pointSizeF() * 0.85);
+    monospace.setPointSizeF(font().pointSizeF() * captionScale);
     format->setFont(monospace);
     format->setTextFormat(Qt::PlainText);
     header->addWidget(name);
@@ -59,14 +53,12 @@ VariableDetail::VariableDetail(QWidget* parent) : QWidget(parent) {
     labelsArea->setWidgetResizable(false);
     labels = new QLabel;
     labels->setTextFormat(Qt::RichText);
-    labels->setFont(scaled(font(), 0.85));
+    labels->setFont(scaledFont(font(), captionScale));
     labelsArea->setWidget(labels);
     labelsArea->setFixedHeight(labels->fontMetrics().height() + 18);
     layout->addWidget(labelsArea);
 
-    divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
+    divider = horizontalDivider(this);
     layout->addWidget(divider);
 
     statistics = new QWidget(this);
@@ -78,9 +70,9 @@ VariableDetail::VariableDetail(QWidget* parent) : QWidget(parent) {
         cell->setSpacing(4);
         auto* caption = secondaryLabel(statistics);
         caption->setText(statisticLabels()[i]);
-        caption->setFont(scaled(font(), 0.85));
+        caption->setFont(scaledFont(font(), captionScale));
         statisticValues[i] = new QLabel(statistics);
-        statisticValues[i]->setFont(scaled(font(), 1.25));
+        statisticValues[i]->setFont(scaledFont(font(), statisticScale));
         statisticValues[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
         cell->addWidget(caption);
         cell->addWidget(statisticValues[i]);

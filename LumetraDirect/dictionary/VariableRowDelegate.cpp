@@ -1,6 +1,7 @@
 #include "LumetraDirect/dictionary/VariableRowDelegate.h"
 
 #include "LumetraDirect/dictionary/VariableListModel.h"
+#include "LumetraDirect/widgets/Typography.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -14,9 +15,7 @@ constexpr int padding = 3;
 constexpr int gap = 6;
 
 QFont captionFont(const QFont& base) {
-    QFont font = base;
-    font.setPointSizeF(base.pointSizeF() * 0.85);
-    return font;
+    return scaledFont(base, captionScale);
 }
 
 } // namespace

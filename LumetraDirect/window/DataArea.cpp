@@ -2,6 +2,7 @@
 
 #include "LumetraDirect/widgets/Icons.h"
 #include "LumetraDirect/widgets/SecondaryLabel.h"
+#include "LumetraDirect/widgets/Typography.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -12,16 +13,7 @@
 
 namespace lumetra::app {
 
-namespace {
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-} // namespace
+namespace {} // namespace
 
 DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
@@ -33,15 +25,12 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     header->setSpacing(4);
     title = new QLabel(this);
     title->setTextFormat(Qt::PlainText);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
+    title->setFont(scaledFont(title->font(), titleScale, QFont::DemiBold));
     size = new SecondaryLabel({}, this);
     header->addWidget(title);
     header->addWidget(size);
     layout->addLayout(header);
-    layout->addWidget(divider(this));
+    layout->addWidget(horizontalDivider(this));
 
     dataGrid = new DataGrid(this);
     dataGrid->setFrameShape(QFrame::NoFrame);
@@ -50,9 +39,7 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     auto* paging = new QHBoxLayout;
     paging->setContentsMargins(14, 6, 14, 6);
     range = new QLabel(this);
-    QFont caption = range->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    range->setFont(caption);
+    range->setFont(scaledFont(range->font(), captionScale));
     previous = new QToolButton(this);
     previous->setIcon(themedIcon("go-previous", "previous.svg"));
     previous->setToolTip(QCoreApplication::translate("Lumetra", "Previous 200 rows"));
@@ -66,7 +53,7 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     paging->addWidget(previous);
     paging->addWidget(next);
     layout->addLayout(paging);
-    layout->addWidget(divider(this));
+    layout->addWidget(horizontalDivider(this));
 
     variableDetail = new VariableDetail(this);
     layout->addWidget(variableDetail, 0);

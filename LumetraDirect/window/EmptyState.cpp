@@ -2,6 +2,7 @@
 
 #include "LumetraDirect/widgets/Icons.h"
 #include "LumetraDirect/widgets/SecondaryLabel.h"
+#include "LumetraDirect/widgets/Typography.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -22,10 +23,7 @@ EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
 
     auto* title =
         new QLabel(QCoreApplication::translate("Lumetra", "Open a statistical table"), this);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
+    title->setFont(scaledFont(title->font(), titleScale, QFont::DemiBold));
     title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(title);
 

@@ -229,6 +229,23 @@ int main(int argc, char** argv) {
         const double opening = meter.measure([&] { return first.state().busy; });
         const double statistics = meter.measure([&] { return !first.state().summary.has_value(); });
         const double memory = residentMiB();
+        // Ten quick selection changes: how many computations run at once afterwards.
+        int mostRunning = 0;
+        for (int change = 0; change < 10; ++change) {
+            first.select(change % 10); // the first ten variables are doubles
+            QApplication::processEvents();
+            mostRunning = std::max(mostRunning, first.summaryTask().running());
+        }
+        QElapsedTimer settle;
+        settle.start();
+        while (!first.state().summary.has_value() && settle.elapsed() < 30000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
+            mostRunning = std::max(mostRunning, first.summaryTask().running());
+        }
+        std::printf(
+            "ten quick selection changes: at most %d computations running at once (stopped ones "
+            "end at their next 512-row check)\n",
+            mostRunning);
         Lumetra second(big);
         second.show();
         second.openTable(big);
