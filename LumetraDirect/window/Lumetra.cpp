@@ -253,9 +253,7 @@ void Lumetra::openTable(const std::filesystem::path& file) {
 }
 
 void Lumetra::chooseAndOpen() {
-    if (current.busy) {
-        return;
-    }
+    // The panel shows even while busy; openTable then drops the choice.
     const QStringList files = panels->openFiles(this, false);
     if (!files.isEmpty()) {
         openTable(files.front().toStdString());
@@ -263,9 +261,6 @@ void Lumetra::chooseAndOpen() {
 }
 
 void Lumetra::loadSample() {
-    if (current.busy) {
-        return;
-    }
     std::error_code error;
     if (!std::filesystem::is_regular_file(sampleFile, error)) {
         fail(tr("The sample is missing."));

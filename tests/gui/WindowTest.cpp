@@ -162,6 +162,43 @@ TEST(Window, FailuresReachTheAlertAndKeepWhatWasShown) {
     EXPECT_EQ(window->state().page, 1);
 }
 
+TEST(Window, ExportsThroughThePanelsAndStaysSilent) {
+    lumetra::testing::ScratchDirectory folder;
+    TestWindow window;
+    ASSERT_TRUE(window.open(fixture("mixed-plain.sav")));
+    window->exportTable(TableFormat::csv); // cancelled: nothing happens
+    EXPECT_EQ(window.panels->suggestedName, "mixed-plain.csv");
+    EXPECT_FALSE(window->state().busy);
+
+    window.panels->saveAs = QString::fromStdString((folder / "out.xlsx").string());
+    window->exportTable(TableFormat::xlsx);
+    EXPECT_EQ(window.panels->suggestedName, "mixed-plain.xlsx");
+    EXPECT_TRUE(window->state().busy);
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    EXPECT_TRUE(window.alerts.isEmpty()) << window.alerts.join("\n").toStdString();
+    EXPECT_TRUE(std::filesystem::exists(folder / "out.xlsx"));
+
+    window.panels->filesToOpen = {QString::fromStdString(fixture("mixed-plain.sav").string()),
+                                  QString::fromStdString(fixture("no-rows.dta").string()),
+                                  QString::fromStdString(fixture("mixed.zsav").string())};
+    window.panels->folder = QString::fromStdString(folder.path().string());
+    window->batchExport(TableFormat::json);
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    ASSERT_EQ(window.alerts, QStringList{"Exported 3 files as JSON."});
+}
+
+TEST(Window, AnOpenWhileBusyIsDroppedAndTheSampleMissingIsSaidAnyway) {
+    lumetra::testing::ScratchDirectory folder;
+    TestWindow window(folder / "absent.sav");
+    window->openTable(fixture("mixed-plain.sav"));
+    ASSERT_TRUE(window->state().busy);
+    window->openTable(fixture("no-rows.sav")); // dropped
+    window->loadSample();
+    EXPECT_EQ(window.alerts, QStringList{"The sample is missing."});
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    EXPECT_EQ(window->state().table->source(), "mixed-plain.sav");
+}
+
 TEST(Window, TwoWindowsKeepTheirOwnState) {
     TestWindow first;
     TestWindow second;
