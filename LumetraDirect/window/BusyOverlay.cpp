@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace lumetra::app {
@@ -16,19 +17,67 @@ BusyOverlay::BusyOverlay(QWidget* parent) : QWidget(parent) {
     panel->setAutoFillBackground(true);
     auto* panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(20, 16, 20, 16);
-    auto* bar = new QProgressBar(panel);
-    bar->setRange(0, 0); // indeterminate
+    bar = new QProgressBar(panel);
+    bar->setRange(0, 0); // running until the work says how far it is
     bar->setTextVisible(false);
-    bar->setMinimumWidth(220);
+    bar->setMinimumWidth(260);
     auto* label = new QLabel(QCoreApplication::translate("Lumetra", "Processing\u2026"), panel);
     label->setAlignment(Qt::AlignHCenter);
+    detail = new QLabel(panel);
+    detail->setAlignment(Qt::AlignHCenter);
+    cancel = new QPushButton(QCoreApplication::translate("Lumetra", "Cancel"), panel);
     panelLayout->addWidget(bar);
     panelLayout->addWidget(label);
+    panelLayout->addWidget(detail);
+    panelLayout->addWidget(cancel, 0, Qt::AlignHCenter);
     layout->addWidget(panel, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     parent->installEventFilter(this);
     setGeometry(parent->rect());
     hide();
+
+    poll.setInterval(100);
+    connect(&poll, &QTimer::timeout, this, &BusyOverlay::refresh);
+    connect(cancel, &QPushButton::clicked, this, &BusyOverlay::cancelRequested);
+}
+
+void BusyOverlay::follow(WorkProgress progress) {
+    followed = std::move(progress);
+    bar->setRange(0, 0);
+    detail->clear();
+    cancel->setEnabled(true);
+    poll.start();
+}
+
+void BusyOverlay::refresh() {
+    if (!followed) {
+        return;
+    }
+    const double fraction = followed->fraction();
+    if (fraction >= 0) {
+        bar->setRange(0, 1000);
+        bar->setValue(static_cast<int>(fraction * 1000));
+    }
+    if (followed->total() > 1) {
+        detail->setText(QCoreApplication::translate("Lumetra", "File %1 of %2")
+                            .arg(std::min(followed->done() + 1, followed->total()))
+                            .arg(followed->total()));
+    } else if (fraction >= 0) {
+        detail->setText(QString::number(static_cast<int>(fraction * 100)) + "%");
+    }
+    if (followed->stopRequested()) {
+        cancel->setEnabled(false);
+    }
+}
+
+QString BusyOverlay::detailShown() const {
+    return detail->text();
+}
+
+void BusyOverlay::hideEvent(QHideEvent* event) {
+    poll.stop();
+    followed.reset();
+    QWidget::hideEvent(event);
 }
 
 bool BusyOverlay::eventFilter(QObject* watched, QEvent* event) {

@@ -1,19 +1,47 @@
 #pragma once
 
+#include "LumetraDirect/workflows/WorkProgress.h"
+
+#include <QTimer>
 #include <QWidget>
+#include <optional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
 
 namespace lumetra::app {
 
-// Over the whole window while a file is opened or written: "Processing…" and a running bar.
+// Over the whole window while a file is opened or written: "Processing…", a bar (running until
+// the work reports how far it is, then filling), what it is at ("file 2 of 3"), and "Cancel".
 // It covers its parent and follows its size.
 class BusyOverlay : public QWidget {
     Q_OBJECT
 public:
     explicit BusyOverlay(QWidget* parent);
 
+    // Shows the work's progress until hidden.
+    void follow(WorkProgress progress);
+
+    QPushButton& cancelButton() { return *cancel; }
+    QString detailShown() const;
+
+signals:
+    void cancelRequested();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void refresh();
+
+    QProgressBar* bar;
+    QLabel* detail;
+    QPushButton* cancel;
+    QTimer poll;
+    std::optional<WorkProgress> followed;
 };
 
 } // namespace lumetra::app

@@ -3,6 +3,7 @@
 #include "LumetraCore/export/BatchConversion.h"
 #include "LumetraCore/export/TableExport.h"
 #include "LumetraCore/model/FailureSentence.h"
+#include "LumetraCore/model/OperationCancelled.h"
 #include "LumetraDirect/dictionary/DictionarySidebar.h"
 #include "LumetraDirect/widgets/Icons.h"
 #include "LumetraDirect/window/BusyOverlay.h"
@@ -12,12 +13,15 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -85,6 +89,7 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
     };
 
     buildMenusAndToolbar();
+    setAcceptDrops(true);
 
     connect(dictionary, &DictionarySidebar::queryEdited, this, &Lumetra::setQuery);
     connect(dictionary, &DictionarySidebar::variableChosen, this, &Lumetra::select);
@@ -92,6 +97,7 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
             [this](std::int64_t variable) { select(variable); });
     connect(data, &DataArea::pageRequested, this, &Lumetra::turnPage);
     connect(empty, &EmptyState::loadSampleRequested, this, &Lumetra::loadSample);
+    connect(overlay, &BusyOverlay::cancelRequested, this, &Lumetra::cancelWork);
     connect(&statistics, &SummaryTask::computed, this,
             [this](const QString& key, const Summary& summary) {
                 if (key == summaryKey(current)) {
@@ -108,7 +114,36 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
     update();
 }
 
-Lumetra::~Lumetra() = default;
+Lumetra::~Lumetra() {
+    work.requestStop(); // a window closed while reading stops its reader
+}
+
+WorkProgress Lumetra::startWork() {
+    work = WorkProgress();
+    current.busy = true;
+    overlay->follow(work);
+    update();
+    return work;
+}
+
+void Lumetra::finishWork(const std::exception_ptr& failure,
+                         const std::function<QString()>& sentence) {
+    current.busy = false;
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const OperationCancelled&) {
+            // the user asked for it: nothing to say
+        } catch (const std::exception&) {
+            current.message = sentence();
+        }
+    }
+    update();
+}
+
+void Lumetra::cancelWork() {
+    work.requestStop();
+}
 
 void Lumetra::buildMenusAndToolbar() {
     auto* openAction = new QAction(themedIcon("document-open", "folder.svg"), tr("Open"), this);
@@ -233,22 +268,22 @@ void Lumetra::openTable(const std::filesystem::path& file) {
     if (current.busy) {
         return;
     }
-    current.busy = true;
-    update();
+    WorkProgress progress = startWork();
     runInBackground<std::shared_ptr<const DataTable>>(
-        this, [file] { return DataTable::open(file); },
+        this,
+        [file, progress, reader = readerOptions]() mutable {
+            return DataTable::open(file, progress.observer(), progress.stopToken(), reader);
+        },
         [this, file](Outcome<std::shared_ptr<const DataTable>> outcome) {
-            current.busy = false;
             if (outcome.value) {
                 current.table = *outcome.value;
                 current.page = 0;
                 current.query.clear();
                 current.selected = initialSelection(*current.table);
                 current.generation = QUuid::createUuid();
-            } else {
-                current.message = sentenceOf(outcome.failure, file, "Cannot read");
             }
-            update();
+            finishWork(outcome.failure,
+                       [&] { return sentenceOf(outcome.failure, file, "Cannot read"); });
         });
 }
 
@@ -284,21 +319,17 @@ void Lumetra::exportTable(TableFormat format) {
     if (!destination) {
         return;
     }
-    current.busy = true;
-    update();
     const std::filesystem::path file = destination->toStdString();
+    WorkProgress progress = startWork();
     runInBackground<bool>(
         this,
-        [table = current.table, format, file] {
-            TableExport::write(*table, format, file);
+        [table = current.table, format, file, progress]() mutable {
+            TableExport::write(*table, format, file, progress.observer(), progress.stopToken());
             return true;
         },
         [this, file](Outcome<bool> outcome) {
-            current.busy = false;
-            if (!outcome.value) {
-                current.message = sentenceOf(outcome.failure, file, "Cannot write");
-            }
-            update();
+            finishWork(outcome.failure,
+                       [&] { return sentenceOf(outcome.failure, file, "Cannot write"); });
         });
 }
 
@@ -318,23 +349,37 @@ void Lumetra::batchExport(TableFormat format) {
     for (const QString& file : files) {
         sources.emplace_back(file.toStdString());
     }
-    current.busy = true;
-    update();
     const std::filesystem::path destination = folder->toStdString();
+    WorkProgress progress = startWork();
     runInBackground<std::size_t>(
         this,
-        [sources, destination, format] {
-            convertBatch(sources, destination, format);
+        [sources, destination, format, progress]() mutable {
+            convertBatch(sources, destination, format, progress.observer(), progress.stopToken());
             return sources.size();
         },
         [this, format](Outcome<std::size_t> outcome) {
-            current.busy = false;
+            if (outcome.value) {
+                current.message =
+                    QString::fromStdString(batchSuccessMessage(*outcome.value, format));
+            }
             // A batch's failures already name the source they concern.
-            current.message =
-                outcome.value ? QString::fromStdString(batchSuccessMessage(*outcome.value, format))
-                              : messageOf(outcome.failure);
-            update();
+            finishWork(outcome.failure, [&] { return messageOf(outcome.failure); });
         });
+}
+
+void Lumetra::dragEnterEvent(QDragEnterEvent* event) {
+    const auto urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.front().isLocalFile()) {
+        event->acceptProposedAction();
+    }
+}
+
+void Lumetra::dropEvent(QDropEvent* event) {
+    const auto urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.front().isLocalFile()) {
+        openTable(urls.front().toLocalFile().toStdString());
+        event->acceptProposedAction();
+    }
 }
 
 bool Lumetra::showsDataArea() const {

@@ -3,6 +3,7 @@
 #include "LumetraDirect/window/WindowState.h"
 #include "LumetraDirect/workflows/Panels.h"
 #include "LumetraDirect/workflows/SummaryTask.h"
+#include "LumetraDirect/workflows/WorkProgress.h"
 
 #include <QMainWindow>
 #include <filesystem>
@@ -44,6 +45,12 @@ public:
     void setQuery(const QString& query);
     void turnPage(int direction);
     void dismissMessage();
+    // Stops the running open, export or batch: the previous table stays, the destination stays as
+    // it was, nothing is said.
+    void cancelWork();
+
+    // How files are read; tests put a misbehaving reader in.
+    void setReaderOptions(ReaderProcessOptions options) { readerOptions = std::move(options); }
 
     // How a message reaches the user; tests record it instead of showing a dialog.
     void setAlertPresenter(std::function<void(const QString&)> present) {
@@ -56,6 +63,7 @@ public:
     EmptyState& emptyState() { return *empty; }
     bool showsDataArea() const;
     bool showsBusyOverlay() const;
+    BusyOverlay& busyOverlay() { return *overlay; }
     QToolButton& exportButton() { return *exportMenuButton; }
     SummaryTask& summaryTask() { return statistics; }
 
@@ -65,16 +73,27 @@ signals:
     // The window's state has been shown again.
     void updated();
 
+protected:
+    // A data file dropped on the window opens in it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     void buildMenusAndToolbar();
     void update();
     void restartStatistics();
     void fail(const QString& sentence);
+    // Sets busy and shows the overlay following a fresh WorkProgress, which it returns.
+    WorkProgress startWork();
+    // Clears busy; the message for a failure, none for a cancelled work.
+    void finishWork(const std::exception_ptr& failure, const std::function<QString()>& sentence);
 
     WindowState current;
     std::filesystem::path sampleFile;
     std::unique_ptr<Panels> panels;
     SummaryTask statistics;
+    WorkProgress work;
+    ReaderProcessOptions readerOptions;
     QString statisticsKey;
     std::function<void(const QString&)> presentAlert;
     bool alertShown = false;

@@ -2,6 +2,7 @@
 #include "LumetraCore/model/OperationCancelled.h"
 #include "LumetraDirect/dictionary/DetailTexts.h"
 #include "LumetraDirect/dictionary/DictionarySidebar.h"
+#include "LumetraDirect/window/BusyOverlay.h"
 #include "LumetraDirect/window/DataArea.h"
 #include "LumetraDirect/window/Lumetra.h"
 #include "SmallTables.h"
@@ -9,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <thread>
@@ -197,6 +199,41 @@ TEST(Window, AnOpenWhileBusyIsDroppedAndTheSampleMissingIsSaidAnyway) {
     EXPECT_EQ(window.alerts, QStringList{"The sample is missing."});
     ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
     EXPECT_EQ(window->state().table->source(), "mixed-plain.sav");
+}
+
+// Cancelling ends the work without a word: the previous table stays, the destination too.
+TEST(Window, CancelledWorkLeavesEverythingAsItWas) {
+    lumetra::testing::ScratchDirectory folder;
+    TestWindow window;
+    ASSERT_TRUE(window.open(fixture("mixed-plain.sav")));
+    const auto table = window->state().table;
+
+    ::setenv("LUMETRA_FAKE_READER", "stalls", 1); // reports a quarter, then nothing, ever
+    window->setReaderOptions({LUMETRA_FAKE_READER_PATH, std::chrono::hours(1)});
+    window->openTable(fixture("no-rows.sav"));
+    ASSERT_TRUE(waitUntil([&] { return window->busyOverlay().detailShown() == "25%"; }));
+    window->busyOverlay().cancelButton().click();
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    ::unsetenv("LUMETRA_FAKE_READER");
+    EXPECT_EQ(window->state().table, table);
+    EXPECT_TRUE(window.alerts.isEmpty()) << window.alerts.join("\n").toStdString();
+    EXPECT_FALSE(lumetra::testing::hasChildren());
+
+    lumetra::testing::writeFile(folder / "out.csv", "precious");
+    window.panels->saveAs = QString::fromStdString((folder / "out.csv").string());
+    window->exportTable(TableFormat::csv);
+    window->cancelWork();
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    EXPECT_EQ(lumetra::testing::readFile(folder / "out.csv"), "precious");
+
+    window.panels->filesToOpen = {QString::fromStdString(fixture("mixed-plain.sav").string())};
+    window.panels->folder = QString::fromStdString((folder / "batch").string());
+    std::filesystem::create_directory(folder / "batch");
+    window->batchExport(TableFormat::csv);
+    window->cancelWork();
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "batch"));
+    EXPECT_TRUE(window.alerts.isEmpty()) << window.alerts.join("\n").toStdString();
 }
 
 TEST(Window, TwoWindowsKeepTheirOwnState) {
