@@ -12,8 +12,11 @@ VariableListModel::VariableListModel(QIcon textIcon, QIcon numberIcon, QObject* 
 
 void VariableListModel::list(std::shared_ptr<const DataTable> newTable, const QString& query) {
     beginResetModel();
-    table = std::move(newTable);
-    shown = filterVariables(table.get(), query);
+    if (newTable != table) {
+        table = std::move(newTable);
+        texts = table ? searchTexts(*table) : std::vector<QString>{};
+    }
+    shown = filterSearchTexts(texts, query);
     endResetModel();
 }
 

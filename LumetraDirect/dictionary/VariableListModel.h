@@ -31,6 +31,7 @@ private:
     QIcon textIcon;
     QIcon numberIcon;
     std::shared_ptr<const DataTable> table;
+    std::vector<QString> texts;
     std::vector<std::int64_t> shown;
 };
 

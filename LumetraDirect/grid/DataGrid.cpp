@@ -23,6 +23,8 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setMinimumSectionSize(rowColumnMinimumWidth);
+    horizontalHeader()->setDefaultSectionSize(variableColumnWidth(QString()));
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::columnClicked);
     // The header has one minimum for every section; variable columns keep a wider one.
@@ -59,12 +61,16 @@ void DataGrid::applyColumnWidths() {
     if (columns == 0) {
         return;
     }
-    horizontalHeader()->setMinimumSectionSize(rowColumnMinimumWidth);
     setColumnWidth(0, rowColumnWidth);
+    // Most names are short and get the narrowest width, which is the header's default: only
+    // columns of another width are sized one by one, since a header resized 100,000 times lays
+    // itself out as often.
     for (int column = 1; column < columns; ++column) {
-        setColumnWidth(column,
-                       variableColumnWidth(
-                           model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()));
+        const QString title = model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (const int width = variableColumnWidth(title);
+            width != horizontalHeader()->sectionSize(column)) {
+            setColumnWidth(column, width);
+        }
     }
 }
 

@@ -29,34 +29,50 @@ SummaryTask::~SummaryTask() {
 void SummaryTask::stop() {
     currentStop.request_stop();
     currentKey.clear();
+    pending.reset();
 }
 
 void SummaryTask::refresh(const QString& key, std::shared_ptr<const DataTable> table,
                           std::optional<std::int64_t> column) {
     stop();
     currentKey = key;
-    currentStop = std::stop_source();
     if (!table || !column) {
         return;
     }
-    auto* watcher = new QFutureWatcher<Outcome>(this);
+    pending = Request{key, std::move(table), *column};
+    if (!computing) {
+        startPending();
+    }
+}
+
+void SummaryTask::startPending() {
+    Request request = std::move(*pending);
+    pending.reset();
+    currentStop = std::stop_source();
     const std::stop_token token = currentStop.get_token();
-    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher, key, token] {
-        watcher->deleteLater();
-        if (token.stop_requested() || key != currentKey) {
-            return; // superseded: dropped without a word
-        }
-        const Outcome outcome = watcher->result();
-        if (outcome.summary) {
-            emit computed(key, *outcome.summary);
-        } else {
-            emit failed(key, outcome.error);
-        }
-    });
+    computing = true;
+    auto* watcher = new QFutureWatcher<Outcome>(this);
+    connect(watcher, &QFutureWatcher<Outcome>::finished, this,
+            [this, watcher, key = request.key, token] {
+                watcher->deleteLater();
+                computing = false;
+                if (!token.stop_requested() && key == currentKey) {
+                    const Outcome outcome = watcher->result();
+                    if (outcome.summary) {
+                        emit computed(key, *outcome.summary);
+                    } else {
+                        emit failed(key, outcome.error);
+                    }
+                }
+                if (pending) {
+                    startPending();
+                }
+            });
     auto counter = runningCount;
     counter->fetch_add(1);
-    watcher->setFuture(QtConcurrent::run(
-        [compute = computeSummary, table = std::move(table), column = *column, token, counter] {
+    watcher->setFuture(
+        QtConcurrent::run([compute = computeSummary, table = std::move(request.table),
+                           column = request.column, token, counter] {
             Outcome outcome;
             try {
                 outcome.summary = compute(*table, static_cast<std::size_t>(column), token);

@@ -15,7 +15,8 @@ namespace lumetra::app {
 
 // The statistics of the selected variable, computed off the GUI thread. Each request carries the
 // window's summary key; a new key stops the running computation (at its next 512-row check) and
-// only the result for the current key is ever published.
+// only the result for the current key is ever published. At most one computation runs: requests
+// that come while one is stopping wait, and only the latest of them starts.
 class SummaryTask : public QObject {
     Q_OBJECT
 public:
@@ -40,8 +41,17 @@ signals:
     void failed(const QString& key, const QString& message);
 
 private:
+    struct Request {
+        QString key;
+        std::shared_ptr<const DataTable> table;
+        std::int64_t column;
+    };
+    void startPending();
+
     QString currentKey;
     std::stop_source currentStop;
+    std::optional<Request> pending;
+    bool computing = false;
     Compute computeSummary;
     std::shared_ptr<std::atomic<int>> runningCount = std::make_shared<std::atomic<int>>(0);
 };

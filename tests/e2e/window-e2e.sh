@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Drives the real lumetra in a real X server (Xvfb): the sample opens, a query is typed into the
+# search field, a page is turned, a screenshot is taken, and Ctrl+Q ends the program cleanly;
+# then a file named on the command line opens the same way.
+#   window-e2e.sh BIN_FOLDER SCREENSHOT_FOLDER FILE
+set -euo pipefail
+bin=$1
+shots=$2
+file=$3
+mkdir -p "$shots"
+
+run_in_x() { # run_in_x NAME ARGUMENTS…: one session of the window, ending with Ctrl+Q
+  local name=$1
+  shift
+  xvfb-run -a -s "-screen 0 1400x900x24" bash -s -- "$bin" "$shots/$name.png" "$@" <<'SESSION'
+set -euo pipefail
+bin=$1
+shot=$2
+shift 2
+"$bin/lumetra" "$@" &
+program=$!
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Lumetra$' | head -n 1)
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+# Wait (bounded) until the file is open: the dictionary's search field then finds "age".
+sleep 3
+xdotool key --window "$window" ctrl+f
+xdotool type --window "$window" --delay 50 "age"
+xdotool key --window "$window" Escape
+xdotool key --window "$window" Tab Tab Page_Down
+sleep 1
+scrot --overwrite "$shot"
+kill -0 "$program" # still running after all that
+xdotool key --window "$window" ctrl+q
+wait "$program"
+SESSION
+  test -s "$shots/$name.png"
+}
+
+run_in_x sample --sample
+run_in_x file "$file"
+echo "e2e: both sessions ended cleanly; screenshots in $shots"
