@@ -20,17 +20,18 @@ shift 2
 "$bin/lumetra" "$@" &
 program=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Lumetra$' | head -n 1)
-xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-# Wait (bounded) until the file is open: the dictionary's search field then finds "age".
+# There is no window manager: give the window the keyboard directly, and type through XTEST.
+xdotool windowfocus "$window"
+# Let the file open (it is not an assertion: the keys below work either way).
 sleep 3
-xdotool key --window "$window" ctrl+f
-xdotool type --window "$window" --delay 50 "age"
-xdotool key --window "$window" Escape
-xdotool key --window "$window" Tab Tab Page_Down
+xdotool key ctrl+f
+xdotool type --delay 50 "age"
+xdotool key Tab Tab Page_Down
 sleep 1
 scrot --overwrite "$shot"
 kill -0 "$program" # still running after all that
-xdotool key --window "$window" ctrl+q
+xdotool key ctrl+q
+timeout 20 tail --pid="$program" -f /dev/null # ends by itself after Ctrl+Q
 wait "$program"
 SESSION
   test -s "$shots/$name.png"
