@@ -10,7 +10,7 @@ namespace {
 class DialogPanels : public Panels {
 public:
     QStringList openFiles(QWidget* parent, bool multiple) override {
-        QFileDialog dialog(parent, QCoreApplication::translate("Lumetra", "Open"));
+        QFileDialog dialog(parent);
         dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
         dialog.setNameFilter(
             QCoreApplication::translate("Lumetra", "SPSS and Stata data (*.sav *.zsav *.dta)"));
@@ -19,7 +19,7 @@ public:
 
     std::optional<QString> saveFile(QWidget* parent, const QString& suggestedName,
                                     TableFormat format) override {
-        QFileDialog dialog(parent, QCoreApplication::translate("Lumetra", "Export"));
+        QFileDialog dialog(parent);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         const QString extension = QString::fromStdString(std::string(rawValue(format)));
@@ -34,9 +34,9 @@ public:
     }
 
     std::optional<QString> chooseFolder(QWidget* parent) override {
-        QFileDialog dialog(parent, QCoreApplication::translate("Lumetra", "Choose a folder"));
+        QFileDialog dialog(parent);
         dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true); // new folders can be made in it
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
             return std::nullopt;
         }

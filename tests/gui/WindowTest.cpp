@@ -189,6 +189,40 @@ TEST(Window, ExportsThroughThePanelsAndStaysSilent) {
     ASSERT_EQ(window.alerts, QStringList{"Exported 3 files as JSON."});
 }
 
+TEST(Window, CancelledPanelsAndFailingExportsAndBatches) {
+    lumetra::testing::ScratchDirectory folder;
+    TestWindow window;
+    window->chooseAndOpen(); // cancelled: nothing
+    window->batchExport(TableFormat::csv);
+    EXPECT_FALSE(window->state().busy);
+    EXPECT_FALSE(window->state().table);
+    EXPECT_TRUE(window.alerts.isEmpty());
+
+    // A workbook cell holds at most 32,767 characters; the long text fixture holds 40,000.
+    ASSERT_TRUE(window.open(fixture("long-text.dta")));
+    window.panels->saveAs = QString::fromStdString((folder / "long.xlsx").string());
+    window->exportTable(TableFormat::xlsx);
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    ASSERT_EQ(window.alerts.size(), 1);
+    EXPECT_NE(window.alerts.front().indexOf("Excel"), -1) << window.alerts.front().toStdString();
+    EXPECT_FALSE(std::filesystem::exists(folder / "long.xlsx"));
+    window->dismissMessage();
+
+    lumetra::testing::writeFile(folder / "broken.sav", "not a data file");
+    window.panels->filesToOpen = {QString::fromStdString(fixture("mixed-plain.sav").string()),
+                                  QString::fromStdString(fixture("no-rows.sav").string()),
+                                  QString::fromStdString((folder / "broken.sav").string())};
+    std::filesystem::create_directory(folder / "batch");
+    window.panels->folder = QString::fromStdString((folder / "batch").string());
+    window->batchExport(TableFormat::csv);
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    ASSERT_EQ(window.alerts.size(), 2);
+    EXPECT_EQ(
+        window.alerts.back(),
+        "Cannot read \u201Cbroken.sav\u201D: Expected an SPSS SAV or Stata 117\u2013119 DTA file.");
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "batch"));
+}
+
 TEST(Window, AnOpenWhileBusyIsDroppedAndTheSampleMissingIsSaidAnyway) {
     lumetra::testing::ScratchDirectory folder;
     TestWindow window(folder / "absent.sav");
