@@ -70,19 +70,15 @@ TEST(ReaderProcess, LegacyCodePageIsConvertedInsideTheSandbox) {
     EXPECT_EQ(table->row(0).at(0), Cell::text("na\u00efve caf\u00e9"));
 }
 
-TEST(ReaderProcess, TinyFilesOpenQuickly) {
-    // The reader process costs a spawn per open; it must stay unnoticeable.
-    DataTable::open(testing::fixture("no-rows.sav"));
-    auto started = std::chrono::steady_clock::now();
-    constexpr int opens = 20;
-    for (int i = 0; i < opens; ++i) {
-        DataTable::open(testing::fixture("no-rows.sav"));
+// What a reader process costs per open is measured by the benchmark; here only that many opens
+// in a row succeed and leave nothing behind.
+TEST(ReaderProcess, ManyTinyOpensLeaveNothingBehind) {
+    const std::size_t descriptorsBefore = testing::openDescriptorCount();
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(DataTable::open(testing::fixture("no-rows.sav"))->rowCount(), 0);
     }
-    auto each = (std::chrono::steady_clock::now() - started) / opens;
-    RecordProperty(
-        "microseconds_per_open",
-        static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(each).count()));
-    EXPECT_LT(each, 250ms); // generous for sanitizer builds on a busy machine; ~10 ms optimised
+    EXPECT_FALSE(hasChildren());
+    EXPECT_EQ(testing::openDescriptorCount(), descriptorsBefore);
 }
 
 TEST(Sandbox, RefusesWhatAHijackedReaderWouldTry) {
