@@ -13,6 +13,21 @@ struct Collected {
     TableDictionary dictionary;
     RowSpool spool{orvo::temporaryDirectory()};
     ReadStatHandlers handlers{dictionary, spool};
+    readstat_variable_t first{};
+    readstat_variable_t second{};
+
+    void* context() { return &handlers; }
+    // Declares two numeric variables, as a file's dictionary would before its rows.
+    void declareTwoNumbers() {
+        first.index = 0;
+        first.type = READSTAT_TYPE_DOUBLE;
+        second = first;
+        second.index = 1;
+        ASSERT_EQ(ReadStatHandlers::handleVariable(0, &first, nullptr, context()),
+                  READSTAT_HANDLER_OK);
+        ASSERT_EQ(ReadStatHandlers::handleVariable(1, &second, nullptr, context()),
+                  READSTAT_HANDLER_OK);
+    }
 };
 
 TEST(ReadStatHandlers, KindsOfEveryStorageType) {
@@ -50,14 +65,10 @@ TEST(ReadStatHandlers, AbortOnAbsentArguments) {
 
 TEST(ReadStatHandlers, AbortOnValuesOutOfOrder) {
     Collected parse;
-    void* context = &parse.handlers;
-    readstat_variable_t first{};
-    first.index = 0;
-    first.type = READSTAT_TYPE_DOUBLE;
-    readstat_variable_t second = first;
-    second.index = 1;
-    ASSERT_EQ(ReadStatHandlers::handleVariable(0, &first, nullptr, context), READSTAT_HANDLER_OK);
-    ASSERT_EQ(ReadStatHandlers::handleVariable(1, &second, nullptr, context), READSTAT_HANDLER_OK);
+    void* context = parse.context();
+    parse.declareTwoNumbers();
+    auto& first = parse.first;
+    auto& second = parse.second;
 
     readstat_value_t value{};
     value.type = READSTAT_TYPE_DOUBLE;
@@ -95,13 +106,9 @@ TEST(ReadStatHandlers, LabelsArrivingAfterTheRowsLandInTheirSet) {
 
 TEST(ReadStatHandlers, AnIncompleteLastRowIsRefused) {
     Collected parse;
-    void* context = &parse.handlers;
-    readstat_variable_t first{};
-    first.type = READSTAT_TYPE_DOUBLE;
-    readstat_variable_t second = first;
-    second.index = 1;
-    ASSERT_EQ(ReadStatHandlers::handleVariable(0, &first, nullptr, context), READSTAT_HANDLER_OK);
-    ASSERT_EQ(ReadStatHandlers::handleVariable(1, &second, nullptr, context), READSTAT_HANDLER_OK);
+    void* context = parse.context();
+    parse.declareTwoNumbers();
+    auto& first = parse.first;
     readstat_value_t value{};
     value.type = READSTAT_TYPE_DOUBLE;
     ASSERT_EQ(ReadStatHandlers::handleValue(0, &first, value, context), READSTAT_HANDLER_OK);
