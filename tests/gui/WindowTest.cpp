@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <thread>
@@ -235,6 +236,38 @@ TEST(Window, AnOpenWhileBusyIsDroppedAndTheSampleMissingIsSaidAnyway) {
     EXPECT_EQ(window->state().table->source(), "mixed-plain.sav");
 }
 
+// Keeps every thread of the pool busy while it lives, so that work handed to the pool meanwhile
+// waits; released (and waited for) on destruction.
+class PoolHeld {
+public:
+    PoolHeld() {
+        const int threads = QThreadPool::globalInstance()->maxThreadCount();
+        for (int i = 0; i < threads; ++i) {
+            QThreadPool::globalInstance()->start([this] {
+                ++started;
+                while (!released) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                ++finished;
+            });
+        }
+        while (started < threads) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ~PoolHeld() {
+        released = true;
+        while (finished < started) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+private:
+    std::atomic<int> started{0};
+    std::atomic<int> finished{0};
+    std::atomic<bool> released{false};
+};
+
 // Cancelling ends the work without a word: the previous table stays, the destination too.
 TEST(Window, CancelledWorkLeavesEverythingAsItWas) {
     lumetra::testing::ScratchDirectory folder;
@@ -255,16 +288,24 @@ TEST(Window, CancelledWorkLeavesEverythingAsItWas) {
 
     lumetra::testing::writeFile(folder / "out.csv", "precious");
     window.panels->saveAs = QString::fromStdString((folder / "out.csv").string());
-    window->exportTable(TableFormat::csv);
-    window->cancelWork();
+    {
+        // The work waits behind busy workers until the stop is asked for, so that it is
+        // cancelled for sure, however fast the machine.
+        PoolHeld held;
+        window->exportTable(TableFormat::csv);
+        window->cancelWork();
+    }
     ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
     EXPECT_EQ(lumetra::testing::readFile(folder / "out.csv"), "precious");
 
     window.panels->filesToOpen = {QString::fromStdString(fixture("mixed-plain.sav").string())};
     window.panels->folder = QString::fromStdString((folder / "batch").string());
     std::filesystem::create_directory(folder / "batch");
-    window->batchExport(TableFormat::csv);
-    window->cancelWork();
+    {
+        PoolHeld held;
+        window->batchExport(TableFormat::csv);
+        window->cancelWork();
+    }
     ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
     EXPECT_TRUE(std::filesystem::is_empty(folder / "batch"));
     EXPECT_TRUE(window.alerts.isEmpty()) << window.alerts.join("\n").toStdString();
