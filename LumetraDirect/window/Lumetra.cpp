@@ -206,7 +206,9 @@ void Lumetra::update() {
     } else {
         detailColumn->setCurrentWidget(empty);
     }
+    // The button and the File menu's Export entry share the menu: both are off while busy.
     exportMenuButton->setEnabled(!current.busy);
+    exportMenuButton->menu()->menuAction()->setEnabled(!current.busy);
     overlay->setVisible(current.busy);
     if (current.busy) {
         overlay->raise();
