@@ -199,33 +199,6 @@ bool decodeSpoolRecord(std::string_view record, std::vector<CellView>& cells,
     }
 }
 
-SpoolRecordWriter::SpoolRecordWriter(orvo::ByteBuffer& out) : out(out) {}
-
-void SpoolRecordWriter::number(double value) {
-    separate();
-    appendNumberCellJson(out, value);
-}
-
-void SpoolRecordWriter::text(std::string_view value) {
-    separate();
-    appendTextCellJson(out, value);
-}
-
-void SpoolRecordWriter::missing(std::string_view code) {
-    separate();
-    appendMissingCellJson(out, code);
-}
-
-void SpoolRecordWriter::endRecord() {
-    out.append(started ? std::string_view("]") : std::string_view("[]"));
-    started = false;
-}
-
-void SpoolRecordWriter::separate() {
-    out.append(started ? ',' : '[');
-    started = true;
-}
-
 std::string spoolRecord(std::span<const Cell> cells) {
     orvo::ByteBuffer buffer;
     SpoolRecordWriter writer(buffer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumetraCore/model/Cell.h"
+#include "LumetraCore/model/CellJson.h"
 #include "LumetraCore/model/CellView.h"
 #include "OrvoKit/ByteBuffer.h"
 
@@ -16,18 +17,35 @@ namespace lumetra {
 // This unit is the only code that writes or reads that layout.
 
 // Appends records to a buffer, one cell at a time.
+// Inline: the reader's encoder calls these for every cell of every row, and it is what bounds
+// opening a compressed file.
 class SpoolRecordWriter {
 public:
-    explicit SpoolRecordWriter(orvo::ByteBuffer& out);
+    explicit SpoolRecordWriter(orvo::ByteBuffer& out) : out(out) {}
 
-    void number(double value);
-    void text(std::string_view value);
-    void missing(std::string_view code);
+    void number(double value) {
+        separate();
+        appendNumberCellJson(out, value);
+    }
+    void text(std::string_view value) {
+        separate();
+        appendTextCellJson(out, value);
+    }
+    void missing(std::string_view code) {
+        separate();
+        appendMissingCellJson(out, code);
+    }
     // Closes the record; the next cell starts a new one.
-    void endRecord();
+    void endRecord() {
+        out.append(started ? std::string_view("]") : std::string_view("[]"));
+        started = false;
+    }
 
 private:
-    void separate();
+    void separate() {
+        out.append(started ? ',' : '[');
+        started = true;
+    }
 
     orvo::ByteBuffer& out;
     bool started = false;
