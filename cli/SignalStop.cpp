@@ -1,23 +1,28 @@
 #include "cli/SignalStop.h"
 
 #include <cstdlib>
-#include <ctime>
 #include <pthread.h>
 
 namespace lumetra::cli {
+
+namespace {
+
+// Sent by the destructor to its own waiting thread, to end it without delay.
+constexpr int wakeSignal = SIGUSR2;
+
+} // namespace
 
 SignalStop::SignalStop() {
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGHUP);
+    sigaddset(&signals, wakeSignal);
     ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     waiter = std::thread([this] {
-        // A short timeout lets the destructor end the thread; a signal is taken at once.
-        const timespec poll{0, 100'000'000};
         while (!finished.load()) {
-            int number = ::sigtimedwait(&signals, nullptr, &poll);
-            if (number <= 0) {
+            int number = 0;
+            if (::sigwait(&signals, &number) != 0 || number == wakeSignal) {
                 continue;
             }
             if (received.load() != 0) {
@@ -33,6 +38,7 @@ SignalStop::SignalStop() {
 
 SignalStop::~SignalStop() {
     finished.store(true);
+    ::pthread_kill(waiter.native_handle(), wakeSignal);
     waiter.join();
 }
 

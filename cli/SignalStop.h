@@ -13,7 +13,8 @@ namespace lumetra::cli {
 //
 // Make it first thing in main, before any other thread starts: the signals are blocked in the
 // calling thread, every thread started afterwards inherits that, and one thread of its own
-// waits for them. A second signal ends the process at once.
+// waits for them (SIGUSR2 is kept for ending that thread). A second signal ends the process at
+// once.
 class SignalStop {
 public:
     SignalStop();
