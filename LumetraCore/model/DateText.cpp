@@ -1,0 +1,361 @@
+#include "LumetraCore/model/DateText.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+namespace lumetra {
+
+namespace {
+
+using Kind = DateDisplay::Kind;
+using namespace std::chrono;
+
+constexpr std::int64_t secondsPerDay = 86400;
+constexpr std::int64_t millisecondsPerDay = secondsPerDay * 1000;
+
+constexpr std::int64_t dayNumber(year_month_day date) {
+    return sys_days(date).time_since_epoch().count();
+}
+
+// Day numbers counted from 1970-01-01.
+constexpr std::int64_t firstDay = dayNumber(year(1) / January / 1);
+constexpr std::int64_t lastDay = dayNumber(year(9999) / December / 31);
+constexpr std::int64_t spssEpochDay = dayNumber(year(1582) / October / 14);
+constexpr std::int64_t stataEpochDay = dayNumber(year(1960) / January / 1);
+
+// The midnights right after each leap second so far (the last was at the end of 2016), which
+// Stata's %tC milliseconds count and %tc milliseconds do not.
+constexpr std::array<year_month_day, 27> leapSecondMidnights = {
+    year(1972) / July / 1,    year(1973) / January / 1, year(1974) / January / 1,
+    year(1975) / January / 1, year(1976) / January / 1, year(1977) / January / 1,
+    year(1978) / January / 1, year(1979) / January / 1, year(1980) / January / 1,
+    year(1981) / July / 1,    year(1982) / July / 1,    year(1983) / July / 1,
+    year(1985) / July / 1,    year(1988) / January / 1, year(1990) / January / 1,
+    year(1991) / January / 1, year(1992) / July / 1,    year(1993) / July / 1,
+    year(1994) / July / 1,    year(1996) / January / 1, year(1997) / July / 1,
+    year(1999) / January / 1, year(2006) / January / 1, year(2009) / January / 1,
+    year(2012) / July / 1,    year(2015) / July / 1,    year(2017) / January / 1,
+};
+
+void appendPadded(std::string& out, std::int64_t number, int width) {
+    char digits[24];
+    const int length = std::snprintf(digits, sizeof digits, "%0*lld", width,
+                                     static_cast<long long>(number));
+    out.append(digits, static_cast<std::size_t>(length));
+}
+
+year_month_day civilDate(std::int64_t day) {
+    return year_month_day(sys_days(days(day)));
+}
+
+void appendCivilDate(std::string& out, year_month_day date) {
+    appendPadded(out, static_cast<int>(date.year()), 4);
+    out += '-';
+    appendPadded(out, static_cast<unsigned>(date.month()), 2);
+    out += '-';
+    appendPadded(out, static_cast<unsigned>(date.day()), 2);
+}
+
+// "HH:MM:SS" and as many decimals of the second as asked; hours may pass 24 for a duration.
+void appendClock(std::string& out, std::int64_t seconds, std::int64_t fraction, int decimals) {
+    appendPadded(out, seconds / 3600, 2);
+    out += ':';
+    appendPadded(out, seconds / 60 % 60, 2);
+    out += ':';
+    appendPadded(out, seconds % 60, 2);
+    if (decimals > 0) {
+        out += '.';
+        appendPadded(out, fraction, decimals);
+    }
+}
+
+std::int64_t powerOfTen(int exponent) {
+    std::int64_t result = 1;
+    while (exponent-- > 0) {
+        result *= 10;
+    }
+    return result;
+}
+
+// A count of periods since 1960 (weeks, months, quarters, halves): "2024w11", "2024m3".
+bool appendStataPeriod(std::string& out, double value, int periodsPerYear, char marker) {
+    const double years = std::floor(value / periodsPerYear);
+    if (!(years >= 1 - 1960 && years <= 9999 - 1960)) {
+        return false;
+    }
+    const auto period = static_cast<std::int64_t>(std::floor(value));
+    const auto wholeYears = static_cast<std::int64_t>(years);
+    appendPadded(out, 1960 + wholeYears, 4);
+    out += marker;
+    appendPadded(out, period - wholeYears * periodsPerYear + 1, 1);
+    return true;
+}
+
+bool appendStataDay(std::string& out, double value) {
+    const double day = std::floor(value) + static_cast<double>(stataEpochDay);
+    if (!(day >= static_cast<double>(firstDay) && day <= static_cast<double>(lastDay))) {
+        return false;
+    }
+    appendCivilDate(out, civilDate(static_cast<std::int64_t>(day)));
+    return true;
+}
+
+// Milliseconds since 1960, without leap seconds (%tc) or, for %tC, counting them: a reading
+// inside a leap second shows it as 23:59:60.
+bool appendStataClock(std::string& out, double value, bool countsLeapSeconds) {
+    constexpr double first = static_cast<double>((firstDay - stataEpochDay) * millisecondsPerDay);
+    constexpr double end =
+        static_cast<double>((lastDay + 1 - stataEpochDay) * millisecondsPerDay) + 27000.0;
+    if (!(value >= first && value < end)) {
+        return false;
+    }
+    std::int64_t milliseconds = std::llround(value);
+    bool inLeapSecond = false;
+    if (countsLeapSeconds) {
+        std::int64_t counted = 0;
+        for (const year_month_day& midnight : leapSecondMidnights) {
+            const std::int64_t leapStart =
+                (dayNumber(midnight) - stataEpochDay) * millisecondsPerDay + counted * 1000;
+            if (milliseconds < leapStart) {
+                break;
+            }
+            if (milliseconds < leapStart + 1000) {
+                inLeapSecond = true;
+                // Counted from the day's last ordinary second, and shown as the one after it.
+                milliseconds -= counted * 1000 + 1000;
+                break;
+            }
+            ++counted;
+        }
+        if (!inLeapSecond) {
+            milliseconds -= counted * 1000;
+        }
+    }
+    const std::int64_t day = stataEpochDay + (milliseconds >= 0
+                                                  ? milliseconds / millisecondsPerDay
+                                                  : -((-milliseconds - 1) / millisecondsPerDay) - 1);
+    if (day < firstDay || day > lastDay) {
+        return false;
+    }
+    const std::int64_t ofDay = milliseconds - (day - stataEpochDay) * millisecondsPerDay;
+    appendCivilDate(out, civilDate(day));
+    out += ' ';
+    const std::int64_t fraction = ofDay % 1000;
+    const std::size_t clockStart = out.size();
+    appendClock(out, ofDay / 1000, fraction, fraction != 0 ? 3 : 0);
+    if (inLeapSecond) {
+        out.replace(clockStart + 6, 2, "60"); // 23:59:59 becomes 23:59:60
+    }
+    return true;
+}
+
+// Seconds since 14 October 1582, cut to the shown decimals as SPSS shows them (never rounded
+// up, which could turn 23:59:59.7 into the next day); false before that day or after 9999.
+// A double of seconds since 1582 is exact only to a few microseconds, so 13:44:59.3 is stored
+// a hair below; a nudge far smaller than the last shown decimal keeps it from showing as .2.
+bool spssSeconds(double value, int decimals, std::int64_t& seconds, std::int64_t& fraction) {
+    constexpr double end = static_cast<double>((lastDay + 1 - spssEpochDay) * secondsPerDay);
+    if (!(value >= 0 && value < end)) {
+        return false;
+    }
+    const std::int64_t scale = powerOfTen(decimals);
+    long double scaled = static_cast<long double>(value) * static_cast<long double>(scale);
+    scaled += scaled * 0x1p-46L;
+    const auto units = static_cast<std::int64_t>(std::floor(scaled));
+    seconds = units / scale;
+    fraction = units % scale;
+    return seconds < static_cast<std::int64_t>(end);
+}
+
+bool appendSpss(std::string& out, double value, DateDisplay display) {
+    std::int64_t seconds = 0;
+    std::int64_t fraction = 0;
+    const bool isDuration = display.kind == Kind::spssTime || display.kind == Kind::spssDayTime;
+    // Durations of more than a few million years are not durations anyone measured.
+    if (isDuration && !(value < 1e12)) {
+        return false;
+    }
+    const int decimals =
+        display.kind == Kind::spssDateTime || isDuration ? display.decimals : 0;
+    if (!spssSeconds(value, decimals, seconds, fraction)) {
+        return false;
+    }
+    if (display.kind == Kind::spssTime) {
+        appendClock(out, seconds, fraction, decimals);
+        return true;
+    }
+    if (display.kind == Kind::spssDayTime) {
+        appendPadded(out, seconds / secondsPerDay, 1);
+        out += ' ';
+        appendClock(out, seconds % secondsPerDay, fraction, decimals);
+        return true;
+    }
+    const year_month_day date = civilDate(spssEpochDay + seconds / secondsPerDay);
+    const int year = static_cast<int>(date.year());
+    const auto month = static_cast<unsigned>(date.month());
+    switch (display.kind) {
+    case Kind::spssQuarter:
+        appendPadded(out, year, 4);
+        out += 'q';
+        appendPadded(out, (month - 1) / 3 + 1, 1);
+        return true;
+    case Kind::spssMonth:
+        appendPadded(out, year, 4);
+        out += 'm';
+        appendPadded(out, month, 1);
+        return true;
+    case Kind::spssWeek: {
+        // SPSS weeks begin on 1 January, not on a Monday as ISO weeks do.
+        const std::int64_t dayOfYear =
+            spssEpochDay + seconds / secondsPerDay - dayNumber(date.year() / January / 1);
+        appendPadded(out, year, 4);
+        out += 'w';
+        appendPadded(out, dayOfYear / 7 + 1, 1);
+        return true;
+    }
+    case Kind::spssDateTime:
+        appendCivilDate(out, date);
+        out += ' ';
+        appendClock(out, seconds % secondsPerDay, fraction, decimals);
+        return true;
+    default:
+        appendCivilDate(out, date);
+        return true;
+    }
+}
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+DateDisplay spssDisplay(std::string_view format) {
+    std::size_t letters = 0;
+    std::string name;
+    while (letters < format.size() && std::isalpha(static_cast<unsigned char>(format[letters]))) {
+        name += upper(format[letters++]);
+    }
+    struct Entry {
+        std::string_view name;
+        Kind kind;
+    };
+    static constexpr Entry entries[] = {
+        {"DATE", Kind::spssDate},         {"ADATE", Kind::spssDate},
+        {"EDATE", Kind::spssDate},        {"JDATE", Kind::spssDate},
+        {"SDATE", Kind::spssDate},        {"QYR", Kind::spssQuarter},
+        {"MOYR", Kind::spssMonth},        {"WKYR", Kind::spssWeek},
+        {"DATETIME", Kind::spssDateTime}, {"YMDHMS", Kind::spssDateTime},
+        {"TIME", Kind::spssTime},         {"DTIME", Kind::spssDayTime},
+    };
+    for (const Entry& entry : entries) {
+        if (entry.name == name) {
+            DateDisplay display{entry.kind, 0};
+            const std::size_t point = format.find('.', letters);
+            if (point != std::string_view::npos) {
+                int decimals = 0;
+                for (char c : format.substr(point + 1)) {
+                    if (c < '0' || c > '9') {
+                        break;
+                    }
+                    decimals = decimals * 10 + (c - '0');
+                    if (decimals > 6) {
+                        break;
+                    }
+                }
+                // Beyond microseconds a double of seconds since 1582 holds no more digits.
+                display.decimals = std::min(decimals, 6);
+            }
+            return display;
+        }
+    }
+    return {};
+}
+
+DateDisplay stataDisplay(std::string_view format) {
+    std::size_t at = 1; // past the '%'
+    if (at < format.size() && format[at] == '-') {
+        ++at;
+    }
+    if (at < format.size() && format[at] == 'd') {
+        return {Kind::stataDay, 0}; // the %d of Stata before version 10
+    }
+    if (at + 1 >= format.size() || format[at] != 't') {
+        return {};
+    }
+    switch (format[at + 1]) {
+    case 'd':
+        return {Kind::stataDay, 0};
+    case 'c':
+        return {Kind::stataClock, 0};
+    case 'C':
+        return {Kind::stataLeapClock, 0};
+    case 'w':
+        return {Kind::stataWeek, 0};
+    case 'm':
+        return {Kind::stataMonth, 0};
+    case 'q':
+        return {Kind::stataQuarter, 0};
+    case 'h':
+        return {Kind::stataHalf, 0};
+    case 'y':
+        return {Kind::stataYear, 0};
+    default:
+        return {}; // %tb business calendars need their calendar file; %tg is generic
+    }
+}
+
+} // namespace
+
+DateDisplay dateDisplayOf(std::string_view format) {
+    if (format.empty()) {
+        return {};
+    }
+    return format.front() == '%' ? stataDisplay(format) : spssDisplay(format);
+}
+
+bool appendDateText(double value, DateDisplay display, std::string& out) {
+    const std::size_t start = out.size();
+    bool appended = false;
+    switch (display.kind) {
+    case Kind::none:
+        return false;
+    case Kind::stataDay:
+        appended = appendStataDay(out, value);
+        break;
+    case Kind::stataClock:
+    case Kind::stataLeapClock:
+        appended = appendStataClock(out, value, display.kind == Kind::stataLeapClock);
+        break;
+    case Kind::stataWeek:
+        appended = appendStataPeriod(out, value, 52, 'w');
+        break;
+    case Kind::stataMonth:
+        appended = appendStataPeriod(out, value, 12, 'm');
+        break;
+    case Kind::stataQuarter:
+        appended = appendStataPeriod(out, value, 4, 'q');
+        break;
+    case Kind::stataHalf:
+        appended = appendStataPeriod(out, value, 2, 'h');
+        break;
+    case Kind::stataYear:
+        appended = std::floor(value) >= 1 && std::floor(value) <= 9999;
+        if (appended) {
+            appendPadded(out, static_cast<std::int64_t>(std::floor(value)), 4);
+        }
+        break;
+    default:
+        appended = appendSpss(out, value, display);
+        break;
+    }
+    if (!appended) {
+        out.resize(start);
+    }
+    return appended;
+}
+
+} // namespace lumetra

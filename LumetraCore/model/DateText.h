@@ -1,0 +1,59 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lumetra {
+
+// How a number with a date or time display format reads as a date. SPSS keeps dates as seconds
+// since 14 October 1582; Stata counts days, milliseconds, weeks, months, quarters or half-years
+// since 1960.
+struct DateDisplay {
+    enum class Kind {
+        none, // not a date format: the number stays a number
+        spssDate,
+        spssQuarter,
+        spssMonth,
+        spssWeek,
+        spssDateTime,
+        spssTime,
+        spssDayTime,
+        stataDay,
+        stataClock,
+        stataLeapClock, // %tC: milliseconds that count leap seconds
+        stataWeek,
+        stataMonth,
+        stataQuarter,
+        stataHalf,
+        stataYear,
+    };
+    Kind kind = Kind::none;
+    // Decimals of the seconds, from an SPSS format such as DATETIME23.2.
+    int decimals = 0;
+
+    bool isDate() const { return kind != Kind::none; }
+
+    friend bool operator==(const DateDisplay&, const DateDisplay&) = default;
+};
+
+// The date reading of a variable's display format ("DATE11", "%tdCCYY-NN-DD", "%tc", "%d"…);
+// Kind::none for every other format, business calendars (%tb) and SPSS's WKDAY and MONTH,
+// which are plain numbers.
+DateDisplay dateDisplayOf(std::string_view format);
+
+// Appends the ISO 8601 text of value ("2024-03-15", "2024-03-15 13:45:00", "2024q1",
+// "2024m3", "2024w11", "13:45:00") and returns true; returns false, appending nothing, when
+// the value is not finite or lies outside the years 1 to 9999 (or before the SPSS calendar
+// begins, or is a negative duration), so that the caller keeps the number's own text.
+bool appendDateText(double value, DateDisplay display, std::string& out);
+
+inline std::optional<std::string> dateText(double value, DateDisplay display) {
+    std::string text;
+    if (!appendDateText(value, display, text)) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+} // namespace lumetra
