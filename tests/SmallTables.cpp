@@ -21,7 +21,14 @@ std::shared_ptr<const DataTable> makeTable(const ScratchDirectory& folder,
             }
             auto* variable = writer.addVariable(
                 column.name, column.isText ? READSTAT_TYPE_STRING : READSTAT_TYPE_DOUBLE,
-                column.isText ? width : 0);
+                column.isText ? width : 0, {}, column.format);
+            if (!column.labels.empty()) {
+                auto* set = writer.addLabelSet(READSTAT_TYPE_DOUBLE, column.name + "_labels");
+                for (const auto& [value, label] : column.labels) {
+                    readstat_label_double_value(set, value, label.c_str());
+                }
+                readstat_variable_set_label_set(variable, set);
+            }
             for (auto [lo, hi] : column.missingRanges) {
                 if (lo == hi) {
                     readstat_variable_add_missing_double_value(variable, lo);

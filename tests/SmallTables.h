@@ -16,6 +16,8 @@ struct ColumnSpec {
     std::vector<Cell> cells;
     bool isText = false;
     std::vector<std::pair<double, double>> missingRanges = {};
+    std::vector<std::pair<double, std::string>> labels = {};
+    std::string format = {};
 };
 
 // Writes the columns as a plain .sav in folder (ReadStat's writer) and opens it.

@@ -2,6 +2,7 @@
 
 #include "LumetraCore/model/Cell.h"
 #include "LumetraCore/model/FileIdentity.h"
+#include "LumetraCore/model/Frequencies.h"
 #include "LumetraCore/model/Progress.h"
 #include "LumetraCore/model/ReaderProcessOptions.h"
 #include "LumetraCore/model/Summary.h"
@@ -19,6 +20,14 @@
 #include <vector>
 
 namespace lumetra {
+
+// What one pass over a variable's values tells.
+struct VariableStatistics {
+    Summary summary;
+    Frequencies frequencies;
+
+    friend bool operator==(const VariableStatistics&, const VariableStatistics&) = default;
+};
 
 // One opened SPSS or Stata file: its dictionary, its value-label sets and its rows, which live
 // in an unlinked spool file for exactly as long as the table does.
@@ -66,8 +75,16 @@ public:
     // The same for several variables in one pass over the rows.
     std::vector<Summary> summaries(std::span<const std::size_t> columns,
                                    std::stop_token stop = {}) const;
+    // The statistics of each variable (numeric ones; a text variable's are empty) and its
+    // frequency table, in the same one pass.
+    std::vector<VariableStatistics> statistics(std::span<const std::size_t> columns,
+                                               std::stop_token stop = {}) const;
 
 private:
+    template <typename Visit>
+    void scanColumns(std::span<const std::size_t> columns, std::stop_token stop,
+                     Visit&& visit) const;
+
     TableDictionary dictionary;
     RowSpool rows;
     std::string sourceName;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "LumetraCore/model/Cell.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumetra {
+
+// One line of a frequency table.
+struct FrequencyRow {
+    enum class Status { valid, userMissing, systemMissing };
+
+    Cell value = Cell::missing(".");
+    std::string label; // the value's label, "" for none
+    Status status = Status::valid;
+    std::int64_t count = 0;
+    double percent = 0;                      // of every row
+    std::optional<double> validPercent;      // of the valid rows; valid values only
+    std::optional<double> cumulativePercent; // running total of validPercent
+
+    friend bool operator==(const FrequencyRow&, const FrequencyRow&) = default;
+};
+
+// How often each value of one variable occurs: the valid values in ascending order, then the
+// user-missing values, then the missing codes ("." and Stata's ".a" … ".z"), as statistics
+// programs lay the table out.
+struct Frequencies {
+    // A table of more lines than this is no longer read as a table.
+    static constexpr std::size_t maxValues = 1000;
+
+    std::vector<FrequencyRow> rows; // empty when tooManyValues
+    std::int64_t total = 0;
+    std::int64_t validCount = 0;
+    bool tooManyValues = false;
+
+    friend bool operator==(const Frequencies&, const Frequencies&) = default;
+};
+
+} // namespace lumetra

@@ -1,0 +1,93 @@
+#include "LumetraCore/table/FrequencyCounter.h"
+
+#include "LumetraCore/model/UnicodeText.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace lumetra {
+
+void FrequencyCounter::overflow() {
+    overflowed = true;
+    numbers = {};
+    texts = {};
+    codes = {};
+}
+
+Frequencies FrequencyCounter::result(const Variable& variable) const {
+    Frequencies table;
+    table.total = total;
+    if (overflowed) {
+        table.tooManyValues = true;
+        return table;
+    }
+    using Status = FrequencyRow::Status;
+    auto row = [&](Cell value, std::int64_t count) {
+        FrequencyRow line;
+        line.status = value.isMissingCode()       ? Status::systemMissing
+                      : variable.isMissing(value) ? Status::userMissing
+                                                  : Status::valid;
+        auto label = variable.labels.find(value.displayText());
+        if (label != variable.labels.end()) {
+            line.label = label->second;
+        }
+        line.value = std::move(value);
+        line.count = count;
+        return line;
+    };
+    std::vector<FrequencyRow> lines;
+    lines.reserve(numbers.size() + texts.size() + codes.size());
+    std::vector<std::pair<double, std::int64_t>> sortedNumbers;
+    sortedNumbers.reserve(numbers.size());
+    for (const auto& [key, count] : numbers) {
+        sortedNumbers.emplace_back(std::bit_cast<double>(key), count);
+    }
+    // NaN, which no file should hold as a value, goes last instead of breaking the order.
+    std::sort(sortedNumbers.begin(), sortedNumbers.end(), [](const auto& a, const auto& b) {
+        return !std::isnan(a.first) && (std::isnan(b.first) || a.first < b.first);
+    });
+    for (const auto& [value, count] : sortedNumbers) {
+        lines.push_back(row(Cell::number(value), count));
+    }
+    std::vector<std::pair<std::string, std::int64_t>> sortedTexts(texts.begin(), texts.end());
+    std::stable_sort(sortedTexts.begin(), sortedTexts.end(), [](const auto& a, const auto& b) {
+        return compareCanonically(a.first, b.first) < 0;
+    });
+    for (const auto& [value, count] : sortedTexts) {
+        lines.push_back(row(Cell::text(value), count));
+    }
+    for (const auto& [code, count] : codes) {
+        lines.push_back(row(Cell::missing(code), count));
+    }
+    // Valid values first, then user-missing, then missing codes, each in value order.
+    std::stable_partition(lines.begin(), lines.end(),
+                          [](const FrequencyRow& line) { return line.status == Status::valid; });
+    std::stable_partition(lines.begin(), lines.end(), [](const FrequencyRow& line) {
+        return line.status != Status::systemMissing;
+    });
+
+    for (const FrequencyRow& line : lines) {
+        if (line.status == Status::valid) {
+            table.validCount += line.count;
+        }
+    }
+    double cumulative = 0;
+    std::int64_t runningValid = 0;
+    for (FrequencyRow& line : lines) {
+        line.percent = 100.0 * static_cast<double>(line.count) / static_cast<double>(total);
+        if (line.status == Status::valid) {
+            runningValid += line.count;
+            line.validPercent =
+                100.0 * static_cast<double>(line.count) / static_cast<double>(table.validCount);
+            // From the running count, not a sum of rounded percents: the last line is exactly 100.
+            cumulative =
+                100.0 * static_cast<double>(runningValid) / static_cast<double>(table.validCount);
+            line.cumulativePercent = cumulative;
+        }
+    }
+    table.rows = std::move(lines);
+    return table;
+}
+
+} // namespace lumetra
