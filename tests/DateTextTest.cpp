@@ -3,9 +3,8 @@
 // 1960-01-01 for Stata.
 #include "LumetraCore/model/DateText.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace lumetra {
@@ -129,7 +128,7 @@ TEST(DateText, KeepsTheNumberForValuesNoCalendarHolds) {
         double value;
     };
     const Case cases[] = {
-        {"DATE11", -1.0}, // before the SPSS calendar begins
+        {"DATE11", -1.0},           // before the SPSS calendar begins
         {"DATE11", 265621680000.0}, // the year 10000
         {"DATE11", 6.3e11},         // about the year 20016
         {"DATETIME20", huge},

@@ -18,7 +18,9 @@ protected:
 
     void SetUp() override {
         const Cell m = Cell::missing(".");
-        auto n = [](double x) { return Cell::number(x); };
+        auto n = [](double x) {
+            return Cell::number(x);
+        };
         table = testing::makeTable(
             folder,
             {{"answer",
@@ -61,19 +63,14 @@ TEST_F(PresentationTest, ShowsLabelsAndDatesOnlyWhenAsked) {
     const Presentation dates{.isoDates = true};
     const Presentation both{true, true};
     const Case cases[] = {
-        {0, 0, exact, "1"},
-        {0, 0, labels, "Yes"},
+        {0, 0, exact, "1"},           {0, 0, labels, "Yes"},
         {0, 4, labels, "Refused"}, // user-missing values keep their labels
         {0, 3, labels, "3"},       // unlabelled
-        {0, 5, labels, "."},
-        {0, 0, dates, "1"},
-        {1, 0, exact, "13929840000"},
-        {1, 0, dates, "2024-03-15"},
-        {1, 1, both, "2024-03-16"},
-        {1, 3, dates, "1582-10-14"},
+        {0, 5, labels, "."},          {0, 0, dates, "1"},
+        {1, 0, exact, "13929840000"}, {1, 0, dates, "2024-03-15"},
+        {1, 1, both, "2024-03-16"},   {1, 3, dates, "1582-10-14"},
         {1, 7, dates, "-5"}, // no calendar holds it: the number stays
-        {1, 2, dates, "."},
-        {2, 1, both, "bob"},
+        {1, 2, dates, "."},           {2, 1, both, "bob"},
     };
     for (const Case& test : cases) {
         EXPECT_EQ(shown(test.column, test.row, test.presentation), test.expected)
@@ -156,7 +153,7 @@ TEST_F(PresentationTest, FindValueSearchesOnwardAndWrapsOnce) {
     const Case cases[] = {
         {0, "yes", labels, 0, 0},
         {0, "yes", labels, 1, 6},
-        {0, "YES", labels, 7, 0}, // wraps to the top, case does not matter
+        {0, "YES", labels, 7, 0},        // wraps to the top, case does not matter
         {0, "yes", {}, 0, std::nullopt}, // codes are shown, not labels
         {0, "2", {}, 3, 7},
         {0, "refused", labels, 5, 4}, // wraps past the end back to the row before the start

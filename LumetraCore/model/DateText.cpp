@@ -44,8 +44,8 @@ constexpr std::array<year_month_day, 27> leapSecondMidnights = {
 
 void appendPadded(std::string& out, std::int64_t number, int width) {
     char digits[24];
-    const int length = std::snprintf(digits, sizeof digits, "%0*lld", width,
-                                     static_cast<long long>(number));
+    const int length =
+        std::snprintf(digits, sizeof digits, "%0*lld", width, static_cast<long long>(number));
     out.append(digits, static_cast<std::size_t>(length));
 }
 
@@ -136,9 +136,9 @@ bool appendStataClock(std::string& out, double value, bool countsLeapSeconds) {
             milliseconds -= counted * 1000;
         }
     }
-    const std::int64_t day = stataEpochDay + (milliseconds >= 0
-                                                  ? milliseconds / millisecondsPerDay
-                                                  : -((-milliseconds - 1) / millisecondsPerDay) - 1);
+    const std::int64_t day =
+        stataEpochDay + (milliseconds >= 0 ? milliseconds / millisecondsPerDay
+                                           : -((-milliseconds - 1) / millisecondsPerDay) - 1);
     if (day < firstDay || day > lastDay) {
         return false;
     }
@@ -180,8 +180,7 @@ bool appendSpss(std::string& out, double value, DateDisplay display) {
     if (isDuration && !(value < 1e12)) {
         return false;
     }
-    const int decimals =
-        display.kind == Kind::spssDateTime || isDuration ? display.decimals : 0;
+    const int decimals = display.kind == Kind::spssDateTime || isDuration ? display.decimals : 0;
     if (!spssSeconds(value, decimals, seconds, fraction)) {
         return false;
     }
@@ -244,12 +243,10 @@ DateDisplay spssDisplay(std::string_view format) {
         Kind kind;
     };
     static constexpr Entry entries[] = {
-        {"DATE", Kind::spssDate},         {"ADATE", Kind::spssDate},
-        {"EDATE", Kind::spssDate},        {"JDATE", Kind::spssDate},
-        {"SDATE", Kind::spssDate},        {"QYR", Kind::spssQuarter},
-        {"MOYR", Kind::spssMonth},        {"WKYR", Kind::spssWeek},
-        {"DATETIME", Kind::spssDateTime}, {"YMDHMS", Kind::spssDateTime},
-        {"TIME", Kind::spssTime},         {"DTIME", Kind::spssDayTime},
+        {"DATE", Kind::spssDate},       {"ADATE", Kind::spssDate}, {"EDATE", Kind::spssDate},
+        {"JDATE", Kind::spssDate},      {"SDATE", Kind::spssDate}, {"QYR", Kind::spssQuarter},
+        {"MOYR", Kind::spssMonth},      {"WKYR", Kind::spssWeek},  {"DATETIME", Kind::spssDateTime},
+        {"YMDHMS", Kind::spssDateTime}, {"TIME", Kind::spssTime},  {"DTIME", Kind::spssDayTime},
     };
     for (const Entry& entry : entries) {
         if (entry.name == name) {

@@ -66,8 +66,8 @@ std::vector<VariableStatistics> DataTable::statistics(std::span<const std::size_
     std::vector<VariableStatistics> results;
     results.reserve(columns.size());
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        results.push_back({accumulators[i].result(),
-                           counters[i].result(dictionary.variables[columns[i]])});
+        results.push_back(
+            {accumulators[i].result(), counters[i].result(dictionary.variables[columns[i]])});
     }
     return results;
 }

@@ -35,9 +35,9 @@ std::optional<std::int64_t> searchRows(const DataTable& table, std::size_t colum
 } // namespace
 
 bool containsIgnoringCase(std::string_view text, std::string_view query) {
-    return std::search(text.begin(), text.end(), query.begin(), query.end(), [](char a, char b) {
-               return foldedAscii(a) == foldedAscii(b);
-           }) != text.end() ||
+    return std::search(text.begin(), text.end(), query.begin(), query.end(),
+                       [](char a, char b) { return foldedAscii(a) == foldedAscii(b); }) !=
+               text.end() ||
            query.empty();
 }
 
