@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         RowSpool spool("/tmp");
         TableDictionary dictionary =
-            reader::parseSource(input.descriptor(), format, "fuzz", spool, {});
+            reader::parseSource(input.descriptor(), format, "fuzz", spool, {}).dictionary;
         DataTable table("fuzz", std::move(dictionary), std::move(spool));
         RowScanner scanner(table.spool());
         while (scanner.next() != nullptr) {

@@ -4,6 +4,7 @@
 #include "reader/ReadStatHandlers.h"
 #include "reader/SourceInput.h"
 #include "reader/StataLayout.h"
+#include "OrvoKit/SystemError.h"
 
 #include <cstdlib>
 #include <limits>
@@ -33,8 +34,9 @@ using ParserOwner = std::unique_ptr<readstat_parser_t, decltype(&readstat_parser
 
 } // namespace
 
-TableDictionary parseSource(int inputDescriptor, SourceFormat format, const std::string& sourceName,
-                            RowSpool& spool, const std::function<void(double fraction)>& progress) {
+ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::string& sourceName,
+                         RowSpool& spool, const std::function<void(double fraction)>& progress,
+                         const std::string& encoding) {
     ParserOwner parser(readstat_parser_init(), &readstat_parser_free);
     if (!parser) {
         throw orvo::OrvoError("Cannot initialize table reader.");
@@ -56,6 +58,11 @@ TableDictionary parseSource(int inputDescriptor, SourceFormat format, const std:
         // file reaches reads them all; for a file that gives its count, that count still rules.
         readstat_set_row_limit(parser.get(), std::numeric_limits<long>::max());
     }
+    if (!encoding.empty() &&
+        readstat_set_file_character_encoding(parser.get(), encoding.c_str()) != READSTAT_OK) {
+        throw orvo::OrvoError("Cannot read " + orvo::quotedFileName(sourceName) + " as " +
+                              encoding + ".");
+    }
     const char* name = sourceName.c_str();
     readstat_error_t result = format == SourceFormat::spss
                                   ? readstat_parse_sav(parser.get(), name, &handlers)
@@ -65,7 +72,7 @@ TableDictionary parseSource(int inputDescriptor, SourceFormat format, const std:
         throw orvo::OrvoError(readstat_error_message(result));
     }
     handlers.finish(sourceName);
-    return dictionary;
+    return {std::move(dictionary), handlers.replacedByteCount()};
 }
 
 } // namespace lumetra::reader

@@ -4,6 +4,7 @@
 #include "LumetraCore/open/ReaderProtocol.h"
 #include "LumetraCore/spool/RowSpool.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -12,8 +13,15 @@ namespace lumetra::reader {
 // Parses one file with ReadStat, from a descriptor that is already open (the sandboxed reader
 // opens nothing by name): the rows go into spool, the dictionary is returned. Variables come
 // without their value labels, which are in the dictionary's sets. sourceName only names the
-// file in sentences. Throws the failures of reading a file (OrvoError, SystemError).
-TableDictionary parseSource(int inputDescriptor, SourceFormat format, const std::string& sourceName,
-                            RowSpool& spool, const std::function<void(double fraction)>& progress);
+// file in sentences; encoding, when not empty, overrides the one the file declares. Throws the
+// failures of reading a file (OrvoError, SystemError).
+struct ParsedSource {
+    TableDictionary dictionary;
+    // Bytes that were not well-formed UTF-8 after ReadStat's conversion, each now U+FFFD.
+    std::uint64_t replacedBytes = 0;
+};
+ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::string& sourceName,
+                         RowSpool& spool, const std::function<void(double fraction)>& progress,
+                         const std::string& encoding = {});
 
 } // namespace lumetra::reader

@@ -81,17 +81,15 @@ template <typename Sink> void convertValue(readstat_value_t value, Sink&& sink) 
     case READSTAT_TYPE_DOUBLE:
         sink.number(readstat_double_value(value));
         return;
-    default: {
-        std::string scratch;
-        sink.text(utf8FromFile(readstat_string_value(value), scratch));
-    }
+    default:
+        sink.text(readstat_string_value(value)); // the file's bytes, for the sink to make UTF-8
     }
 }
 
 struct CellSink {
     std::optional<Cell> cell;
     void number(double value) { cell = Cell::number(value); }
-    void text(std::string_view value) { cell = Cell::text(std::string(value)); }
+    void text(const char* bytes) { cell = Cell::text(utf8FromFile(bytes)); }
     void missing(std::string_view code) { cell = Cell::missing(std::string(code)); }
 };
 
@@ -135,9 +133,17 @@ void ReadStatHandlers::finish(const std::string& sourceName) {
     writer.finish();
 }
 
-std::string ReadStatHandlers::labelSetName(const char* name) const {
-    return name ? utf8FromFile(std::string_view(name, ::strnlen(name, labelSetNameLimit)))
+std::string ReadStatHandlers::labelSetName(const char* name) {
+    return name ? textFromFile(std::string_view(name, ::strnlen(name, labelSetNameLimit)))
                 : std::string();
+}
+
+std::string ReadStatHandlers::textFromFile(std::string_view bytes) {
+    std::string text = utf8FromFile(bytes);
+    if (text.size() != bytes.size() || text != bytes) {
+        replacedBytes += lumetra::replacedByteCount(bytes);
+    }
+    return text;
 }
 
 int ReadStatHandlers::handleVariable(int, readstat_variable_t* variable, const char* labelSet,
@@ -154,9 +160,10 @@ int ReadStatHandlers::handleVariable(int, readstat_variable_t* variable, const c
             {cellFromValue(readstat_variable_get_missing_range_lo(variable, i)),
              cellFromValue(readstat_variable_get_missing_range_hi(variable, i))});
     }
-    entry.name = utf8FromFile(readstat_variable_get_name(variable));
-    entry.label = utf8FromFile(readstat_variable_get_label(variable));
-    entry.format = utf8FromFile(readstat_variable_get_format(variable));
+    ReadStatHandlers& reader = handlersOf(context);
+    entry.name = reader.textFromFile(readstat_variable_get_name(variable));
+    entry.label = reader.textFromFile(readstat_variable_get_label(variable));
+    entry.format = reader.textFromFile(readstat_variable_get_format(variable));
     dictionary.variables.push_back(std::move(entry));
     dictionary.sets.push_back(handlersOf(context).labelSetName(labelSet));
     return READSTAT_HANDLER_OK;
@@ -170,7 +177,7 @@ int ReadStatHandlers::handleValueLabel(const char* labelSet, readstat_value_t va
     TableDictionary& dictionary = handlersOf(context).dictionary;
     dictionary
         .labels[handlersOf(context).labelSetName(labelSet)][cellFromValue(value).displayText()] =
-        utf8FromFile(label);
+        handlersOf(context).textFromFile(label);
     return READSTAT_HANDLER_OK;
 }
 
@@ -214,7 +221,17 @@ void ReadStatHandlers::appendValue(readstat_value_t value) {
             }
             reader.writer.appendNumber(number);
         }
-        void text(std::string_view text) { reader.writer.appendText(text); }
+        void text(const char* bytes) {
+            if (bytes == nullptr) {
+                reader.writer.appendText({});
+                return;
+            }
+            const std::string_view text = utf8FromFile(bytes, reader.scratch);
+            if (text.data() != bytes) {
+                reader.replacedBytes += lumetra::replacedByteCount(bytes);
+            }
+            reader.writer.appendText(text);
+        }
         void missing(std::string_view code) { reader.writer.appendMissing(code); }
     };
     convertValue(value, SpoolSink{*this});

@@ -46,9 +46,17 @@ public:
     // Completes the spool once the parse has succeeded; throws if the last row is incomplete.
     void finish(const std::string& sourceName);
 
+    // Bytes of the file's texts that were not well-formed UTF-8 and became U+FFFD here.
+    std::uint64_t replacedByteCount() const { return replacedBytes; }
+
 private:
     void appendValue(readstat_value_t value);
-    std::string labelSetName(const char* name) const;
+    std::string labelSetName(const char* name);
+    // A text from the file as well-formed UTF-8, its replacements counted.
+    std::string textFromFile(std::string_view bytes);
+    std::string textFromFile(const char* bytes) {
+        return bytes ? textFromFile(std::string_view(bytes)) : std::string();
+    }
 
     TableDictionary& dictionary;
     SpoolWriter writer;
@@ -57,6 +65,8 @@ private:
     const std::function<void(double)>* progress = nullptr;
     std::size_t pendingCount = 0;
     std::exception_ptr storedFailure;
+    std::uint64_t replacedBytes = 0;
+    std::string scratch;
 };
 
 } // namespace lumetra::reader

@@ -58,9 +58,10 @@ void ReportWriter::failure(const std::exception& error) {
     frame(static_cast<char>(Frame::failure), payload);
 }
 
-void ReportWriter::done(std::uint64_t rowCount) {
+void ReportWriter::done(std::uint64_t rowCount, std::uint64_t replacedBytes) {
     std::string payload;
     appendLittleEndian(payload, rowCount);
+    appendLittleEndian(payload, replacedBytes);
     frame(static_cast<char>(Frame::done), payload);
 }
 

@@ -21,7 +21,8 @@ public:
     void recordEnds(std::span<const std::uint64_t> ends);
     void progress(double fraction);
     void failure(const std::exception& error);
-    void done(std::uint64_t rowCount);
+    // The rows, and the bytes that were no text in the file's encoding (each became U+FFFD).
+    void done(std::uint64_t rowCount, std::uint64_t replacedBytes);
     // Returns false when the application is gone.
     bool flush();
 

@@ -1,9 +1,10 @@
 // lumetra-reader: parses one SPSS or Stata file for Lumetra inside a locked-down process.
-//   lumetra-reader spss|stata SOURCE_NAME PARENT_PID
+//   lumetra-reader spss|stata SOURCE_NAME PARENT_PID [ENCODING]
 // It finds the file, the spool and the report pipe on the descriptors of ReaderProtocol.h, and
 // opens nothing by name.
 #include "LumetraCore/open/ReaderProtocol.h"
 #include "LumetraCore/spool/RowSpool.h"
+#include "reader/LenientConversion.h"
 #include "reader/ParseSource.h"
 #include "reader/ReportWriter.h"
 #include "reader/Sandbox.h"
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
     // A full disk or a closed pipe must surface as errors to report, not as fatal signals.
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
-    const auto format = argc == 4 ? formatFromArgument(argv[1]) : std::nullopt;
+    const auto format = argc == 4 || argc == 5 ? formatFromArgument(argv[1]) : std::nullopt;
     if (!format) {
         return 2;
     }
@@ -35,19 +36,23 @@ int main(int argc, char** argv) {
         reader::lockDown();
         RowSpool spool{orvo::FileHandle(spoolSlot)};
         auto lastReport = std::chrono::steady_clock::now();
-        TableDictionary dictionary =
-            reader::parseSource(inputSlot, *format, argv[2], spool, [&](double fraction) {
+        const std::string encoding = argc == 5 ? argv[4] : "";
+        reader::ParsedSource parsed = reader::parseSource(
+            inputSlot, *format, argv[2], spool,
+            [&](double fraction) {
                 // ReadStat reports every row; a few reports a second are plenty.
                 auto now = std::chrono::steady_clock::now();
                 if (now - lastReport >= std::chrono::milliseconds(100)) {
                     lastReport = now;
                     report.progress(fraction);
                 }
-            });
+            },
+            encoding);
         report.progress(1.0);
-        report.dictionary(dictionary);
+        report.dictionary(parsed.dictionary);
         report.recordEnds(spool.offsets().subspan(1));
-        report.done(static_cast<std::uint64_t>(spool.rowCount()));
+        report.done(static_cast<std::uint64_t>(spool.rowCount()),
+                    parsed.replacedBytes + reader::lenientConversionReplacements());
     } catch (const std::exception& error) {
         report.failure(error);
     }

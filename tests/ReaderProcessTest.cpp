@@ -24,7 +24,7 @@ protected:
 
 // Whatever the reader does wrong, the open fails with one sentence and leaves nothing behind.
 TEST_P(FakeReaderTest, MisbehavingReaderIsADamagedFile) {
-    ReaderProcessOptions options{LUMETRA_FAKE_READER_PATH, 500ms};
+    ReaderProcessOptions options{LUMETRA_FAKE_READER_PATH, 500ms, {}};
     const std::size_t descriptorsBefore = testing::openDescriptorCount();
     try {
         DataTable::open(testing::fixture("mixed-plain.sav"), {}, {}, options);
@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, FakeReaderTest,
                                            "exit", "lies"));
 
 TEST(ReaderProcess, MissingReaderIsAClearError) {
-    ReaderProcessOptions options{"/nonexistent/lumetra-reader"};
+    ReaderProcessOptions options;
+    options.executable = "/nonexistent/lumetra-reader";
     try {
         DataTable::open(testing::fixture("mixed-plain.sav"), {}, {}, options);
         FAIL() << "opened without a reader";

@@ -19,7 +19,8 @@ TEST(Threads, ParseAndEncoderThreadHandRowsOver) {
     ASSERT_TRUE(input.isOpen());
     RowSpool spool(orvo::temporaryDirectory());
     TableDictionary dictionary =
-        reader::parseSource(input.descriptor(), SourceFormat::spss, "many-rows.sav", spool, {});
+        reader::parseSource(input.descriptor(), SourceFormat::spss, "many-rows.sav", spool, {})
+            .dictionary;
     DataTable table("many-rows.sav", std::move(dictionary), std::move(spool));
     ASSERT_EQ(table.rowCount(), 20000);
     for (std::int64_t i = 0; i < table.rowCount(); i += 997) {

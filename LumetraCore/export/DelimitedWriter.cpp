@@ -2,7 +2,6 @@
 
 #include "LumetraCore/export/TextSink.h"
 #include "LumetraCore/model/NumberText.h"
-#include "LumetraCore/spool/RowScanner.h"
 #include "OrvoKit/QuoteField.h"
 
 namespace lumetra {
@@ -18,11 +17,10 @@ void appendField(orvo::ByteBuffer& line, std::string_view field, char separator)
 }
 
 void writeDelimited(const ExportJob& job, char separator) {
-    const DataTable& table = job.table;
     TextSink sink = job.openTextOutput();
     orvo::ByteBuffer& out = sink.pending();
     bool first = true;
-    for (const Variable& variable : table.variables()) {
+    for (const Variable& variable : job.columns.variables()) {
         if (!first) {
             out.append(separator);
         }
@@ -32,7 +30,7 @@ void writeDelimited(const ExportJob& job, char separator) {
     out.append(std::string_view("\r\n"));
     sink.flushIfFull();
 
-    RowScanner scanner(table.spool());
+    ExportRowReader scanner(job.columns);
     while (const std::vector<CellView>* cells = scanner.next()) {
         for (std::size_t i = 0; i < cells->size(); ++i) {
             if (i > 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumetraCore/export/ExportColumns.h"
 #include "LumetraCore/export/RowProgress.h"
 #include "LumetraCore/export/TableFormat.h"
 #include "LumetraCore/export/TextSink.h"
@@ -13,6 +14,8 @@ namespace lumetra {
 // One export, as a format module sees it.
 struct ExportJob {
     const DataTable& table;
+    // The variables to write, and how their cells are shown.
+    const ExportColumns& columns;
     // The file to write, new, in a private staging folder; moved into place once written.
     std::filesystem::path file;
     // Room for the module's own intermediate files, removed afterwards.

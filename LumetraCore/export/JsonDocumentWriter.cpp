@@ -5,27 +5,26 @@
 #include "LumetraCore/model/JsonError.h"
 #include "LumetraCore/model/JsonWriter.h"
 #include "LumetraCore/model/NumberText.h"
-#include "LumetraCore/spool/RowScanner.h"
 
 #include <cmath>
 
 namespace lumetra {
 
 void writeJsonDocument(const ExportJob& job) {
-    const DataTable& table = job.table;
+    const std::vector<Variable>& variables = job.columns.variables();
     TextSink sink = job.openTextOutput();
     std::string head = "{\"variables\":[";
-    for (std::size_t i = 0; i < table.variables().size(); ++i) {
+    for (std::size_t i = 0; i < variables.size(); ++i) {
         if (i > 0) {
             head += ',';
         }
-        appendVariableJson(head, table.variables()[i]);
+        appendVariableJson(head, variables[i]);
     }
     head += "],\"rows\":[";
     sink.write(head);
 
     orvo::ByteBuffer& out = sink.pending();
-    RowScanner scanner(table.spool());
+    ExportRowReader scanner(job.columns);
     while (const std::vector<CellView>* cells = scanner.next()) {
         const std::int64_t index = scanner.nextIndex() - 1;
         out.append(index == 0 ? std::string_view("[") : std::string_view(",["));
@@ -42,7 +41,7 @@ void writeJsonDocument(const ExportJob& job) {
                 }
                 if (!std::isfinite(cell.number())) {
                     throw JsonEncodingError("Row " + std::to_string(index + 1) + " of \u201C" +
-                                            table.variables().at(i).name + "\u201D holds " +
+                                            variables.at(i).name + "\u201D holds " +
                                             numberText(cell.number()) +
                                             ", which JSON cannot express.");
                 }

@@ -57,14 +57,17 @@ void copyToStream(const std::filesystem::path& file, int descriptor) {
 
 struct Export {
     const ExportFormatModule& module;
+    ExportColumns columns;
     RowProgress rows;
     StagingDirectory staging;
     ExportJob job;
 
     Export(const DataTable& table, TableFormat format, const ProgressObserver& progress,
-           std::stop_token stop, int streamDescriptor)
-        : module(exportFormatModule(format)), rows(table.rowCount(), progress, std::move(stop)),
+           std::stop_token stop, int streamDescriptor, const ExportOptions& options)
+        : module(exportFormatModule(format)), columns(table, options),
+          rows(table.rowCount(), progress, std::move(stop)),
           job{.table = table,
+              .columns = columns,
               .file = staging.path() / ("export." + std::string(module.extension)),
               .stagingDirectory = staging.path(),
               .textPreamble = module.byteOrderMark ? byteOrderMark : std::string_view(),
@@ -75,17 +78,18 @@ struct Export {
 } // namespace
 
 void write(const DataTable& table, TableFormat format, const std::filesystem::path& destination,
-           const ProgressObserver& progress, std::stop_token stop) {
+           const ProgressObserver& progress, std::stop_token stop, const ExportOptions& options) {
     const std::filesystem::path target = resolveExportDestination(destination, table.sourceFile());
-    Export run(table, format, progress, std::move(stop), -1);
+    Export run(table, format, progress, std::move(stop), -1, options);
     runModule(run.module, run.job, orvo::quotedFileName(destination));
     run.rows.finished();
     orvo::moveFileAtomically(run.job.file, target);
 }
 
 void writeToStream(const DataTable& table, TableFormat format, int descriptor,
-                   const ProgressObserver& progress, std::stop_token stop) {
-    Export run(table, format, progress, std::move(stop), descriptor);
+                   const ProgressObserver& progress, std::stop_token stop,
+                   const ExportOptions& options) {
+    Export run(table, format, progress, std::move(stop), descriptor, options);
     runModule(run.module, run.job, "to standard output");
     run.rows.finished();
     if (run.job.streamDescriptor < 0) {

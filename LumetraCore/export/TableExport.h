@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumetraCore/export/ExportColumns.h"
 #include "LumetraCore/export/TableFormat.h"
 #include "LumetraCore/model/Progress.h"
 #include "LumetraCore/table/DataTable.h"
@@ -14,13 +15,16 @@ namespace lumetra::TableExport {
 // complete new file or, after any failure or a stop (OperationCancelled), exactly what it was
 // before. A destination that is a symbolic link has the file it points to replaced; one that is
 // the table's own source, or not a regular file, is refused before anything is written.
-// Reports rows written; blocks until done.
+// Reports rows written; blocks until done. options choose variables and show labels or dates;
+// an unknown variable is refused before anything is written.
 void write(const DataTable& table, TableFormat format, const std::filesystem::path& destination,
-           const ProgressObserver& progress = {}, std::stop_token stop = {});
+           const ProgressObserver& progress = {}, std::stop_token stop = {},
+           const ExportOptions& options = {});
 
 // The same to a descriptor that is already open (standard output), which is left open. Text
 // formats stream as they are written; a workbook is built in the staging folder first.
 void writeToStream(const DataTable& table, TableFormat format, int descriptor,
-                   const ProgressObserver& progress = {}, std::stop_token stop = {});
+                   const ProgressObserver& progress = {}, std::stop_token stop = {},
+                   const ExportOptions& options = {});
 
 } // namespace lumetra::TableExport

@@ -3,7 +3,6 @@
 #include "LumetraCore/export/RandomUuid.h"
 #include "LumetraCore/export/WorksheetCells.h"
 #include "LumetraCore/model/UnicodeText.h"
-#include "LumetraCore/spool/RowScanner.h"
 #include "OrvoKit/FileHandle.h"
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
@@ -91,14 +90,14 @@ void writeInlineStringRow(TextSink& sink, std::span<const std::string_view> text
     sink.flushIfFull();
 }
 
-void writeDataSheet(const DataTable& table, std::int64_t rowCount, TextSink& sink,
+void writeDataSheet(const ExportColumns& columns, std::int64_t rowCount, TextSink& sink,
                     RowProgress& progress) {
     std::vector<std::string_view> names;
-    for (const Variable& variable : table.variables()) {
+    for (const Variable& variable : columns.variables()) {
         names.push_back(variable.name);
     }
     writeInlineStringRow(sink, names);
-    RowScanner scanner(table.spool());
+    ExportRowReader scanner(columns);
     orvo::ByteBuffer& out = sink.pending();
     for (std::int64_t index = 0; index < rowCount; ++index) {
         const std::vector<CellView>* cells = scanner.next();
@@ -116,12 +115,12 @@ void writeDataSheet(const DataTable& table, std::int64_t rowCount, TextSink& sin
     sink.write(sheetTail);
 }
 
-void writeMetadataSheet(const DataTable& table, TextSink& sink) {
+void writeMetadataSheet(const std::vector<Variable>& variables, TextSink& sink) {
     const std::array<std::string_view, 7> header = {
         "Variable", "Description", "Type", "Format", "Record", "Value / lower", "Label / upper"};
     writeInlineStringRow(sink, header);
     std::int64_t written = 1;
-    for (const Variable& variable : table.variables()) {
+    for (const Variable& variable : variables) {
         struct Record {
             std::string_view kind;
             std::string first;
@@ -176,10 +175,10 @@ std::unique_ptr<TextSink> openSheet(int index, const std::filesystem::path& stag
     return sink;
 }
 
-void writeWorkbook(const DataTable& table, std::int64_t rowCount,
+void writeWorkbook(const ExportColumns& columns, std::int64_t rowCount,
                    const std::filesystem::path& stagingDirectory,
                    const std::filesystem::path& workbookFile, RowProgress& progress) {
-    checkWorksheetLimits(rowCount, table.variables().size());
+    checkWorksheetLimits(rowCount, columns.variables().size());
     std::vector<orvo::ZipEntry> entries;
     for (const auto& [name, text] : fixedParts()) {
         entries.push_back({name, stagingDirectory / randomUuid()});
@@ -187,19 +186,19 @@ void writeWorkbook(const DataTable& table, std::int64_t rowCount,
     }
     {
         auto data = openSheet(1, stagingDirectory, entries);
-        writeDataSheet(table, rowCount, *data, progress);
+        writeDataSheet(columns, rowCount, *data, progress);
         data->close();
     }
     {
         auto metadata = openSheet(2, stagingDirectory, entries);
-        writeMetadataSheet(table, *metadata);
+        writeMetadataSheet(columns.variables(), *metadata);
         metadata->close();
     }
     orvo::ZipFile::write(entries, workbookFile);
 }
 
 void writeWorkbook(const ExportJob& job) {
-    writeWorkbook(job.table, job.table.rowCount(), job.stagingDirectory, job.file, job.rows);
+    writeWorkbook(job.columns, job.table.rowCount(), job.stagingDirectory, job.file, job.rows);
 }
 
 } // namespace lumetra

@@ -26,7 +26,7 @@ void writeWorkbook(const ExportJob& job);
 
 // The same with the number of rows to write given (normally the table's), so that the limits
 // can be tried without a table of a million rows.
-void writeWorkbook(const DataTable& table, std::int64_t rowCount,
+void writeWorkbook(const ExportColumns& columns, std::int64_t rowCount,
                    const std::filesystem::path& stagingDirectory,
                    const std::filesystem::path& workbookFile, RowProgress& progress);
 

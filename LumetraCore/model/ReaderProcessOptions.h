@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 
 namespace lumetra {
 
@@ -11,6 +12,9 @@ struct ReaderProcessOptions {
     std::filesystem::path executable;
     // A reader that says nothing for this long is stopped.
     std::chrono::milliseconds stallTimeout{30000};
+    // The file's text encoding as iconv names it ("windows-1252"), for a file that declares the
+    // wrong one; empty for the one the file declares.
+    std::string encoding;
 };
 
 } // namespace lumetra

@@ -48,6 +48,18 @@ std::string utf8FromFile(std::string_view bytes) {
     return result;
 }
 
+std::size_t replacedByteCount(std::string_view bytes) {
+    if (isAscii(bytes)) {
+        return 0;
+    }
+    std::size_t count = 0;
+    orvo::forEachCodePoint(bytes, [&](utf8proc_int32_t, std::string_view sequence, bool valid) {
+        count += valid ? 0 : sequence.size();
+        return true;
+    });
+    return count;
+}
+
 std::string_view utf8FromFile(const char* bytes, std::string& scratch) {
     if (bytes == nullptr) {
         return {};

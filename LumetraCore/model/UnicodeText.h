@@ -14,6 +14,9 @@ std::string utf8FromFile(std::string_view bytes);
 // or scratch.
 std::string_view utf8FromFile(const char* bytes, std::string& scratch);
 
+// How many bytes of the text are not well-formed UTF-8: those utf8FromFile replaces.
+std::size_t replacedByteCount(std::string_view bytes);
+
 // The canonically composed (NFC) form of well-formed UTF-8.
 std::string composedText(std::string_view text);
 

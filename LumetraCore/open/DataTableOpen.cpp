@@ -9,8 +9,10 @@
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
 #include "OrvoKit/TemporaryDirectory.h"
+#include "OrvoKit/Utf8.h"
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/stat.h>
 
 namespace lumetra {
@@ -51,12 +53,27 @@ orvo::FileHandle openRegularFile(const std::filesystem::path& path, FileIdentity
     return input;
 }
 
+// Refuses an encoding name iconv does not know before a reader is started for it.
+void checkEncoding(const std::string& encoding, const std::filesystem::path& path) {
+    if (encoding.empty()) {
+        return;
+    }
+    const iconv_t converter = ::iconv_open("UTF-8", encoding.c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        throw orvo::OrvoError("Cannot open " + orvo::quotedFileName(path) + " as \u201C" +
+                              orvo::printableText(encoding) +
+                              "\u201D: this system knows no text encoding of that name.");
+    }
+    ::iconv_close(converter);
+}
+
 } // namespace
 
 std::shared_ptr<const DataTable> DataTable::open(const std::filesystem::path& path,
                                                  const ProgressObserver& progress,
                                                  std::stop_token stop,
                                                  const ReaderProcessOptions& reader) {
+    checkEncoding(reader.encoding, path);
     FileIdentity identity;
     orvo::FileHandle input = openRegularFile(path, identity);
     const SourceFormat format = sniffSourceFormat(readFirstBytes(input, path));
@@ -69,7 +86,8 @@ std::shared_ptr<const DataTable> DataTable::open(const std::filesystem::path& pa
         report.failure->raise();
     }
     try {
-        return tableFromReport(source, std::move(report), std::move(spool), identity);
+        return tableFromReport(source, std::move(report), std::move(spool), identity,
+                               reader.encoding);
     } catch (const orvo::OrvoError&) {
         throw orvo::OrvoError(damagedFileSentence(source));
     }

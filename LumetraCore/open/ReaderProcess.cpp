@@ -143,9 +143,10 @@ ReaderReport runReaderProcess(const ReaderProcessOptions& options, int inputDesc
     std::string executablePath = executable.string();
     std::string formatName(formatArgument(format));
     std::string parent = std::to_string(::getpid());
-    std::array<char*, 5> arguments = {executablePath.data(), formatName.data(),
+    std::string encoding = options.encoding;
+    std::array<char*, 6> arguments = {executablePath.data(), formatName.data(),
                                       const_cast<char*>(sourceName.c_str()), parent.data(),
-                                      nullptr};
+                                      encoding.empty() ? nullptr : encoding.data(), nullptr};
     pid_t pid = 0;
     if (int error = ::posix_spawn(&pid, executablePath.c_str(), actions.get(), attributes.get(),
                                   arguments.data(), environ)) {

@@ -12,7 +12,7 @@ namespace lumetra {
 // nothing else of each other.
 //
 // The reader is started as
-//   lumetra-reader spss|stata SOURCE_NAME PARENT_PID
+//   lumetra-reader spss|stata SOURCE_NAME PARENT_PID [ENCODING]
 // with the file on descriptor 3 (read-only), the table's spool on 4 (already unlinked) and the
 // report pipe on 5; it dies with the process that started it, PARENT_PID. It writes the rows into
 // the spool (SpoolRecord layout) and reports the rest in frames of
@@ -29,7 +29,8 @@ enum class Frame : char {
     recordEnds = 'O', // a batch of row end offsets (u64 each)
     progress = 'P',   // a double from 0 to 1
     failure = 'F',    // 1 byte: system error or not, i32 error number, the sentence
-    done = 'D',       // the row count (u64); nothing may follow it, nor a failure
+    done = 'D',       // the row count (u64), then the count of bytes that were no text in the
+                      // file's encoding and became U+FFFD (u64); nothing may follow it
 };
 
 inline constexpr std::size_t frameHeaderSize = 5;

@@ -96,10 +96,11 @@ void ReportReader::handleFrame(char type, std::string_view payload) {
                               std::string(payload.substr(5))};
             return;
         case Frame::done:
-            if (payload.size() != 8) {
+            if (payload.size() != 16) {
                 throw ReportError();
             }
             report.rowCount = readLittleEndian<std::uint64_t>(payload);
+            report.replacedBytes = readLittleEndian<std::uint64_t>(payload.substr(8));
             return;
         default:
             throw ReportError();

@@ -28,6 +28,7 @@ struct ReaderReport {
     std::vector<std::uint64_t> recordEnds;
     std::optional<ReaderFailure> failure;
     std::optional<std::uint64_t> rowCount; // set by the done frame
+    std::uint64_t replacedBytes = 0;
 };
 
 // Reassembles frames from the bytes as they arrive. The reader process handles hostile files,

@@ -6,14 +6,16 @@ namespace lumetra {
 
 std::shared_ptr<const DataTable> tableFromReport(std::string source, ReaderReport report,
                                                  RowSpool spool,
-                                                 std::optional<FileIdentity> sourceFile) {
+                                                 std::optional<FileIdentity> sourceFile,
+                                                 std::string encoding) {
     if (report.dictionary.variables.size() != report.dictionary.sets.size() || !report.rowCount ||
         *report.rowCount != report.recordEnds.size()) {
         throw orvo::OrvoError("The reader's report is incomplete.");
     }
     spool.adoptRecordEnds(std::move(report.recordEnds));
     return std::make_shared<const DataTable>(std::move(source), std::move(report.dictionary),
-                                             std::move(spool), sourceFile);
+                                             std::move(spool), sourceFile,
+                                             TextDecoding{std::move(encoding), report.replacedBytes});
 }
 
 } // namespace lumetra

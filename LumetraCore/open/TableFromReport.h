@@ -13,6 +13,7 @@ namespace lumetra {
 // OrvoError unless it is complete and consistent with itself and with the spool's size.
 std::shared_ptr<const DataTable> tableFromReport(std::string source, ReaderReport report,
                                                  RowSpool spool,
-                                                 std::optional<FileIdentity> sourceFile = {});
+                                                 std::optional<FileIdentity> sourceFile = {},
+                                                 std::string encoding = {});
 
 } // namespace lumetra

@@ -6,9 +6,9 @@
 namespace lumetra {
 
 DataTable::DataTable(std::string source, TableDictionary dictionary, RowSpool rows,
-                     std::optional<FileIdentity> sourceFile)
+                     std::optional<FileIdentity> sourceFile, TextDecoding decoding)
     : dictionary(std::move(dictionary)), rows(std::move(rows)), sourceName(std::move(source)),
-      sourceIdentity(sourceFile) {
+      sourceIdentity(sourceFile), decoding(std::move(decoding)) {
     if (this->dictionary.sets.size() != this->dictionary.variables.size()) {
         throw orvo::OrvoError("Every variable needs its value-label set name.");
     }

@@ -7,6 +7,7 @@
 #include "LumetraCore/model/ReaderProcessOptions.h"
 #include "LumetraCore/model/Summary.h"
 #include "LumetraCore/model/TableDictionary.h"
+#include "LumetraCore/model/TextDecoding.h"
 #include "LumetraCore/model/Variable.h"
 #include "LumetraCore/spool/RowSpool.h"
 
@@ -42,6 +43,9 @@ public:
     //
     // ReadStat parses in a separate, locked-down reader process (see ReaderProcess): a hostile
     // file can at worst make that process fail, which is reported as a damaged file.
+    // reader.encoding reads the texts in another encoding than the file declares; a name iconv
+    // does not know is refused before the file is read. Bytes that are no text in the encoding
+    // become U+FFFD and are counted in textDecoding(): they never refuse the file.
     static std::shared_ptr<const DataTable> open(const std::filesystem::path& path,
                                                  const ProgressObserver& progress = {},
                                                  std::stop_token stop = {},
@@ -50,7 +54,7 @@ public:
     // A table of these rows. Each variable gets the value labels of its set (whatever labels it
     // came with), so the two can never disagree. sourceFile is the file it was read from, if any.
     DataTable(std::string source, TableDictionary dictionary, RowSpool rows,
-              std::optional<FileIdentity> sourceFile = std::nullopt);
+              std::optional<FileIdentity> sourceFile = std::nullopt, TextDecoding decoding = {});
 
     const std::vector<Variable>& variables() const { return dictionary.variables; }
     // The value-label set name of each variable, "" for none.
@@ -60,6 +64,8 @@ public:
     const std::string& source() const { return sourceName; }
     // The file the table was read from, so that an export never overwrites it.
     const std::optional<FileIdentity>& sourceFile() const { return sourceIdentity; }
+    // The encoding its texts were read in, and how many bytes were no text in it.
+    const TextDecoding& textDecoding() const { return decoding; }
 
     std::int64_t rowCount() const { return rows.rowCount(); }
     const RowSpool& spool() const { return rows; }
@@ -89,6 +95,7 @@ private:
     RowSpool rows;
     std::string sourceName;
     std::optional<FileIdentity> sourceIdentity;
+    TextDecoding decoding;
 };
 
 } // namespace lumetra

@@ -276,7 +276,7 @@ TEST(Window, CancelledWorkLeavesEverythingAsItWas) {
     const auto table = window->state().table;
 
     ::setenv("LUMETRA_FAKE_READER", "stalls", 1); // reports a quarter, then nothing, ever
-    window->setReaderOptions({LUMETRA_FAKE_READER_PATH, std::chrono::hours(1)});
+    window->setReaderOptions({LUMETRA_FAKE_READER_PATH, std::chrono::hours(1), {}});
     window->openTable(fixture("no-rows.sav"));
     ASSERT_TRUE(waitUntil([&] { return window->busyOverlay().detailShown() == "25%"; }));
     window->busyOverlay().cancelButton().click();

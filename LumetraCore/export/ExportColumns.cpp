@@ -1,0 +1,72 @@
+#include "LumetraCore/export/ExportColumns.h"
+
+#include "OrvoKit/OrvoError.h"
+#include "OrvoKit/SystemError.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace lumetra {
+
+ExportColumns::ExportColumns(const DataTable& table) : source(table), chosen(table.variables()) {
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        columns.push_back(i);
+    }
+}
+
+ExportColumns::ExportColumns(const DataTable& table, const ExportOptions& options)
+    : ExportColumns(table) {
+    shown = options.presentation;
+    if (!options.variables.empty()) {
+        std::unordered_map<std::string_view, std::size_t> byName;
+        for (std::size_t i = 0; i < table.variables().size(); ++i) {
+            byName.emplace(table.variables()[i].name, i);
+        }
+        chosen.clear();
+        columns.clear();
+        for (const std::string& name : options.variables) {
+            auto found = byName.find(name);
+            if (found == byName.end()) {
+                throw orvo::OrvoError(orvo::quotedFileName(table.source()) +
+                                      " has no variable \u201C" + name + "\u201D.");
+            }
+            if (std::find(columns.begin(), columns.end(), found->second) != columns.end()) {
+                throw orvo::OrvoError("The variable \u201C" + name + "\u201D is chosen twice.");
+            }
+            columns.push_back(found->second);
+            chosen.push_back(table.variables()[found->second]);
+        }
+    }
+    bool changesCells = false;
+    for (const std::size_t column : columns) {
+        changesCells = changesCells ||
+                       ColumnPresenter(table.variables()[column], shown).changesCells();
+    }
+    whole = !changesCells && chosen.size() == table.variables().size() &&
+            std::is_sorted(columns.begin(), columns.end());
+}
+
+ExportRowReader::ExportRowReader(const ExportColumns& columns)
+    : columns(columns), scanner(columns.table().spool()) {
+    if (!columns.isWholeTable()) {
+        for (const std::size_t column : columns.indices()) {
+            presenters.emplace_back(columns.table().variables()[column], columns.presentation());
+        }
+        scratch.resize(presenters.size());
+        shaped.resize(presenters.size());
+    }
+}
+
+const std::vector<CellView>* ExportRowReader::next() {
+    const std::vector<CellView>* cells = scanner.next();
+    if (cells == nullptr || columns.isWholeTable()) {
+        return cells;
+    }
+    const std::vector<std::size_t>& indices = columns.indices();
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        shaped[i] = presenters[i].present(cells->at(indices[i]), scratch[i]);
+    }
+    return &shaped;
+}
+
+} // namespace lumetra

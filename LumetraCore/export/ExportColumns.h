@@ -1,0 +1,64 @@
+#pragma once
+
+#include "LumetraCore/model/CellPresentation.h"
+#include "LumetraCore/spool/RowScanner.h"
+#include "LumetraCore/table/DataTable.h"
+
+#include <string>
+#include <vector>
+
+namespace lumetra {
+
+// What an export writes beyond the exact table, when asked. The defaults write it exactly.
+struct ExportOptions {
+    // Value labels and dates as a person reads them, instead of the stored values.
+    Presentation presentation;
+    // These variables, in this order; empty for every variable in the table's order.
+    std::vector<std::string> variables;
+
+    friend bool operator==(const ExportOptions&, const ExportOptions&) = default;
+};
+
+// The columns an export writes, resolved against one table.
+class ExportColumns {
+public:
+    // Every variable, exactly.
+    explicit ExportColumns(const DataTable& table);
+    // Throws OrvoError naming the first variable the table does not have, or one named twice.
+    ExportColumns(const DataTable& table, const ExportOptions& options);
+
+    const DataTable& table() const { return source; }
+    // The chosen variables' dictionary entries, in the order written.
+    const std::vector<Variable>& variables() const { return chosen; }
+    const std::vector<std::size_t>& indices() const { return columns; }
+    Presentation presentation() const { return shown; }
+    // Whether the rows are the table's own, every cell as stored and in place.
+    bool isWholeTable() const { return whole; }
+
+private:
+    const DataTable& source;
+    std::vector<Variable> chosen;
+    std::vector<std::size_t> columns;
+    Presentation shown;
+    bool whole = true;
+};
+
+// Reads the rows of an export in order: the scanner's own cells for the whole table, or else
+// the chosen cells as shown.
+class ExportRowReader {
+public:
+    explicit ExportRowReader(const ExportColumns& columns);
+
+    // The next row's cells, valid until the next call; nullptr after the last row.
+    const std::vector<CellView>* next();
+    std::int64_t nextIndex() const { return scanner.nextIndex(); }
+
+private:
+    const ExportColumns& columns;
+    RowScanner scanner;
+    std::vector<ColumnPresenter> presenters;
+    std::vector<std::string> scratch; // one per column, for the texts made for this row
+    std::vector<CellView> shaped;
+};
+
+} // namespace lumetra
