@@ -103,5 +103,57 @@ TEST(Sandbox, RefusesWhatAHijackedReaderWouldTry) {
     EXPECT_FALSE(std::filesystem::exists(folder / "created"));
 }
 
+
+namespace encodings {
+
+ReaderProcessOptions readAs(std::string encoding) {
+    ReaderProcessOptions options;
+    options.encoding = std::move(encoding);
+    return options;
+}
+
+TEST(TextEncoding, AFileThatDeclaresTheWrongEncodingOpensWithReplacementsAndReadsRightInItsOwn) {
+    auto declared = DataTable::open(testing::fixture("misdeclared-1252.sav"));
+    EXPECT_EQ(declared->row(0).at(1), Cell::text("na\uFFFDve"));
+    EXPECT_EQ(declared->variables().at(0).label, "Lieu \uFFFD visiter");
+    // One byte in the value, one in the variable label. (ReadStat itself drops the one in the
+    // value label when it does not convert.)
+    EXPECT_EQ(declared->textDecoding(), (TextDecoding{"", 2}));
+
+    auto reread = DataTable::open(testing::fixture("misdeclared-1252.sav"), {}, {},
+                                  readAs("windows-1252"));
+    EXPECT_EQ(reread->row(0).at(1), Cell::text("na\u00EFve"));
+    EXPECT_EQ(reread->row(1).at(1), Cell::text("plain"));
+    EXPECT_EQ(reread->variables().at(0).label, "Lieu \u00E0 visiter");
+    EXPECT_EQ(reread->variables().at(0).labels.at("1"), "Caf\u00E9");
+    EXPECT_EQ(reread->textDecoding(), (TextDecoding{"windows-1252", 0}));
+}
+
+TEST(TextEncoding, AByteThatIsNoCharacterBecomesAReplacementInsteadOfRefusingTheFile) {
+    // Stata 117 is read as Windows-1252, where the byte 81 means nothing.
+    for (const std::string encoding : {"", "windows-1252"}) {
+        auto table = DataTable::open(testing::fixture("stray-byte.dta"), {}, {}, readAs(encoding));
+        EXPECT_EQ(table->row(0).at(0), Cell::text("a\uFFFDb")) << encoding;
+        EXPECT_EQ(table->textDecoding().replacedBytes, 1u) << encoding;
+    }
+    // The same bytes read as UTF-8, which ReadStat passes through untouched.
+    auto asUtf8 = DataTable::open(testing::fixture("stray-byte.dta"), {}, {}, readAs("UTF-8"));
+    EXPECT_EQ(asUtf8->row(0).at(0), Cell::text("a\uFFFDb"));
+    EXPECT_EQ(asUtf8->textDecoding().replacedBytes, 1u);
+}
+
+TEST(TextEncoding, AnUnknownEncodingIsRefusedWithASentence) {
+    try {
+        DataTable::open(testing::fixture("mixed-plain.sav"), {}, {}, readAs("klingon-8"));
+        FAIL() << "opened";
+    } catch (const orvo::OrvoError& error) {
+        EXPECT_STREQ(error.what(), "Cannot open \u201Cmixed-plain.sav\u201D as \u201Cklingon-8\u201D: "
+                                   "this system knows no text encoding of that name.");
+    }
+    EXPECT_FALSE(hasChildren());
+}
+
+} // namespace encodings
+
 } // namespace
 } // namespace lumetra

@@ -158,6 +158,36 @@ void writeLegacyCodePage(const std::filesystem::path& path) {
     file.finish();
 }
 
+// An SPSS file that declares UTF-8 but holds Windows-1252 text, as files converted by old tools
+// do: "Café" with é as the single byte E9, in a value, a variable label and a value label.
+void writeMisdeclaredEncoding(const std::filesystem::path& path) {
+    SourceWriter file(path, SourceKind::spssPlain);
+    auto* places = file.addLabelSet(READSTAT_TYPE_DOUBLE, "places");
+    readstat_label_double_value(places, 1, "Caf\xE9");
+    auto* place = file.addVariable("place", READSTAT_TYPE_DOUBLE, 0, "Lieu \xE0 visiter", "F8.0");
+    readstat_variable_set_label_set(place, places);
+    auto* word = file.addVariable("word", READSTAT_TYPE_STRING, 12, "", "A12");
+    file.begin(2);
+    for (const char* text : {"na\xEFve", "plain"}) {
+        file.beginRow();
+        file.insertDouble(place, 1);
+        file.insertString(word, text);
+        file.endRow();
+    }
+    file.finish();
+}
+
+// A Stata 117 file (read as Windows-1252) with the byte 81, which is no character there.
+void writeStrayByte(const std::filesystem::path& path) {
+    SourceWriter file(path, SourceKind::stata117);
+    auto* text = file.addVariable("word", READSTAT_TYPE_STRING, 8, "", "%8s");
+    file.begin(1);
+    file.beginRow();
+    file.insertString(text, "a\x81" "b");
+    file.endRow();
+    file.finish();
+}
+
 void writeNoRows(const std::filesystem::path& path, SourceKind kind) {
     SourceWriter file(path, kind);
     file.addVariable("x", READSTAT_TYPE_DOUBLE, 0, "An x", "F8.2");
@@ -299,6 +329,8 @@ void writeFixtures(const std::filesystem::path& folder) {
     writeManyRows(folder / "many-rows.sav");
     writeLongText(folder / "long-text.dta");
     writeLegacyCodePage(folder / "legacy-1252.dta");
+    writeMisdeclaredEncoding(folder / "misdeclared-1252.sav");
+    writeStrayByte(folder / "stray-byte.dta");
     writeSingleNumber(folder / "infinity.sav", std::numeric_limits<double>::infinity());
     writeOpenRanges(folder / "open-ranges.sav", SourceKind::spssPlain);
     writeOpenRanges(folder / "open-ranges.zsav", SourceKind::spssZlib);
