@@ -4,6 +4,7 @@
 #include "LumetraCore/model/NumberText.h"
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
+#include "cli/ColumnNames.h"
 #include "cli/TextTable.h"
 
 #include <cmath>
@@ -44,18 +45,13 @@ std::vector<std::size_t> statisticsColumns(const DataTable& table,
         return columns;
     }
     for (const std::string& name : names) {
-        auto found = std::find_if(variables.begin(), variables.end(),
-                                  [&](const Variable& variable) { return variable.name == name; });
-        if (found == variables.end()) {
-            throw orvo::OrvoError("There is no variable \u201C" + name + "\u201D in " +
-                                  orvo::quotedFileName(table.source()) + ".");
-        }
-        if (!found->isNumeric()) {
+        const std::size_t column = columnNamed(table, name);
+        if (!variables[column].isNumeric()) {
             throw orvo::OrvoError(
                 "\u201C" + name + "\u201D in " + orvo::quotedFileName(table.source()) +
                 " is a text variable; statistics are computed for numeric variables only.");
         }
-        columns.push_back(static_cast<std::size_t>(found - variables.begin()));
+        columns.push_back(column);
     }
     return columns;
 }

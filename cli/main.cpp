@@ -9,6 +9,8 @@
 #include "cli/CommandSuggestion.h"
 #include "cli/ConvertCommand.h"
 #include "cli/DescribeCommand.h"
+#include "cli/FreqCommand.h"
+#include "cli/HeadCommand.h"
 #include "cli/ProgressLine.h"
 #include "cli/SignalStop.h"
 #include "cli/StatsCommand.h"
@@ -34,6 +36,21 @@ struct Options {
     fs::path output;
     fs::path into;
     std::optional<std::string> format;
+    // Reading and showing
+    std::string encoding;
+    bool labels = false;
+    std::optional<std::string> dates;
+    std::vector<std::string> chosenVariables;
+    std::int64_t rowLimit = 10;
+
+    ExportOptions exportOptions() const {
+        return {{.valueLabels = labels, .isoDates = dates.has_value()}, chosenVariables};
+    }
+    ReaderProcessOptions readerOptions() const {
+        ReaderProcessOptions reader;
+        reader.encoding = encoding;
+        return reader;
+    }
 };
 
 // The file a failure concerns and what was being done to it, so its sentence can name both.
@@ -53,9 +70,10 @@ void print(const std::string& text) {
 }
 
 std::shared_ptr<const DataTable> openWithProgress(const fs::path& file, cli::ProgressLine& progress,
-                                                  std::stop_token stop) {
+                                                  std::stop_token stop,
+                                                  const ReaderProcessOptions& reader) {
     if (!progress.isShown()) {
-        return DataTable::open(file, {}, stop);
+        return DataTable::open(file, {}, stop, reader);
     }
     const std::string name = orvo::printableText(file.filename().string());
     auto table = DataTable::open(
@@ -65,28 +83,65 @@ std::shared_ptr<const DataTable> openWithProgress(const fs::path& file, cli::Pro
                 progress.show(fmt::format("Reading {}\u2026 {:.0f}%", name, step.fraction * 100));
             }
         },
-        stop);
+        stop, reader);
     progress.clear();
     return table;
 }
 
-int describe(const Options& options, Context& context) {
-    context.current.path = options.file;
+// A file's texts that were no text in its encoding are worth a word: the encoding is likely wrong.
+void noteReplacedBytes(const DataTable& table) {
+    const std::uint64_t replaced = table.textDecoding().replacedBytes;
+    if (replaced > 0) {
+        std::fprintf(stderr,
+                     "Note: %llu byte%s of %s could not be read as text and show as \uFFFD; "
+                     "try --encoding.\n",
+                     static_cast<unsigned long long>(replaced), replaced == 1 ? "" : "s",
+                     orvo::quotedFileName(table.source()).c_str());
+    }
+}
+
+std::shared_ptr<const DataTable> openTable(const Options& options, const fs::path& file,
+                                           Context& context) {
+    context.current.path = file;
     cli::ProgressLine progress;
-    auto table = openWithProgress(options.file, progress, context.stop);
+    auto table = openWithProgress(file, progress, context.stop, options.readerOptions());
+    noteReplacedBytes(*table);
+    return table;
+}
+
+int describe(const Options& options, Context& context) {
+    auto table = openTable(options, options.file, context);
     print(options.json ? cli::describeJson(*table) : cli::describeText(*table));
     return 0;
 }
 
 int stats(const Options& options, Context& context) {
-    context.current.path = options.file;
-    cli::ProgressLine progress;
-    auto table = openWithProgress(options.file, progress, context.stop);
+    auto table = openTable(options, options.file, context);
     context.current.path.clear(); // what fails from here on names its own subject
     auto columns = cli::statisticsColumns(*table, options.variables);
     auto summaries = table->summaries(columns, context.stop);
     print(options.json ? cli::statisticsJson(*table, columns, summaries)
                        : cli::statisticsText(*table, columns, summaries));
+    return 0;
+}
+
+int head(const Options& options, Context& context) {
+    if (options.rowLimit < 0) {
+        throw cli::UsageError("-n needs a count of rows, 0 or more.");
+    }
+    auto table = openTable(options, options.file, context);
+    context.current.path.clear();
+    print(cli::headText(*table, options.rowLimit, options.exportOptions()));
+    return 0;
+}
+
+int freq(const Options& options, Context& context) {
+    auto table = openTable(options, options.file, context);
+    context.current.path.clear();
+    auto columns = cli::frequencyColumns(*table, options.variables);
+    auto statistics = table->statistics(columns, context.stop);
+    print(options.json ? cli::frequenciesJson(*table, columns, statistics)
+                       : cli::frequenciesText(*table, columns, statistics));
     return 0;
 }
 
@@ -106,9 +161,8 @@ int convertOne(const Options& options, Context& context) {
         throw cli::UsageError(
             "A workbook is no text for a terminal; redirect standard output to a file.");
     }
-    context.current.path = source;
+    auto table = openTable(options, source, context);
     cli::ProgressLine progress;
-    auto table = openWithProgress(source, progress, context.stop);
     context.current = {options.output, "Cannot write"};
     const std::string name = orvo::printableText(options.output.filename().string());
     auto showRows = [&](const Progress& step) {
@@ -120,9 +174,11 @@ int convertOne(const Options& options, Context& context) {
     if (toStandardOutput) {
         context.current.path.clear(); // its sentences say "standard output" themselves
         std::fflush(stdout);
-        TableExport::writeToStream(*table, format, STDOUT_FILENO, showRows, context.stop);
+        TableExport::writeToStream(*table, format, STDOUT_FILENO, showRows, context.stop,
+                                   options.exportOptions());
     } else {
-        TableExport::write(*table, format, options.output, showRows, context.stop);
+        TableExport::write(*table, format, options.output, showRows, context.stop,
+                           options.exportOptions());
     }
     return 0;
 }
@@ -141,7 +197,7 @@ int convertMany(const Options& options, Context& context) {
                                           orvo::printableText(step.file.filename().string())));
             }
         },
-        context.stop);
+        context.stop, options.readerOptions(), options.exportOptions());
     progress.clear();
     print(batchSuccessMessage(options.sources.size(), format) + "\n" +
           orvo::printableText(folder.string()) + "\n");
@@ -200,9 +256,43 @@ int main(int argc, char** argv) {
     outputOption->excludes(intoOption);
     convertCommand->add_option("--to", options.format, "The format: csv, tsv, json or xlsx")
         ->transform(CLI::IsMember({"csv", "tsv", "json", "xlsx"}, CLI::ignore_case));
+    convertCommand
+        ->add_option("--variables", options.chosenVariables,
+                     "Write only these variables, in this order (a,b,c)")
+        ->delimiter(',');
 
-    if (auto suggestion =
-            cli::unknownCommandSuggestion(argc, argv, {"describe", "stats", "convert"})) {
+    auto* headCommand = app.add_subcommand("head", "Print the first rows as a readable table.");
+    headCommand->add_option("FILE", options.file, "The .sav, .zsav or .dta file")->required();
+    headCommand->add_option("-n,--rows", options.rowLimit, "How many rows (default 10)");
+    headCommand
+        ->add_option("--variables", options.chosenVariables,
+                     "Show only these variables, in this order (a,b,c)")
+        ->delimiter(',');
+
+    auto* freqCommand = app.add_subcommand(
+        "freq", "Print the frequency table of each variable: count, percent, valid percent and "
+                "cumulative percent of every value, missing values last.");
+    freqCommand->add_option("FILE", options.file, "The .sav, .zsav or .dta file")->required();
+    freqCommand->add_option("VARIABLE", options.variables, "The variables to count")->required();
+    freqCommand->add_flag("--json", options.json, "Print a JSON array instead of tables");
+
+    for (CLI::App* command : {convertCommand, headCommand}) {
+        command->add_flag("--labels", options.labels,
+                          "Show value labels instead of the values they label");
+        command
+            ->add_option("--dates", options.dates,
+                         "iso: show date and time variables as ISO 8601 (2024-03-15 13:45:00)")
+            ->check(CLI::IsMember({"iso"}));
+    }
+    for (CLI::App* command :
+         {describeCommand, statsCommand, convertCommand, headCommand, freqCommand}) {
+        command->add_option("--encoding", options.encoding,
+                            "Read the file's texts in this encoding (windows-1252, latin1, "
+                            "GBK, Shift_JIS…) instead of the one it declares");
+    }
+
+    if (auto suggestion = cli::unknownCommandSuggestion(
+            argc, argv, {"describe", "stats", "convert", "head", "freq"})) {
         std::fprintf(stderr, "%s\nRun lumetra-cli --help for every command.\n",
                      suggestion->c_str());
         return 2;
@@ -225,6 +315,10 @@ int main(int argc, char** argv) {
             status = describe(options, context);
         } else if (statsCommand->parsed()) {
             status = stats(options, context);
+        } else if (headCommand->parsed()) {
+            status = head(options, context);
+        } else if (freqCommand->parsed()) {
+            status = freq(options, context);
         } else {
             status = intoOption->count() > 0 ? convertMany(options, context)
                                              : convertOne(options, context);

@@ -21,8 +21,8 @@ constexpr char replacementCharacter[] = "\xEF\xBF\xBD";
 
 // Every caller in the reader converts to UTF-8 (ReadStat's output encoding), so U+FFFD is
 // written as its UTF-8 bytes.
-extern "C" std::size_t iconv(iconv_t converter, char** input, std::size_t* inputLeft,
-                             char** output, std::size_t* outputLeft) {
+extern "C" std::size_t iconv(iconv_t converter, char** input, std::size_t* inputLeft, char** output,
+                             std::size_t* outputLeft) {
     static const auto convert = reinterpret_cast<IconvFunction>(::dlsym(RTLD_NEXT, "iconv"));
     if (convert == nullptr) {
         errno = EBADF;

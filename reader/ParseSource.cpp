@@ -1,10 +1,10 @@
 #include "reader/ParseSource.h"
 
 #include "OrvoKit/OrvoError.h"
+#include "OrvoKit/SystemError.h"
 #include "reader/ReadStatHandlers.h"
 #include "reader/SourceInput.h"
 #include "reader/StataLayout.h"
-#include "OrvoKit/SystemError.h"
 
 #include <cstdlib>
 #include <limits>

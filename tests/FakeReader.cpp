@@ -56,8 +56,8 @@ int main() {
         std::uint64_t end = 1000000;
         std::uint64_t rows = 1;
         send(frame(Frame::recordEnds, std::string(reinterpret_cast<const char*>(&end), 8)) +
-             frame(Frame::done, std::string(reinterpret_cast<const char*>(&rows), 8) +
-                                    std::string(8, '\0')));
+             frame(Frame::done,
+                   std::string(reinterpret_cast<const char*>(&rows), 8) + std::string(8, '\0')));
     }
     return 0; // "silent"
 }

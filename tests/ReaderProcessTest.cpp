@@ -103,7 +103,6 @@ TEST(Sandbox, RefusesWhatAHijackedReaderWouldTry) {
     EXPECT_FALSE(std::filesystem::exists(folder / "created"));
 }
 
-
 namespace encodings {
 
 ReaderProcessOptions readAs(std::string encoding) {
@@ -120,8 +119,8 @@ TEST(TextEncoding, AFileThatDeclaresTheWrongEncodingOpensWithReplacementsAndRead
     // value label when it does not convert.)
     EXPECT_EQ(declared->textDecoding(), (TextDecoding{"", 2}));
 
-    auto reread = DataTable::open(testing::fixture("misdeclared-1252.sav"), {}, {},
-                                  readAs("windows-1252"));
+    auto reread =
+        DataTable::open(testing::fixture("misdeclared-1252.sav"), {}, {}, readAs("windows-1252"));
     EXPECT_EQ(reread->row(0).at(1), Cell::text("na\u00EFve"));
     EXPECT_EQ(reread->row(1).at(1), Cell::text("plain"));
     EXPECT_EQ(reread->variables().at(0).label, "Lieu \u00E0 visiter");
@@ -147,8 +146,9 @@ TEST(TextEncoding, AnUnknownEncodingIsRefusedWithASentence) {
         DataTable::open(testing::fixture("mixed-plain.sav"), {}, {}, readAs("klingon-8"));
         FAIL() << "opened";
     } catch (const orvo::OrvoError& error) {
-        EXPECT_STREQ(error.what(), "Cannot open \u201Cmixed-plain.sav\u201D as \u201Cklingon-8\u201D: "
-                                   "this system knows no text encoding of that name.");
+        EXPECT_STREQ(error.what(),
+                     "Cannot open \u201Cmixed-plain.sav\u201D as \u201Cklingon-8\u201D: "
+                     "this system knows no text encoding of that name.");
     }
     EXPECT_FALSE(hasChildren());
 }

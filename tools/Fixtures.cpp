@@ -183,8 +183,34 @@ void writeStrayByte(const std::filesystem::path& path) {
     auto* text = file.addVariable("word", READSTAT_TYPE_STRING, 8, "", "%8s");
     file.begin(1);
     file.beginRow();
-    file.insertString(text, "a\x81" "b");
+    file.insertString(text, "a\x81"
+                            "b");
     file.endRow();
+    file.finish();
+}
+
+// Dates, times and a labelled answer: seconds since 14 October 1582, as SPSS keeps them.
+void writeDates(const std::filesystem::path& path) {
+    SourceWriter file(path, SourceKind::spssPlain);
+    auto* answers = file.addLabelSet(READSTAT_TYPE_DOUBLE, "answers");
+    readstat_label_double_value(answers, 1, "Yes");
+    readstat_label_double_value(answers, 2, "No");
+    auto* day = file.addVariable("day", READSTAT_TYPE_DOUBLE, 0, "Interview day", "DATE11");
+    auto* stamp = file.addVariable("stamp", READSTAT_TYPE_DOUBLE, 0, "", "DATETIME20");
+    auto* answer = file.addVariable("answer", READSTAT_TYPE_DOUBLE, 0, "Agrees", "F8.0");
+    readstat_variable_set_label_set(answer, answers);
+    constexpr double march15 = 13929840000.0; // 2024-03-15
+    const double rows[][3] = {{march15, march15 + 49500, 1},
+                              {march15 + 86400, march15 + 86400 + 3600, 2},
+                              {march15 + 2 * 86400, march15 + 2 * 86400, 3}};
+    file.begin(3);
+    for (const auto& row : rows) {
+        file.beginRow();
+        file.insertDouble(day, row[0]);
+        file.insertDouble(stamp, row[1]);
+        file.insertDouble(answer, row[2]);
+        file.endRow();
+    }
     file.finish();
 }
 
@@ -331,6 +357,7 @@ void writeFixtures(const std::filesystem::path& folder) {
     writeLegacyCodePage(folder / "legacy-1252.dta");
     writeMisdeclaredEncoding(folder / "misdeclared-1252.sav");
     writeStrayByte(folder / "stray-byte.dta");
+    writeDates(folder / "dates.sav");
     writeSingleNumber(folder / "infinity.sav", std::numeric_limits<double>::infinity());
     writeOpenRanges(folder / "open-ranges.sav", SourceKind::spssPlain);
     writeOpenRanges(folder / "open-ranges.zsav", SourceKind::spssZlib);

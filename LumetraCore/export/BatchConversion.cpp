@@ -63,7 +63,8 @@ private:
 std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sources,
                                    const std::filesystem::path& destination, TableFormat format,
                                    const ProgressObserver& progress, std::stop_token stop,
-                                   const ReaderProcessOptions& reader) {
+                                   const ReaderProcessOptions& reader,
+                                   const ExportOptions& options) {
     if (stop.stop_requested()) {
         throw OperationCancelled();
     }
@@ -88,7 +89,7 @@ std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sou
             }
             try {
                 TableExport::write(*table, format, folder / batchFileName(k, source, format),
-                                   fileProgress.writing(), stop);
+                                   fileProgress.writing(), stop, options);
             } catch (const OperationCancelled&) {
                 throw;
             } catch (const std::exception& error) {

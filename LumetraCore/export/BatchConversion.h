@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumetraCore/export/ExportColumns.h"
 #include "LumetraCore/export/TableFormat.h"
 #include "LumetraCore/model/Progress.h"
 #include "LumetraCore/model/ReaderProcessOptions.h"
@@ -22,7 +23,8 @@ namespace lumetra {
 std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sources,
                                    const std::filesystem::path& destination, TableFormat format,
                                    const ProgressObserver& progress = {}, std::stop_token stop = {},
-                                   const ReaderProcessOptions& reader = {});
+                                   const ReaderProcessOptions& reader = {},
+                                   const ExportOptions& options = {});
 
 // "%03d-" + the source's name without its last extension + "." + the format's extension.
 std::string batchFileName(std::size_t position, const std::filesystem::path& source,

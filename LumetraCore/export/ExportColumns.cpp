@@ -27,8 +27,8 @@ ExportColumns::ExportColumns(const DataTable& table, const ExportOptions& option
         for (const std::string& name : options.variables) {
             auto found = byName.find(name);
             if (found == byName.end()) {
-                throw orvo::OrvoError(orvo::quotedFileName(table.source()) +
-                                      " has no variable \u201C" + name + "\u201D.");
+                throw orvo::OrvoError("There is no variable \u201C" + name + "\u201D in " +
+                                      orvo::quotedFileName(table.source()) + ".");
             }
             if (std::find(columns.begin(), columns.end(), found->second) != columns.end()) {
                 throw orvo::OrvoError("The variable \u201C" + name + "\u201D is chosen twice.");
@@ -39,8 +39,8 @@ ExportColumns::ExportColumns(const DataTable& table, const ExportOptions& option
     }
     bool changesCells = false;
     for (const std::size_t column : columns) {
-        changesCells = changesCells ||
-                       ColumnPresenter(table.variables()[column], shown).changesCells();
+        changesCells =
+            changesCells || ColumnPresenter(table.variables()[column], shown).changesCells();
     }
     whole = !changesCells && chosen.size() == table.variables().size() &&
             std::is_sorted(columns.begin(), columns.end());

@@ -144,9 +144,12 @@ ReaderReport runReaderProcess(const ReaderProcessOptions& options, int inputDesc
     std::string formatName(formatArgument(format));
     std::string parent = std::to_string(::getpid());
     std::string encoding = options.encoding;
-    std::array<char*, 6> arguments = {executablePath.data(), formatName.data(),
-                                      const_cast<char*>(sourceName.c_str()), parent.data(),
-                                      encoding.empty() ? nullptr : encoding.data(), nullptr};
+    std::array<char*, 6> arguments = {executablePath.data(),
+                                      formatName.data(),
+                                      const_cast<char*>(sourceName.c_str()),
+                                      parent.data(),
+                                      encoding.empty() ? nullptr : encoding.data(),
+                                      nullptr};
     pid_t pid = 0;
     if (int error = ::posix_spawn(&pid, executablePath.c_str(), actions.get(), attributes.get(),
                                   arguments.data(), environ)) {

@@ -13,9 +13,9 @@ std::shared_ptr<const DataTable> tableFromReport(std::string source, ReaderRepor
         throw orvo::OrvoError("The reader's report is incomplete.");
     }
     spool.adoptRecordEnds(std::move(report.recordEnds));
-    return std::make_shared<const DataTable>(std::move(source), std::move(report.dictionary),
-                                             std::move(spool), sourceFile,
-                                             TextDecoding{std::move(encoding), report.replacedBytes});
+    return std::make_shared<const DataTable>(
+        std::move(source), std::move(report.dictionary), std::move(spool), sourceFile,
+        TextDecoding{std::move(encoding), report.replacedBytes});
 }
 
 } // namespace lumetra

@@ -1,0 +1,146 @@
+#include "cli/FreqCommand.h"
+
+#include "LumetraCore/model/JsonWriter.h"
+#include "cli/ColumnNames.h"
+#include "cli/TextTable.h"
+
+#include <fmt/format.h>
+
+namespace lumetra::cli {
+
+namespace {
+
+using Status = FrequencyRow::Status;
+
+std::string percentText(const std::optional<double>& percent) {
+    return percent ? fmt::format("{:.1f}", *percent) : std::string();
+}
+
+std::string_view statusName(Status status) {
+    switch (status) {
+    case Status::valid:
+        return "valid";
+    case Status::userMissing:
+        return "user-missing";
+    case Status::systemMissing:
+        return "missing";
+    }
+    return "missing";
+}
+
+std::string variableHeading(const Variable& variable) {
+    return variable.label.empty() ? variable.name
+                                  : fmt::format("{} \u2014 {}", variable.name, variable.label);
+}
+
+void appendValueJson(std::string& out, const Cell& value) {
+    if (value.isNumber()) {
+        appendJsonNumber(out, *value.numberValue());
+    } else if (value.isText()) {
+        appendJsonString(out, value.string());
+    } else if (value.string() == ".") {
+        out += "null";
+    } else {
+        out += "{\"missing\":";
+        appendJsonString(out, value.string());
+        out += '}';
+    }
+}
+
+void appendPercentJson(std::string& out, const std::optional<double>& percent) {
+    if (percent) {
+        appendJsonNumber(out, *percent);
+    } else {
+        out += "null";
+    }
+}
+
+std::string tableText(const Variable& variable, const Frequencies& frequencies) {
+    TextTable output;
+    output.addColumn("");
+    output.addColumn("Value",
+                     variable.isNumeric() ? TextTable::Align::right : TextTable::Align::left, 24);
+    output.addColumn("Label", TextTable::Align::left, 32);
+    for (const char* heading : {"Count", "Percent", "Valid %", "Cumulative %"}) {
+        output.addColumn(heading, TextTable::Align::right);
+    }
+    bool validShown = false;
+    bool missingShown = false;
+    for (const FrequencyRow& row : frequencies.rows) {
+        std::string group;
+        if (row.status == Status::valid && !validShown) {
+            group = "Valid";
+            validShown = true;
+        } else if (row.status != Status::valid && !missingShown) {
+            group = "Missing";
+            missingShown = true;
+        }
+        output.addRow({group, row.value.displayText(), row.label, std::to_string(row.count),
+                       percentText(row.percent), percentText(row.validPercent),
+                       percentText(row.cumulativePercent)});
+    }
+    output.addRow({"Total", "", "", std::to_string(frequencies.total),
+                   frequencies.total > 0 ? "100.0" : "", "", ""});
+    return output.render();
+}
+
+} // namespace
+
+std::vector<std::size_t> frequencyColumns(const DataTable& table,
+                                          const std::vector<std::string>& names) {
+    std::vector<std::size_t> columns;
+    for (const std::string& name : names) {
+        columns.push_back(columnNamed(table, name));
+    }
+    return columns;
+}
+
+std::string frequenciesText(const DataTable& table, const std::vector<std::size_t>& columns,
+                            const std::vector<VariableStatistics>& statistics) {
+    std::string out = fmt::format("{}: {} rows\n", table.source(), table.rowCount());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const Variable& variable = table.variables()[columns[i]];
+        const Frequencies& frequencies = statistics[i].frequencies;
+        out += fmt::format("\n{}\n", fitToWidth(variableHeading(variable), 100));
+        if (frequencies.tooManyValues) {
+            out += fmt::format("More than {} distinct values: no frequency table.\n",
+                               Frequencies::maxValues);
+        } else {
+            out += tableText(variable, frequencies);
+        }
+    }
+    return out;
+}
+
+std::string frequenciesJson(const DataTable& table, const std::vector<std::size_t>& columns,
+                            const std::vector<VariableStatistics>& statistics) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const Frequencies& frequencies = statistics[i].frequencies;
+        out += i > 0 ? ",{\"name\":" : "{\"name\":";
+        appendJsonString(out, table.variables()[columns[i]].name);
+        out += fmt::format(",\"total\":{},\"valid\":{},\"tooManyValues\":{},\"rows\":[",
+                           frequencies.total, frequencies.validCount,
+                           frequencies.tooManyValues ? "true" : "false");
+        for (std::size_t k = 0; k < frequencies.rows.size(); ++k) {
+            const FrequencyRow& row = frequencies.rows[k];
+            out += k > 0 ? ",{\"value\":" : "{\"value\":";
+            appendValueJson(out, row.value);
+            out += ",\"label\":";
+            appendJsonString(out, row.label);
+            out += fmt::format(
+                ",\"status\":\"{}\",\"count\":{},\"percent\":", statusName(row.status), row.count);
+            appendJsonNumber(out, row.percent);
+            out += ",\"validPercent\":";
+            appendPercentJson(out, row.validPercent);
+            out += ",\"cumulativePercent\":";
+            appendPercentJson(out, row.cumulativePercent);
+            out += '}';
+        }
+        out += "]}";
+    }
+    out += "]\n";
+    return out;
+}
+
+} // namespace lumetra::cli

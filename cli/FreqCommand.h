@@ -1,0 +1,25 @@
+#pragma once
+
+#include "LumetraCore/table/DataTable.h"
+
+#include <string>
+#include <vector>
+
+namespace lumetra::cli {
+
+// The named columns, in the order given, of any kind. Throws OrvoError for a name the table lacks.
+std::vector<std::size_t> frequencyColumns(const DataTable& table,
+                                          const std::vector<std::string>& names);
+
+// One frequency table per variable, laid out as statistics programs do: value, label, count,
+// percent, valid percent and cumulative percent; valid values, then missing ones, then a total.
+std::string frequenciesText(const DataTable& table, const std::vector<std::size_t>& columns,
+                            const std::vector<VariableStatistics>& statistics);
+
+// [{"name","total","valid","tooManyValues","rows":[{"value","label","status","count","percent",
+// "validPercent","cumulativePercent"}]}]; a value as the JSON export writes cells, absent
+// percents as null.
+std::string frequenciesJson(const DataTable& table, const std::vector<std::size_t>& columns,
+                            const std::vector<VariableStatistics>& statistics);
+
+} // namespace lumetra::cli

@@ -1,0 +1,35 @@
+#include "cli/HeadCommand.h"
+
+#include "LumetraCore/model/NumberText.h"
+#include "cli/TextTable.h"
+
+#include <fmt/format.h>
+
+namespace lumetra::cli {
+
+std::string headText(const DataTable& table, std::int64_t rowLimit, const ExportOptions& options) {
+    const ExportColumns columns(table, options);
+    TextTable output;
+    output.addColumn("#", TextTable::Align::right);
+    for (const Variable& variable : columns.variables()) {
+        output.addColumn(variable.name,
+                         variable.isNumeric() ? TextTable::Align::right : TextTable::Align::left,
+                         24);
+    }
+    ExportRowReader rows(columns);
+    const std::int64_t shown = std::min(rowLimit, table.rowCount());
+    for (std::int64_t index = 0; index < shown; ++index) {
+        const std::vector<CellView>& cells = *rows.next();
+        std::vector<std::string> line{std::to_string(index + 1)};
+        for (const CellView& cell : cells) {
+            char buffer[maxNumberTextLength];
+            line.emplace_back(cell.kind == Cell::Case::number ? cell.numberDisplayText(buffer)
+                                                              : cell.text);
+        }
+        output.addRow(std::move(line));
+    }
+    return fmt::format("{}: rows 1\u2013{} of {}\n\n{}", table.source(), shown, table.rowCount(),
+                       output.render());
+}
+
+} // namespace lumetra::cli

@@ -1,0 +1,139 @@
+// lumetra-cli's ways of showing a file as a person reads it: head, freq, labels, dates,
+// chosen variables and another encoding.
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace lumetra {
+namespace {
+
+using testing::cliCommand;
+using testing::quotedFixture;
+using testing::runCommand;
+using testing::shellQuoted;
+
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+TEST(CliShow, ConvertShowsLabelsDatesAndChosenVariablesOnlyWhenAsked) {
+    struct Case {
+        std::string options;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"", "day,stamp,answer\r\n13929840000,13929889500,1\r\n13929926400,13929930000,2\r\n"
+             "13930012800,13930012800,3\r\n"},
+        {"--labels", "day,stamp,answer\r\n13929840000,13929889500,Yes\r\n"
+                     "13929926400,13929930000,No\r\n13930012800,13930012800,3\r\n"},
+        {"--dates iso", "day,stamp,answer\r\n2024-03-15,2024-03-15 13:45:00,1\r\n"
+                        "2024-03-16,2024-03-16 01:00:00,2\r\n2024-03-17,2024-03-17 00:00:00,3\r\n"},
+        {"--labels --dates iso --variables answer,day",
+         "answer,day\r\nYes,2024-03-15\r\nNo,2024-03-16\r\n3,2024-03-17\r\n"},
+    };
+    for (const Case& test : cases) {
+        auto result = runCommand(
+            cliCommand("convert " + quotedFixture("dates.sav") + " -o - --to csv " + test.options));
+        ASSERT_EQ(result.status, 0) << result.standardError;
+        EXPECT_EQ(result.standardOutput, std::string(byteOrderMark) + test.expected)
+            << test.options;
+    }
+    // In JSON a label or a date is a string, an unlabelled number stays a number.
+    auto json = runCommand(cliCommand("convert " + quotedFixture("dates.sav") +
+                                      " -o - --to json --labels --dates iso --variables answer"));
+    ASSERT_EQ(json.status, 0) << json.standardError;
+    EXPECT_NE(json.standardOutput.find(R"("rows":[["Yes"],["No"],[3]])"), std::string::npos)
+        << json.standardOutput;
+}
+
+TEST(CliShow, AnUnknownChosenVariableWritesNothing) {
+    testing::ScratchDirectory folder;
+    testing::writeFile(folder / "out.csv", "before");
+    auto result = runCommand(cliCommand("convert " + quotedFixture("dates.sav") + " -o " +
+                                        shellQuoted((folder / "out.csv").string()) +
+                                        " --variables day,nope"));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.standardError,
+              "Cannot write \u201Cout.csv\u201D: There is no variable \u201Cnope\u201D in "
+              "\u201Cdates.sav\u201D.\n");
+    EXPECT_EQ(testing::readFile(folder / "out.csv"), "before");
+    auto twice = runCommand(
+        cliCommand("convert " + quotedFixture("dates.sav") + " -o - --to csv --variables day,day"));
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_EQ(twice.standardError, "The variable \u201Cday\u201D is chosen twice.\n");
+}
+
+TEST(CliShow, HeadPrintsTheFirstRowsAsATable) {
+    auto result =
+        runCommand(cliCommand("head -n 2 --labels --dates iso " + quotedFixture("dates.sav")));
+    ASSERT_EQ(result.status, 0) << result.standardError;
+    EXPECT_EQ(result.standardOutput, "dates.sav: rows 1\u20132 of 3\n\n"
+                                     "#         day                stamp  answer\n"
+                                     "1  2024-03-15  2024-03-15 13:45:00     Yes\n"
+                                     "2  2024-03-16  2024-03-16 01:00:00      No\n");
+    auto plain = runCommand(cliCommand("head --variables answer " + quotedFixture("dates.sav")));
+    EXPECT_EQ(plain.standardOutput, "dates.sav: rows 1\u20133 of 3\n\n"
+                                    "#  answer\n"
+                                    "1       1\n"
+                                    "2       2\n"
+                                    "3       3\n");
+    auto negative = runCommand(cliCommand("head -n -1 " + quotedFixture("dates.sav")));
+    EXPECT_EQ(negative.status, 2);
+}
+
+TEST(CliShow, FreqPrintsValidThenMissingRowsAndJson) {
+    // q2: 1 and 2 valid; 8.5 and 99 in its missing range, 9 a missing value labelled "No answer".
+    auto text = runCommand(cliCommand("freq " + quotedFixture("mixed-plain.sav") + " q2"));
+    ASSERT_EQ(text.status, 0) << text.standardError;
+    EXPECT_EQ(text.standardOutput,
+              "mixed-plain.sav: 5 rows\n\n"
+              "q2 \u2014 Second question\n"
+              "         Value  Label      Count  Percent  Valid %  Cumulative %\n"
+              "Valid        1  Disagree       1     20.0     50.0          50.0\n"
+              "             2  Neutral        1     20.0     50.0         100.0\n"
+              "Missing    8.5                 1     20.0\n"
+              "             9  No answer      1     20.0\n"
+              "            99                 1     20.0\n"
+              "Total                          5    100.0\n");
+
+    auto json = runCommand(cliCommand("freq --json " + quotedFixture("dates.sav") + " answer"));
+    ASSERT_EQ(json.status, 0) << json.standardError;
+    EXPECT_EQ(json.standardOutput,
+              R"([{"name":"answer","total":3,"valid":3,"tooManyValues":false,"rows":[)"
+              R"({"value":1,"label":"Yes","status":"valid","count":1,"percent":33.333333333333336,)"
+              R"("validPercent":33.333333333333336,"cumulativePercent":33.333333333333336},)"
+              R"({"value":2,"label":"No","status":"valid","count":1,"percent":33.333333333333336,)"
+              R"("validPercent":33.333333333333336,"cumulativePercent":66.66666666666667},)"
+              R"({"value":3,"label":"","status":"valid","count":1,"percent":33.333333333333336,)"
+              R"("validPercent":33.333333333333336,"cumulativePercent":100}]}])"
+              "\n");
+
+    auto unknown = runCommand(cliCommand("freq " + quotedFixture("dates.sav") + " nope"));
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.standardError,
+              "There is no variable \u201Cnope\u201D in \u201Cdates.sav\u201D.\n");
+}
+
+TEST(CliShow, EncodingReadsAMisdeclaredFileAndReplacementsAreNoted) {
+    auto declared =
+        runCommand(cliCommand("head --variables word " + quotedFixture("misdeclared-1252.sav")));
+    ASSERT_EQ(declared.status, 0) << declared.standardError;
+    EXPECT_NE(declared.standardOutput.find("na\uFFFDve"), std::string::npos);
+    EXPECT_EQ(declared.standardError,
+              "Note: 2 bytes of \u201Cmisdeclared-1252.sav\u201D could not be read as text and "
+              "show as \uFFFD; try --encoding.\n");
+
+    auto reread = runCommand(cliCommand("head --encoding windows-1252 --variables word " +
+                                        quotedFixture("misdeclared-1252.sav")));
+    ASSERT_EQ(reread.status, 0) << reread.standardError;
+    EXPECT_NE(reread.standardOutput.find("na\u00EFve"), std::string::npos);
+    EXPECT_EQ(reread.standardError, "");
+
+    auto unknown = runCommand(
+        cliCommand("describe --encoding nonsense " + quotedFixture("misdeclared-1252.sav")));
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.standardError,
+              "Cannot open \u201Cmisdeclared-1252.sav\u201D as \u201Cnonsense\u201D: this system "
+              "knows no text encoding of that name.\n");
+}
+
+} // namespace
+} // namespace lumetra
