@@ -79,10 +79,13 @@ VariableDetail::VariableDetail(QWidget* parent) : QWidget(parent) {
         row->addLayout(cell, 1);
     }
     layout->addWidget(statistics);
-    layout->addStretch(1);
+    frequencies = new FrequencyTable(this);
+    layout->addWidget(frequencies, 1);
 }
 
-void VariableDetail::display(const Variable& variable, const std::optional<Summary>& summary) {
+void VariableDetail::display(const Variable& variable, const std::optional<Summary>& summary,
+                             const std::optional<Frequencies>& frequencyCounts,
+                             Presentation presentation) {
     name->setText(QString::fromStdString(variable.name));
     label->setText(QString::fromStdString(variable.label));
     format->setText(QString::fromStdString(variable.format));
@@ -115,6 +118,7 @@ void VariableDetail::display(const Variable& variable, const std::optional<Summa
             statisticValues[i]->setText(statisticText(summary, static_cast<int>(i), locale));
         }
     }
+    frequencies->display(variable, frequencyCounts, presentation);
 }
 
 QString VariableDetail::statisticShown(int position) const {

@@ -1,9 +1,13 @@
 #include "LumetraDirect/grid/DataGrid.h"
 
 #include "LumetraDirect/grid/ColumnWidth.h"
+#include "LumetraDirect/grid/SelectionText.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 
 namespace lumetra::app {
 
@@ -14,7 +18,8 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
     setGridStyle(Qt::SolidLine);
     setWordWrap(false);
     setTextElideMode(Qt::ElideRight);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // Ranges, whole columns (their headers) and whole rows (their numbers) can be copied.
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalHeader()->hide();
@@ -36,6 +41,11 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
             });
     connect(this, &QTableView::clicked, this,
             [this](const QModelIndex& index) { columnClicked(index.column()); });
+    connect(this, &QTableView::pressed, this, [this](const QModelIndex& index) {
+        if (index.column() == 0) {
+            selectRow(index.row());
+        }
+    });
     // Moving through the cells with the keyboard selects the variable under the cursor too.
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
@@ -74,6 +84,35 @@ void DataGrid::applyColumnWidths() {
     }
 }
 
+void DataGrid::setVariableLabelHeaders(bool on) {
+    if (on != model.variableLabelHeaders()) {
+        model.setVariableLabelHeaders(on);
+        applyColumnWidths();
+    }
+}
+
+void DataGrid::focusCell(int row, int column) {
+    const QModelIndex index = model.index(row, column);
+    if (!index.isValid()) {
+        return;
+    }
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+QString DataGrid::selectedText(Presentation presentation) const {
+    return selectionText(model, selectionModel()->selectedIndexes(), presentation);
+}
+
+void DataGrid::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(QCoreApplication::translate("Lumetra", "Copy"), this,
+                   [this] { emit copyRequested(false); });
+    menu.addAction(QCoreApplication::translate("Lumetra", "Copy with Labels"), this,
+                   [this] { emit copyRequested(true); });
+    menu.exec(event->globalPos());
+}
+
 void DataGrid::columnClicked(int column) {
     if (column >= 1) {
         emit variableClicked(column - 1);
@@ -81,6 +120,10 @@ void DataGrid::columnClicked(int column) {
 }
 
 void DataGrid::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        emit copyRequested(false);
+        return;
+    }
     const bool alt = event->modifiers() & Qt::AltModifier;
     if (event->key() == Qt::Key_PageDown || (alt && event->key() == Qt::Key_Right)) {
         emit pageKeyPressed(+1);

@@ -19,7 +19,17 @@ public:
 
     GridModel& gridModel() { return model; }
 
+    // Variable labels in the headers; the columns take the widths of what they then show.
+    void setVariableLabelHeaders(bool on);
+    // Selects one cell of the page and scrolls to it (model column: variables start at 1).
+    void focusCell(int row, int column);
+    // The selected cells as tab-separated text (see selectionText).
+    QString selectedText(Presentation presentation) const;
+
 signals:
+    // Ctrl+C on the grid, or Copy and Copy with Labels from its menu.
+    void copyRequested(bool withLabels);
+
     // A click on a variable's header or on any of its cells.
     void variableClicked(std::int64_t index);
     // Page Up/Down or Alt+Left/Right: -1 for the previous page, +1 for the next.
@@ -27,6 +37,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void applyColumnWidths();

@@ -18,12 +18,49 @@ int GridModel::rowsOnPage(std::int64_t start) const {
     return static_cast<int>(std::clamp<std::int64_t>(current->rowCount() - start, 0, rowsPerPage));
 }
 
+void GridModel::buildPresenters() {
+    presenters.clear();
+    if (current) {
+        presenters.reserve(current->variables().size());
+        for (const Variable& variable : current->variables()) {
+            presenters.emplace_back(variable, shown);
+        }
+    }
+}
+
+void GridModel::pageChanged() {
+    if (!cache.empty() && columnCount() > 1) {
+        emit dataChanged(index(0, 1), index(static_cast<int>(cache.size()) - 1, columnCount() - 1),
+                         {Qt::DisplayRole, Qt::ToolTipRole});
+    }
+}
+
+void GridModel::setPresentation(Presentation presentation) {
+    if (presentation == shown) {
+        return;
+    }
+    shown = presentation;
+    buildPresenters();
+    pageChanged();
+}
+
+void GridModel::setVariableLabelHeaders(bool on) {
+    if (on == labelHeaders) {
+        return;
+    }
+    labelHeaders = on;
+    if (columnCount() > 1) {
+        emit headerDataChanged(Qt::Horizontal, 1, columnCount() - 1);
+    }
+}
+
 bool GridModel::showPage(std::shared_ptr<const DataTable> table, std::int64_t start) {
     if (table != current) {
         beginResetModel();
         current = std::move(table);
         first = start;
         cache.assign(static_cast<std::size_t>(rowsOnPage(first)), std::nullopt);
+        buildPresenters();
         endResetModel();
         return true;
     }
@@ -109,6 +146,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     }
     const Cell& cell = cells->at(column);
     const bool missing = variable.isMissing(cell);
+    const ColumnPresenter& presenter = presenters[column];
     switch (role) {
     case Qt::TextAlignmentRole:
         return QVariant::fromValue((variable.isNumeric() ? Qt::AlignRight : Qt::AlignLeft) |
@@ -119,15 +157,22 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         break;
     }
     const std::string text = cell.displayText();
-    QString shown = QString::fromStdString(text);
+    std::string scratch;
+    const std::string_view presented = presenter.changesCells()
+                                           ? presenter.shownText(CellView::of(cell), scratch)
+                                           : std::string_view(text);
+    QString display = QString::fromUtf8(presented.data(), static_cast<qsizetype>(presented.size()));
     if (missing) {
-        shown += QCoreApplication::translate("Lumetra", " \u00B7 missing");
+        display += QCoreApplication::translate("Lumetra", " \u00B7 missing");
     }
     if (role == Qt::ToolTipRole) {
+        if (presented != text) {
+            return QString::fromStdString(text); // a label or a date: the stored value
+        }
         auto label = variable.labels.find(text);
-        return label != variable.labels.end() ? QString::fromStdString(label->second) : shown;
+        return label != variable.labels.end() ? QString::fromStdString(label->second) : display;
     }
-    return shown;
+    return display;
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -139,14 +184,31 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
                                        : QVariant();
     }
     const Variable& variable = current->variables()[static_cast<std::size_t>(section - 1)];
+    const bool showsLabel = labelHeaders && !variable.label.empty();
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromStdString(variable.name);
+        return QString::fromStdString(showsLabel ? variable.label : variable.name);
     case Qt::ToolTipRole:
-        return QString::fromStdString(variable.label);
+        return QString::fromStdString(showsLabel ? variable.name : variable.label);
     default:
         return {};
     }
+}
+
+QString GridModel::cellText(int row, int column, Presentation presentation) const {
+    if (!current || row < 0 || row >= static_cast<int>(cache.size()) || column < 1 ||
+        column >= columnCount()) {
+        return {};
+    }
+    const std::vector<Cell>* cells = cachedRow(row);
+    if (cells == nullptr) {
+        return {};
+    }
+    const auto index = static_cast<std::size_t>(column - 1);
+    const ColumnPresenter presenter(current->variables()[index], presentation);
+    std::string scratch;
+    const std::string_view text = presenter.shownText(CellView::of(cells->at(index)), scratch);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace lumetra::app

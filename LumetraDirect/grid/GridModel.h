@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumetraCore/model/Cell.h"
+#include "LumetraCore/model/CellPresentation.h"
 #include "LumetraCore/table/DataTable.h"
 
 #include <QAbstractTableModel>
@@ -29,6 +30,19 @@ public:
 
     void setRowReader(RowReader reader) { readRow = std::move(reader); }
 
+    // Labels instead of codes and dates instead of numbers, when asked: the page is shown again
+    // from the rows already read, and a changed cell's tool tip gives its stored value.
+    void setPresentation(Presentation presentation);
+    Presentation presentation() const { return shown; }
+    // Variable labels in the column headers, the name in the tool tip (a variable without a label
+    // keeps its name).
+    void setVariableLabelHeaders(bool on);
+    bool variableLabelHeaders() const { return labelHeaders; }
+
+    // The text of a cell of the page (row and model column, the "Row" column being 0) as the
+    // presentation shows it, without the missing marker: what a copy takes. "" when unreadable.
+    QString cellText(int row, int column, Presentation presentation) const;
+
     const DataTable* table() const { return current.get(); }
     std::int64_t start() const { return first; }
 
@@ -40,11 +54,16 @@ public:
 private:
     const std::vector<Cell>* cachedRow(int row) const;
     int rowsOnPage(std::int64_t start) const;
+    void buildPresenters();
+    void pageChanged();
 
     std::shared_ptr<const DataTable> current;
     std::int64_t first = 0;
     RowReader readRow;
     mutable std::vector<std::optional<std::vector<Cell>>> cache;
+    Presentation shown;
+    std::vector<ColumnPresenter> presenters; // one per variable, for shown
+    bool labelHeaders = false;
 };
 
 } // namespace lumetra::app

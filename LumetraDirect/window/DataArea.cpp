@@ -56,7 +56,7 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     layout->addWidget(horizontalDivider(this));
 
     variableDetail = new VariableDetail(this);
-    layout->addWidget(variableDetail, 0);
+    layout->addWidget(variableDetail, 2);
 
     connect(previous, &QToolButton::clicked, this, [this] { emit pageRequested(-1); });
     connect(next, &QToolButton::clicked, this, [this] { emit pageRequested(+1); });
@@ -70,7 +70,10 @@ void DataArea::display(const WindowState& state) {
     range->setText(rangeText(state.page, rowCount(state)));
     previous->setEnabled(canGoToPreviousPage(state));
     next->setEnabled(canGoToNextPage(state));
-    variableDetail->display(selectedVariable(state), state.summary);
+    dataGrid->gridModel().setPresentation(state.presentation);
+    dataGrid->setVariableLabelHeaders(state.variableLabelHeaders);
+    variableDetail->display(selectedVariable(state), state.summary, state.frequencies,
+                            state.presentation);
 }
 
 QString DataArea::titleShown() const {

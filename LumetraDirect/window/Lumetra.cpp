@@ -4,17 +4,21 @@
 #include "LumetraCore/export/TableExport.h"
 #include "LumetraCore/model/FailureSentence.h"
 #include "LumetraCore/model/OperationCancelled.h"
+#include "LumetraCore/table/ValueSearch.h"
 #include "LumetraDirect/dictionary/DictionarySidebar.h"
 #include "LumetraDirect/widgets/Icons.h"
 #include "LumetraDirect/window/BusyOverlay.h"
 #include "LumetraDirect/window/DataArea.h"
 #include "LumetraDirect/window/EmptyState.h"
 #include "LumetraDirect/workflows/Background.h"
+#include "LumetraDirect/workflows/EncodingChoices.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
@@ -99,12 +103,14 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
     connect(empty, &EmptyState::loadSampleRequested, this, &Lumetra::loadSample);
     connect(overlay, &BusyOverlay::cancelRequested, this, &Lumetra::cancelWork);
     connect(&statistics, &SummaryTask::computed, this,
-            [this](const QString& key, const Summary& summary) {
+            [this](const QString& key, const VariableStatistics& computed) {
                 if (key == summaryKey(current)) {
-                    current.summary = summary;
+                    current.summary = computed.summary;
+                    current.frequencies = computed.frequencies;
                     update();
                 }
             });
+    connect(&data->grid(), &DataGrid::copyRequested, this, &Lumetra::copySelection);
     connect(&statistics, &SummaryTask::failed, this,
             [this](const QString& key, const QString& message) {
                 if (key == summaryKey(current)) {
@@ -178,17 +184,52 @@ void Lumetra::buildMenusAndToolbar() {
     exportMenuButton->setMenu(exportMenu);
     toolbar->addWidget(exportMenuButton);
 
+    valueLabelsToggle = new QAction(tr("Show value labels"), this);
+    valueLabelsToggle->setCheckable(true);
+    valueLabelsToggle->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    valueLabelsToggle->setToolTip(tr("Show value labels instead of codes (Ctrl+L)"));
+    connect(valueLabelsToggle, &QAction::toggled, this, &Lumetra::showValueLabels);
+    datesToggle = new QAction(tr("Show dates"), this);
+    datesToggle->setCheckable(true);
+    datesToggle->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
+    datesToggle->setToolTip(
+        tr("Show date and time variables as dates instead of numbers (Ctrl+Shift+D)"));
+    connect(datesToggle, &QAction::toggled, this, &Lumetra::showDates);
+    variableLabelsToggle = new QAction(tr("Show variable labels"), this);
+    variableLabelsToggle->setCheckable(true);
+    connect(variableLabelsToggle, &QAction::toggled, this, &Lumetra::showVariableLabels);
+    toolbar->addSeparator();
+    toolbar->addAction(valueLabelsToggle);
+    toolbar->addAction(datesToggle);
+
     auto* fileMenu = menuBar()->addMenu(tr("&File"));
     auto* newWindow = fileMenu->addAction(tr("New Window"), this, &Lumetra::newWindowRequested);
     newWindow->setShortcut(QKeySequence::New);
     fileMenu->addAction(openAction);
     fileMenu->addAction(sampleAction);
+    fileMenu->addAction(tr("Reopen with Encoding\u2026"), this, &Lumetra::reopenWithEncoding);
     fileMenu->addMenu(exportMenu);
     fileMenu->addSeparator();
     auto* close = fileMenu->addAction(tr("Close Window"), this, &QWidget::close);
     close->setShortcut(QKeySequence::Close);
     auto* quit = fileMenu->addAction(tr("Quit"), qApp, &QApplication::closeAllWindows);
     quit->setShortcut(QKeySequence::Quit);
+
+    auto* editMenu = menuBar()->addMenu(tr("&Edit"));
+    // The grid takes Ctrl+C itself while it has the focus, so that a search field keeps its own.
+    editMenu->addAction(tr("Copy"), this, [this] { copySelection(false); });
+    editMenu->addAction(tr("Copy with Labels"), this, [this] { copySelection(true); });
+    editMenu->addSeparator();
+    auto* goTo = editMenu->addAction(tr("Go to Row\u2026"), this, qOverload<>(&Lumetra::goToRow));
+    goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    auto* findAction =
+        editMenu->addAction(tr("Find Value\u2026"), this, qOverload<>(&Lumetra::findValue));
+    findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+
+    auto* viewMenu = menuBar()->addMenu(tr("&View"));
+    viewMenu->addAction(valueLabelsToggle);
+    viewMenu->addAction(datesToggle);
+    viewMenu->addAction(variableLabelsToggle);
 
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, [this] {
@@ -227,9 +268,122 @@ void Lumetra::restartStatistics() {
     }
     statisticsKey = key;
     current.summary.reset();
-    const bool numeric = hasValidSelection(current) && selectedVariable(current).isNumeric();
-    statistics.refresh(key, numeric ? current.table : nullptr,
-                       numeric ? current.selected : std::nullopt);
+    current.frequencies.reset();
+    // Every variable has a frequency table; only a numeric one has statistics besides.
+    const bool valid = hasValidSelection(current);
+    statistics.refresh(key, valid ? current.table : nullptr,
+                       valid ? current.selected : std::nullopt);
+}
+
+void Lumetra::showValueLabels(bool on) {
+    current.presentation.valueLabels = on;
+    valueLabelsToggle->setChecked(on);
+    update();
+}
+
+void Lumetra::showDates(bool on) {
+    current.presentation.isoDates = on;
+    datesToggle->setChecked(on);
+    update();
+}
+
+void Lumetra::showVariableLabels(bool on) {
+    current.variableLabelHeaders = on;
+    variableLabelsToggle->setChecked(on);
+    update();
+}
+
+void Lumetra::copySelection(bool withLabels) {
+    if (!hasValidSelection(current)) {
+        return;
+    }
+    Presentation presentation;
+    if (withLabels) {
+        presentation = {.valueLabels = true, .isoDates = current.presentation.isoDates};
+    }
+    const QString text = data->grid().selectedText(presentation);
+    if (!text.isEmpty()) {
+        QGuiApplication::clipboard()->setText(text);
+    }
+}
+
+void Lumetra::reveal(std::int64_t row) {
+    current.page = row / rowsPerPage;
+    update();
+    const int column = current.selected ? static_cast<int>(*current.selected) + 1 : 1;
+    data->grid().focusCell(static_cast<int>(row - pageStart(current)), column);
+}
+
+void Lumetra::goToRow() {
+    if (!current.table || current.busy || rowCount(current) == 0) {
+        return;
+    }
+    if (const auto row = panels->askRowNumber(this, rowCount(current))) {
+        goToRow(*row);
+    }
+}
+
+void Lumetra::goToRow(std::int64_t rowNumber) {
+    if (!current.table || rowNumber < 1 || rowNumber > rowCount(current)) {
+        return;
+    }
+    reveal(rowNumber - 1);
+}
+
+void Lumetra::findValue() {
+    if (!hasValidSelection(current) || current.busy) {
+        return;
+    }
+    const QString name = QString::fromStdString(selectedVariable(current).name);
+    if (const auto query = panels->askFindText(this, name, lastFind)) {
+        findValue(*query);
+    }
+}
+
+void Lumetra::findValue(const QString& query) {
+    if (!hasValidSelection(current) || current.busy) {
+        return;
+    }
+    lastFind = query;
+    // From the row after the selected one on this page, else from the page's first row.
+    std::int64_t from = pageStart(current);
+    const QModelIndex at = data->grid().currentIndex();
+    if (at.isValid() && data->grid().selectionModel()->isSelected(at)) {
+        from += at.row() + 1;
+    }
+    const auto column = static_cast<std::size_t>(*current.selected);
+    const std::string text = query.toStdString();
+    WorkProgress progress = startWork();
+    runInBackground<std::optional<std::int64_t>>(
+        this,
+        [table = current.table, column, text, presentation = current.presentation, from,
+         progress]() mutable {
+            return lumetra::findValue(*table, column, text, presentation, from,
+                                      progress.stopToken());
+        },
+        [this, query,
+         name = selectedVariable(current).name](Outcome<std::optional<std::int64_t>> outcome) {
+            finishWork(outcome.failure, [&] { return messageOf(outcome.failure); });
+            if (!outcome.value) {
+                return;
+            }
+            if (*outcome.value) {
+                reveal(**outcome.value);
+            } else {
+                fail(tr("No row of \u201C%1\u201D shows \u201C%2\u201D.")
+                         .arg(QString::fromStdString(name), query));
+            }
+        });
+}
+
+void Lumetra::reopenWithEncoding() {
+    if (!current.table || current.busy || current.file.empty()) {
+        return;
+    }
+    const QString now = QString::fromStdString(current.table->textDecoding().encoding);
+    if (const auto encoding = panels->chooseEncoding(this, textEncodingChoices(), now)) {
+        openTable(current.file, *encoding);
+    }
 }
 
 void Lumetra::fail(const QString& sentence) {
@@ -266,22 +420,31 @@ void Lumetra::turnPage(int direction) {
     update();
 }
 
-void Lumetra::openTable(const std::filesystem::path& file) {
+void Lumetra::openTable(const std::filesystem::path& file, const QString& encoding) {
     if (current.busy) {
         return;
     }
+    ReaderProcessOptions reader = readerOptions;
+    reader.encoding = encoding.toStdString();
     WorkProgress progress = startWork();
     runInBackground<std::shared_ptr<const DataTable>>(
         this,
-        [file, progress, reader = readerOptions]() mutable {
+        [file, progress, reader]() mutable {
             return DataTable::open(file, progress.observer(), progress.stopToken(), reader);
         },
         [this, file](Outcome<std::shared_ptr<const DataTable>> outcome) {
             if (outcome.value) {
+                // The same file read again keeps the place the user was at.
+                const bool sameFile =
+                    file == current.file && current.table &&
+                    (*outcome.value)->variables().size() == current.table->variables().size();
                 current.table = *outcome.value;
-                current.page = 0;
-                current.query.clear();
-                current.selected = initialSelection(*current.table);
+                current.file = file;
+                if (!sameFile) {
+                    current.page = 0;
+                    current.query.clear();
+                    current.selected = initialSelection(*current.table);
+                }
                 current.generation = QUuid::createUuid();
             }
             finishWork(outcome.failure,

@@ -34,12 +34,31 @@ public:
 
     const WindowState& state() const { return current; }
 
-    // The workflows. Opening and exporting do nothing while busy.
-    void openTable(const std::filesystem::path& file);
+    // The workflows. Opening and exporting do nothing while busy. encoding reads the file's texts
+    // in another encoding than it declares.
+    void openTable(const std::filesystem::path& file, const QString& encoding = {});
     void chooseAndOpen();
     void loadSample();
     void exportTable(TableFormat format);
     void batchExport(TableFormat format);
+
+    // Asks for an encoding and reads the open file again in it; the table stays if that fails.
+    void reopenWithEncoding();
+
+    // Per-window ways of showing the cells and headers; the page is shown again at once.
+    void showValueLabels(bool on);
+    void showDates(bool on);
+    void showVariableLabels(bool on);
+    // Puts the grid's selected cells on the clipboard as tab-separated text: as stored, or with
+    // labels (and dates, when shown) instead.
+    void copySelection(bool withLabels);
+    // Asks for a row number, turns to its page and selects it there.
+    void goToRow();
+    void goToRow(std::int64_t rowNumber);
+    // Asks what to find, then finds the next row whose cell of the selected variable shows it,
+    // off the GUI thread, from the selected row (else the page's first) onward, wrapping once.
+    void findValue();
+    void findValue(const QString& query);
 
     void select(std::optional<std::int64_t> variable);
     void setQuery(const QString& query);
@@ -65,6 +84,7 @@ public:
     bool showsBusyOverlay() const;
     BusyOverlay& busyOverlay() { return *overlay; }
     QToolButton& exportButton() { return *exportMenuButton; }
+    QAction& valueLabelsAction() { return *valueLabelsToggle; }
     SummaryTask& summaryTask() { return statistics; }
 
 signals:
@@ -82,6 +102,8 @@ private:
     void buildMenusAndToolbar();
     void update();
     void restartStatistics();
+    // Turns to the page holding row (0-based) and selects its cell of the selected variable.
+    void reveal(std::int64_t row);
     void fail(const QString& sentence);
     // Sets busy and shows the overlay following a fresh WorkProgress, which it returns.
     WorkProgress startWork();
@@ -104,6 +126,10 @@ private:
     EmptyState* empty;
     BusyOverlay* overlay;
     QToolButton* exportMenuButton;
+    QAction* valueLabelsToggle = nullptr;
+    QAction* datesToggle = nullptr;
+    QAction* variableLabelsToggle = nullptr;
+    QString lastFind;
 };
 
 } // namespace lumetra::app

@@ -49,8 +49,25 @@ QString rangeText(std::int64_t page, std::int64_t rowCount) {
 }
 
 QString sizeText(const DataTable& table) {
-    return QCoreApplication::translate("Lumetra", "%1 observations \u00B7 %2 variables")
-        .arg(QString::number(table.rowCount()), QString::number(table.variables().size()));
+    QString text =
+        QCoreApplication::translate("Lumetra", "%1 observations \u00B7 %2 variables")
+            .arg(QString::number(table.rowCount()), QString::number(table.variables().size()));
+    const TextDecoding& decoding = table.textDecoding();
+    if (!decoding.encoding.empty()) {
+        text += QCoreApplication::translate("Lumetra", " \u00B7 read as %1")
+                    .arg(QString::fromStdString(decoding.encoding));
+    }
+    if (decoding.replacedBytes == 1) {
+        text += QCoreApplication::translate(
+            "Lumetra", " \u00B7 1 byte could not be read as text (File \u25B8 Reopen with "
+                       "Encoding\u2026)");
+    } else if (decoding.replacedBytes > 1) {
+        text += QCoreApplication::translate("Lumetra",
+                                            " \u00B7 %1 bytes could not be read as text (File "
+                                            "\u25B8 Reopen with Encoding\u2026)")
+                    .arg(QString::number(decoding.replacedBytes));
+    }
+    return text;
 }
 
 std::optional<std::int64_t> initialSelection(const DataTable& table) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LumetraCore/model/CellPresentation.h"
+#include "LumetraCore/model/Frequencies.h"
 #include "LumetraCore/model/Summary.h"
 #include "LumetraCore/table/DataTable.h"
 #include "LumetraDirect/grid/PageSize.h"
@@ -7,6 +9,7 @@
 #include <QString>
 #include <QUuid>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -20,6 +23,12 @@ struct WindowState {
     std::int64_t page = 0;
     QString query;
     std::optional<Summary> summary;
+    std::optional<Frequencies> frequencies;
+    // How cells show: value labels, dates; and whether headers show variable labels.
+    Presentation presentation;
+    bool variableLabelHeaders = false;
+    // The file the table was read from, for reading it again in another encoding.
+    std::filesystem::path file;
     bool busy = false;
     QString message;
     QUuid generation = QUuid::createUuid();
@@ -42,7 +51,8 @@ QString summaryKey(const WindowState& state);
 
 // "Rows 201–400 of 1500", or "No observations".
 QString rangeText(std::int64_t page, std::int64_t rowCount);
-// "1500 observations · 12 variables".
+// "1500 observations · 12 variables", and how the texts were decoded when that is worth saying:
+// " · read as windows-1252", " · 3 bytes could not be read as text".
 QString sizeText(const DataTable& table);
 
 // The variable a newly opened table starts with: "reading" if there is one, else the first.

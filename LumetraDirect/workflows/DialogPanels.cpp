@@ -2,6 +2,10 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <algorithm>
+#include <climits>
 
 namespace lumetra::app {
 
@@ -41,6 +45,40 @@ public:
             return std::nullopt;
         }
         return dialog.selectedFiles().front();
+    }
+
+    std::optional<QString> chooseEncoding(QWidget* parent, const QStringList& encodings,
+                                          const QString& current) override {
+        bool accepted = false;
+        const QString choice = QInputDialog::getItem(
+            parent, translated("Reopen with Encoding"),
+            translated("Read the file\u2019s texts as:"), encodings,
+            std::max(0, static_cast<int>(encodings.indexOf(current))), false, &accepted);
+        return accepted ? std::optional<QString>(choice) : std::nullopt;
+    }
+
+    std::optional<std::int64_t> askRowNumber(QWidget* parent, std::int64_t rowCount) override {
+        bool accepted = false;
+        const int maximum = static_cast<int>(std::min<std::int64_t>(rowCount, INT_MAX));
+        const int row = QInputDialog::getInt(parent, translated("Go to Row"),
+                                             translated("Row (1 to %1):").arg(rowCount), 1, 1,
+                                             maximum, 1, &accepted);
+        return accepted ? std::optional<std::int64_t>(row) : std::nullopt;
+    }
+
+    std::optional<QString> askFindText(QWidget* parent, const QString& variableName,
+                                       const QString& previous) override {
+        bool accepted = false;
+        const QString text = QInputDialog::getText(
+            parent, translated("Find Value"),
+            translated("Find in \u201C%1\u201D, as its cells show:").arg(variableName),
+            QLineEdit::Normal, previous, &accepted);
+        return accepted && !text.isEmpty() ? std::optional<QString>(text) : std::nullopt;
+    }
+
+private:
+    static QString translated(const char* text) {
+        return QCoreApplication::translate("Lumetra", text);
     }
 };
 

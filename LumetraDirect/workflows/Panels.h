@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -11,8 +12,8 @@ class QWidget;
 
 namespace lumetra::app {
 
-// The file panels a window asks the user through; tests put their own answers in their place.
-// An empty answer means the user cancelled.
+// The file panels and short questions a window asks the user through; tests put their own
+// answers in their place. An empty answer means the user cancelled.
 class Panels {
 public:
     virtual ~Panels() = default;
@@ -23,6 +24,14 @@ public:
                                             TableFormat format) = 0;
     // A folder to put a batch conversion in.
     virtual std::optional<QString> chooseFolder(QWidget* parent) = 0;
+    // One of encodings (iconv names), to read a file's texts in.
+    virtual std::optional<QString> chooseEncoding(QWidget* parent, const QStringList& encodings,
+                                                  const QString& current) = 0;
+    // A row number from 1 to rowCount.
+    virtual std::optional<std::int64_t> askRowNumber(QWidget* parent, std::int64_t rowCount) = 0;
+    // What to find in the variable's cells.
+    virtual std::optional<QString> askFindText(QWidget* parent, const QString& variableName,
+                                               const QString& previous) = 0;
 };
 
 // The platform's file dialogs.

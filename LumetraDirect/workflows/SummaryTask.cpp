@@ -10,7 +10,7 @@ namespace lumetra::app {
 namespace {
 
 struct Outcome {
-    std::optional<Summary> summary;
+    std::optional<VariableStatistics> statistics;
     QString error;
 };
 
@@ -19,7 +19,8 @@ struct Outcome {
 SummaryTask::SummaryTask(QObject* parent)
     : QObject(parent),
       computeSummary([](const DataTable& table, std::size_t column, std::stop_token stop) {
-          return table.summary(column, std::move(stop));
+          const std::size_t columns[] = {column};
+          return table.statistics(columns, std::move(stop)).front();
       }) {}
 
 SummaryTask::~SummaryTask() {
@@ -58,8 +59,8 @@ void SummaryTask::startPending() {
                 computing = false;
                 if (!token.stop_requested() && key == currentKey) {
                     const Outcome outcome = watcher->result();
-                    if (outcome.summary) {
-                        emit computed(key, *outcome.summary);
+                    if (outcome.statistics) {
+                        emit computed(key, *outcome.statistics);
                     } else {
                         emit failed(key, outcome.error);
                     }
@@ -75,7 +76,7 @@ void SummaryTask::startPending() {
                            column = request.column, token, counter] {
             Outcome outcome;
             try {
-                outcome.summary = compute(*table, static_cast<std::size_t>(column), token);
+                outcome.statistics = compute(*table, static_cast<std::size_t>(column), token);
             } catch (const OperationCancelled&) {
             } catch (const std::exception& error) {
                 outcome.error = QString::fromStdString(error.what());

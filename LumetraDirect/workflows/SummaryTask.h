@@ -13,14 +13,16 @@
 
 namespace lumetra::app {
 
-// The statistics of the selected variable, computed off the GUI thread. Each request carries the
+// The statistics and the frequency table of the selected variable, computed off the GUI thread
+// in one pass. Each request carries the
 // window's summary key; a new key stops the running computation (at its next 512-row check) and
 // only the result for the current key is ever published. At most one computation runs: requests
 // that come while one is stopping wait, and only the latest of them starts.
 class SummaryTask : public QObject {
     Q_OBJECT
 public:
-    using Compute = std::function<Summary(const DataTable&, std::size_t column, std::stop_token)>;
+    using Compute =
+        std::function<VariableStatistics(const DataTable&, std::size_t column, std::stop_token)>;
 
     explicit SummaryTask(QObject* parent = nullptr);
     ~SummaryTask() override;
@@ -31,13 +33,13 @@ public:
     // Stops whatever runs; its result is never published.
     void stop();
 
-    // A test's stand-in for DataTable::summary.
+    // A test's stand-in for DataTable::statistics.
     void setCompute(Compute compute) { computeSummary = std::move(compute); }
     // Computations still running on a worker thread.
     int running() const { return runningCount->load(); }
 
 signals:
-    void computed(const QString& key, const lumetra::Summary& summary);
+    void computed(const QString& key, const lumetra::VariableStatistics& statistics);
     void failed(const QString& key, const QString& message);
 
 private:

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "LumetraDirect/window/Lumetra.h"
 #include "LumetraDirect/workflows/Panels.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <filesystem>
 #include <functional>
+#include <memory>
 
 namespace lumetra::app::testing {
 
@@ -39,6 +43,51 @@ public:
     std::optional<QString> chooseFolder(QWidget*) override {
         ++asked;
         return folder;
+    }
+    std::optional<QString> encoding;
+    QStringList encodingsOffered;
+    std::optional<QString> chooseEncoding(QWidget*, const QStringList& encodings,
+                                          const QString&) override {
+        ++asked;
+        encodingsOffered = encodings;
+        return encoding;
+    }
+    std::optional<std::int64_t> rowNumber;
+    std::optional<std::int64_t> askRowNumber(QWidget*, std::int64_t) override {
+        ++asked;
+        return rowNumber;
+    }
+    std::optional<QString> findText;
+    std::optional<QString> askFindText(QWidget*, const QString&, const QString&) override {
+        ++asked;
+        return findText;
+    }
+};
+
+// A window with scripted panels whose alerts are recorded instead of shown.
+struct TestWindow {
+    ScriptedPanels* panels;
+    std::unique_ptr<Lumetra> window;
+    QStringList alerts;
+
+    explicit TestWindow(std::filesystem::path sample = lumetra::testing::sampleFile()) {
+        auto scripted = std::make_unique<ScriptedPanels>();
+        panels = scripted.get();
+        window = std::make_unique<Lumetra>(std::move(sample), std::move(scripted));
+        window->setAlertPresenter([this](const QString& message) { alerts.push_back(message); });
+        window->resize(1280, 800);
+        window->show();
+    }
+
+    Lumetra& operator*() { return *window; }
+    Lumetra* operator->() { return window.get(); }
+
+    bool open(const std::filesystem::path& file) {
+        window->openTable(file);
+        return waitUntil([&] { return !window->state().busy; });
+    }
+    bool statisticsArrived() {
+        return waitUntil([&] { return window->state().summary.has_value(); });
     }
 };
 

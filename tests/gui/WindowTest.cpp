@@ -22,34 +22,8 @@ namespace {
 using lumetra::testing::fixture;
 using lumetra::testing::sampleFile;
 using testing::ScriptedPanels;
+using testing::TestWindow;
 using testing::waitUntil;
-
-// A window with scripted panels whose alerts are recorded instead of shown.
-struct TestWindow {
-    ScriptedPanels* panels;
-    std::unique_ptr<Lumetra> window;
-    QStringList alerts;
-
-    explicit TestWindow(std::filesystem::path sample = sampleFile()) {
-        auto scripted = std::make_unique<ScriptedPanels>();
-        panels = scripted.get();
-        window = std::make_unique<Lumetra>(std::move(sample), std::move(scripted));
-        window->setAlertPresenter([this](const QString& message) { alerts.push_back(message); });
-        window->resize(1280, 800);
-        window->show();
-    }
-
-    Lumetra& operator*() { return *window; }
-    Lumetra* operator->() { return window.get(); }
-
-    bool open(const std::filesystem::path& file) {
-        window->openTable(file);
-        return waitUntil([&] { return !window->state().busy; });
-    }
-    bool statisticsArrived() {
-        return waitUntil([&] { return window->state().summary.has_value(); });
-    }
-};
 
 TEST(Window, StartsEmptyWithTheRightTitleAndSizes) {
     TestWindow window;
@@ -326,14 +300,14 @@ TEST(Window, TwoWindowsKeepTheirOwnState) {
 }
 
 // A computation that only a stop ends, for the first selection; the second returns at once.
-Summary slowForColumnZero(const DataTable&, std::size_t column, std::stop_token stop) {
+VariableStatistics slowForColumnZero(const DataTable&, std::size_t column, std::stop_token stop) {
     if (column == 0) {
         while (!stop.stop_requested()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         throw OperationCancelled();
     }
-    return Summary{static_cast<std::int64_t>(column), 1.0, std::nullopt, 1.0, 1.0, 1.0};
+    return {Summary{static_cast<std::int64_t>(column), 1.0, std::nullopt, 1.0, 1.0, 1.0}, {}};
 }
 
 TEST(SummaryTask, AStaleComputationIsStoppedAndNeverPublished) {
@@ -341,8 +315,9 @@ TEST(SummaryTask, AStaleComputationIsStoppedAndNeverPublished) {
     SummaryTask task;
     task.setCompute(&slowForColumnZero);
     QStringList published;
-    QObject::connect(&task, &SummaryTask::computed,
-                     [&](const QString& key, const Summary&) { published.push_back(key); });
+    QObject::connect(
+        &task, &SummaryTask::computed,
+        [&](const QString& key, const VariableStatistics&) { published.push_back(key); });
     task.refresh("g-0", table, 0);
     ASSERT_TRUE(waitUntil([&] { return task.running() == 1; }));
     for (int i = 1; i <= 9; ++i) {
@@ -361,13 +336,14 @@ TEST(SummaryTask, AResultThatComesAfterItsKeyChangedIsDropped) {
         while (column == 0 && !release) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        Summary summary; // ignores the stop, as a computation on a slow disk might
-        summary.n = static_cast<std::int64_t>(column);
-        return summary;
+        VariableStatistics statistics; // ignores the stop, as a computation on a slow disk might
+        statistics.summary.n = static_cast<std::int64_t>(column);
+        return statistics;
     });
     QStringList published;
-    QObject::connect(&task, &SummaryTask::computed,
-                     [&](const QString& key, const Summary&) { published.push_back(key); });
+    QObject::connect(
+        &task, &SummaryTask::computed,
+        [&](const QString& key, const VariableStatistics&) { published.push_back(key); });
     task.refresh("a", table, 0);
     task.refresh("b", nullptr, std::nullopt); // a text variable: no work
     release = true;

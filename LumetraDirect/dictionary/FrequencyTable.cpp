@@ -1,0 +1,135 @@
+#include "LumetraDirect/dictionary/FrequencyTable.h"
+
+#include "LumetraDirect/widgets/Colors.h"
+#include "LumetraDirect/widgets/SecondaryLabel.h"
+#include "LumetraDirect/widgets/Typography.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace lumetra::app {
+
+namespace {
+
+QString translated(const char* text) {
+    return QCoreApplication::translate("Lumetra", text);
+}
+
+QString percentText(const std::optional<double>& percent, const QLocale& locale) {
+    return percent ? locale.toString(*percent, 'f', 1) : QString();
+}
+
+QTableWidgetItem* item(const QString& text, bool number) {
+    auto* cell = new QTableWidgetItem(text);
+    cell->setTextAlignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    return cell;
+}
+
+} // namespace
+
+FrequencyTable::FrequencyTable(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    note = new SecondaryLabel({}, this);
+    note->setFont(scaledFont(font(), captionScale));
+    layout->addWidget(note);
+    table = new QTableWidget(this);
+    table->setColumnCount(6);
+    table->setHorizontalHeaderLabels({translated("Value"), translated("Label"), translated("Count"),
+                                      translated("Percent"), translated("Valid %"),
+                                      translated("Cumulative %")});
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(22);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    table->setShowGrid(false);
+    table->setWordWrap(false);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setColumnWidth(0, 140);
+    table->setColumnWidth(1, 200);
+    for (int column = 2; column < 5; ++column) {
+        table->setColumnWidth(column, 80);
+    }
+    table->setMinimumHeight(120);
+    layout->addWidget(table, 1);
+}
+
+void FrequencyTable::display(const Variable& variable,
+                             const std::optional<Frequencies>& frequencies,
+                             Presentation presentation) {
+    table->setRowCount(0);
+    if (!frequencies) {
+        note->setText(translated("Frequencies: counting\u2026"));
+        table->hide();
+        return;
+    }
+    if (frequencies->tooManyValues) {
+        note->setText(translated("Frequencies: more than %1 distinct values, too many for a table.")
+                          .arg(QLocale().toString(static_cast<qlonglong>(Frequencies::maxValues))));
+        table->hide();
+        return;
+    }
+    note->setText(translated("Frequencies"));
+    table->show();
+    const QLocale locale;
+    // Dates as dates when asked; labels have their own column.
+    const ColumnPresenter values(variable,
+                                 {.valueLabels = false, .isoDates = presentation.isoDates});
+    const QColor orange = missingColor(palette());
+    table->setRowCount(static_cast<int>(frequencies->rows.size()) + 1);
+    int row = 0;
+    for (const FrequencyRow& line : frequencies->rows) {
+        std::string scratch;
+        const std::string_view value = values.shownText(CellView::of(line.value), scratch);
+        const QString items[] = {
+            QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())),
+            QString::fromStdString(line.label),
+            locale.toString(static_cast<qlonglong>(line.count)),
+            percentText(line.percent, locale),
+            percentText(line.validPercent, locale),
+            percentText(line.cumulativePercent, locale)};
+        for (int column = 0; column < 6; ++column) {
+            QTableWidgetItem* cell =
+                item(items[column], column != 1 && (column != 0 || variable.isNumeric()));
+            if (line.status != FrequencyRow::Status::valid) {
+                cell->setForeground(orange);
+            }
+            table->setItem(row, column, cell);
+        }
+        ++row;
+    }
+    QFont bold = font();
+    bold.setWeight(QFont::DemiBold);
+    const QString totals[] = {translated("Total"),
+                              QString(),
+                              locale.toString(static_cast<qlonglong>(frequencies->total)),
+                              frequencies->total > 0 ? locale.toString(100.0, 'f', 1) : QString(),
+                              QString(),
+                              QString()};
+    for (int column = 0; column < 6; ++column) {
+        QTableWidgetItem* cell = item(totals[column], column >= 2);
+        cell->setFont(bold);
+        table->setItem(row, column, cell);
+    }
+}
+
+QString FrequencyTable::noteShown() const {
+    return note->text();
+}
+
+int FrequencyTable::rowsShown() const {
+    return table->isVisibleTo(this) ? table->rowCount() : 0;
+}
+
+QString FrequencyTable::cellShown(int row, int column) const {
+    const QTableWidgetItem* cell = table->item(row, column);
+    return cell ? cell->text() : QString();
+}
+
+} // namespace lumetra::app

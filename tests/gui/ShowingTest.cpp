@@ -1,0 +1,216 @@
+// Ways of showing and reaching the cells: labels, dates, header labels, frequency tables,
+// copying, going to a row, finding a value and reading a file in another encoding.
+#include "GuiTestSupport.h"
+#include "LumetraDirect/dictionary/FrequencyTable.h"
+#include "LumetraDirect/grid/SelectionText.h"
+#include "LumetraDirect/window/DataArea.h"
+#include "SmallTables.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QItemSelectionModel>
+#include <gtest/gtest.h>
+
+namespace lumetra::app {
+namespace {
+
+using lumetra::testing::fixture;
+using testing::TestWindow;
+using testing::waitUntil;
+
+QVariant at(const GridModel& model, int row, int column, int role = Qt::DisplayRole) {
+    return model.data(model.index(row, column), role);
+}
+
+// dates.sav: day (DATE11, "Interview day"), stamp (DATETIME20), answer (1 = Yes, 2 = No; 3).
+TEST(GridModel, ShowsLabelsDatesAndHeaderLabelsFromTheRowsAlreadyRead) {
+    auto table = DataTable::open(fixture("dates.sav"));
+    GridModel model;
+    int reads = 0;
+    model.setRowReader([&](const DataTable& source, std::int64_t index) {
+        ++reads;
+        return source.row(index);
+    });
+    model.showPage(table, 0);
+    EXPECT_EQ(at(model, 0, 1), "13929840000");
+    EXPECT_EQ(at(model, 0, 3), "1");
+    EXPECT_EQ(at(model, 0, 3, Qt::ToolTipRole), "Yes");
+    at(model, 1, 1);
+    at(model, 2, 1);
+    const int readsBefore = reads; // every row of the page
+
+    model.setPresentation({.valueLabels = true, .isoDates = true});
+    EXPECT_EQ(at(model, 0, 1), "2024-03-15");
+    EXPECT_EQ(at(model, 0, 1, Qt::ToolTipRole), "13929840000"); // the stored value
+    EXPECT_EQ(at(model, 0, 2), "2024-03-15 13:45:00");
+    EXPECT_EQ(at(model, 1, 3), "No");
+    EXPECT_EQ(at(model, 1, 3, Qt::ToolTipRole), "2");
+    EXPECT_EQ(at(model, 2, 3), "3"); // unlabelled
+    EXPECT_EQ(reads, readsBefore);
+
+    model.setPresentation({.valueLabels = false, .isoDates = true});
+    EXPECT_EQ(at(model, 1, 3), "2");
+    EXPECT_EQ(at(model, 1, 1), "2024-03-16");
+
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole), "day");
+    model.setVariableLabelHeaders(true);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole), "Interview day");
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::ToolTipRole), "day");
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal, Qt::DisplayRole), "stamp"); // has no label
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole), "Row");
+}
+
+TEST(SelectionText, CopiesAsTabSeparatedTextThatSpreadsheetsPaste) {
+    lumetra::testing::ScratchDirectory folder;
+    auto table = lumetra::testing::makeTable(
+        folder, {{"n", {Cell::number(1), Cell::number(2)}, false, {}, {{1, "One"}}},
+                 {"t", {Cell::text("a\tb"), Cell::text("say \"hi\"\nbye")}, true}});
+    GridModel model;
+    model.showPage(table, 0);
+    auto cells = [&](std::initializer_list<std::pair<int, int>> positions) {
+        QModelIndexList list;
+        for (auto [row, column] : positions) {
+            list.push_back(model.index(row, column));
+        }
+        return list;
+    };
+    struct Case {
+        QModelIndexList selected;
+        Presentation presentation;
+        QString expected;
+    };
+    const Case cases[] = {
+        // Whole rows, their row numbers included in the selection but not in the copy.
+        {cells({{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}}),
+         {},
+         "n\tt\n1\t\"a\tb\"\n2\t\"say \"\"hi\"\"\nbye\"\n"},
+        {cells({{0, 1}, {1, 1}}), {.valueLabels = true}, "n\nOne\n2\n"},
+        // Not a rectangle: the gaps stay empty.
+        {cells({{0, 1}, {1, 2}}), {}, "n\tt\n1\t\n\t\"say \"\"hi\"\"\nbye\"\n"},
+        {cells({{0, 0}}), {}, ""},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(selectionText(model, test.selected, test.presentation), test.expected);
+    }
+}
+
+TEST(Window, TogglesShowLabelsDatesAndHeaderLabels) {
+    TestWindow window;
+    ASSERT_TRUE(window.open(fixture("dates.sav")));
+    GridModel& model = window->dataArea().grid().gridModel();
+    window->valueLabelsAction().trigger();
+    EXPECT_TRUE(window->state().presentation.valueLabels);
+    EXPECT_EQ(at(model, 0, 3), "Yes");
+    EXPECT_EQ(at(model, 0, 1), "13929840000");
+    window->showDates(true);
+    EXPECT_EQ(at(model, 0, 1), "2024-03-15");
+    window->showVariableLabels(true);
+    EXPECT_EQ(model.headerData(3, Qt::Horizontal, Qt::DisplayRole), "Agrees");
+    window->valueLabelsAction().trigger();
+    EXPECT_EQ(at(model, 0, 3), "1");
+}
+
+TEST(Window, ShowsTheFrequencyTableOfTheSelectedVariable) {
+    TestWindow window;
+    ASSERT_TRUE(window.open(fixture("mixed-plain.sav")));
+    window->select(3); // q2: 1, 2 valid; 8.5, 9 and 99 missing
+    ASSERT_TRUE(waitUntil([&] { return window->state().frequencies.has_value(); }));
+    FrequencyTable& table = window->dataArea().detail().frequencyTable();
+    ASSERT_EQ(table.rowsShown(), 6); // five values and the total
+    EXPECT_EQ(table.cellShown(0, 0), "1");
+    EXPECT_EQ(table.cellShown(0, 1), "Disagree");
+    EXPECT_EQ(table.cellShown(1, 5), "100.0"); // cumulative over the valid values
+    EXPECT_EQ(table.cellShown(3, 1), "No answer");
+    EXPECT_EQ(table.cellShown(3, 4), ""); // a missing value has no valid percent
+    EXPECT_EQ(table.cellShown(5, 0), "Total");
+    EXPECT_EQ(table.cellShown(5, 2), "5");
+
+    window->select(4); // name, a text variable: no statistics, but frequencies
+    ASSERT_TRUE(waitUntil([&] { return window->state().frequencies.has_value(); }));
+    EXPECT_FALSE(window->dataArea().detail().statisticsVisible());
+    EXPECT_EQ(table.rowsShown(), 6);
+}
+
+TEST(Window, CopiesTheSelectedCellsToTheClipboard) {
+    TestWindow window;
+    ASSERT_TRUE(window.open(fixture("dates.sav")));
+    window->showDates(true);
+    DataGrid& grid = window->dataArea().grid();
+    GridModel& model = grid.gridModel();
+    grid.selectionModel()->select(QItemSelection(model.index(0, 1), model.index(1, 3)),
+                                  QItemSelectionModel::ClearAndSelect);
+    window->copySelection(false);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              "day\tstamp\tanswer\n13929840000\t13929889500\t1\n13929926400\t13929930000\t2\n");
+    window->copySelection(true);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              "day\tstamp\tanswer\n2024-03-15\t2024-03-15 13:45:00\tYes\n"
+              "2024-03-16\t2024-03-16 01:00:00\tNo\n");
+}
+
+// many-rows.sav: index, half, text ("row 0" … "row 19999"), 20,000 rows.
+TEST(Window, GoesToARowOnItsPage) {
+    TestWindow window;
+    ASSERT_TRUE(window.open(fixture("many-rows.sav")));
+    window.panels->rowNumber = 1234;
+    window->goToRow();
+    EXPECT_EQ(window->state().page, 6);
+    EXPECT_EQ(window->dataArea().rangeShown(), "Rows 1201\u20131400 of 20000");
+    const QModelIndex current = window->dataArea().grid().currentIndex();
+    EXPECT_EQ(current.row(), 33);
+    EXPECT_EQ(current.column(), static_cast<int>(*window->state().selected) + 1);
+    window->goToRow(20001); // past the end: nothing moves
+    EXPECT_EQ(window->state().page, 6);
+}
+
+TEST(Window, FindsAValueOnwardWrapsOnceAndSaysWhenNothingMatches) {
+    TestWindow window;
+    ASSERT_TRUE(window.open(fixture("many-rows.sav")));
+    window->select(2);
+    auto find = [&](const QString& query) {
+        window->findValue(query);
+        return waitUntil([&] { return !window->state().busy; });
+    };
+    ASSERT_TRUE(find("ROW 19999"));
+    EXPECT_EQ(window->state().page, 99);
+    EXPECT_EQ(window->dataArea().grid().currentIndex().row(), 199);
+    ASSERT_TRUE(find("row 5")); // nothing after the last row: from the top, "row 5" itself
+    EXPECT_EQ(window->state().page, 0);
+    EXPECT_EQ(window->dataArea().grid().currentIndex().row(), 5);
+    ASSERT_TRUE(find("row 5")); // onward from the selected row: "row 50"
+    EXPECT_EQ(window->dataArea().grid().currentIndex().row(), 50);
+    EXPECT_TRUE(window.alerts.isEmpty());
+    ASSERT_TRUE(find("nowhere"));
+    EXPECT_EQ(window.alerts, QStringList{"No row of \u201Ctext\u201D shows \u201Cnowhere\u201D."});
+    EXPECT_EQ(window->state().page, 0);
+}
+
+TEST(Window, ReopensAFileInAnotherEncoding) {
+    TestWindow window;
+    ASSERT_TRUE(window.open(fixture("misdeclared-1252.sav")));
+    EXPECT_EQ(window->dataArea().sizeShown(),
+              "2 observations \u00B7 2 variables \u00B7 2 bytes could not be read as text (File "
+              "\u25B8 Reopen with Encoding\u2026)");
+    GridModel& model = window->dataArea().grid().gridModel();
+    EXPECT_EQ(at(model, 0, 2), "na\uFFFDve");
+    const DataTable* before = window->state().table.get();
+
+    window.panels->encoding = "nonsense";
+    window->reopenWithEncoding();
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    ASSERT_EQ(window.alerts.size(), 1);
+    EXPECT_TRUE(window.alerts.front().contains("nonsense")) << window.alerts.front().toStdString();
+    EXPECT_EQ(window->state().table.get(), before); // a failed open leaves the table shown
+    window->dismissMessage();
+
+    window.panels->encoding = "windows-1252";
+    window->reopenWithEncoding();
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    EXPECT_EQ(window.panels->encodingsOffered.mid(0, 2), (QStringList{"UTF-8", "windows-1252"}));
+    EXPECT_EQ(window->dataArea().sizeShown(),
+              "2 observations \u00B7 2 variables \u00B7 read as windows-1252");
+    EXPECT_EQ(at(model, 0, 2), "na\u00EFve");
+}
+
+} // namespace
+} // namespace lumetra::app
