@@ -49,12 +49,12 @@ FrequencyTable::FrequencyTable(QWidget* parent) : QWidget(parent) {
     table->setSelectionMode(QAbstractItemView::ContiguousSelection);
     table->setShowGrid(false);
     table->setWordWrap(false);
+    // The label takes what room there is; the numbers keep narrow columns beside it.
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->setColumnWidth(0, 140);
-    table->setColumnWidth(1, 200);
-    for (int column = 2; column < 5; ++column) {
-        table->setColumnWidth(column, 80);
+    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    table->setColumnWidth(0, 160);
+    for (int column = 2; column < 6; ++column) {
+        table->setColumnWidth(column, column == 5 ? 110 : 90);
     }
     table->setMinimumHeight(120);
     layout->addWidget(table, 1);

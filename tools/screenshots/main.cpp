@@ -1,5 +1,6 @@
-// Writes PNG screenshots of the window for the README: the empty state, and the sample open with
-// "reading" selected and its statistics shown. Runs offscreen:
+// Writes PNG screenshots of the window for the README: the empty state, the sample open with
+// "reading" selected and its statistics shown, and the sample with value labels and dates shown
+// and the frequency table of "satisfaction". Runs offscreen:
 //   QT_QPA_PLATFORM=offscreen lumetra-screenshots FOLDER
 #include "LumetraDirect/app/LumetraApp.h"
 #include "LumetraDirect/window/Lumetra.h"
@@ -59,6 +60,22 @@ int main(int argc, char** argv) {
     if (!save(window, folder + "/sample-window.png")) {
         return 1;
     }
+    window.showValueLabels(true);
+    window.showDates(true);
+    const auto& variables = window.state().table->variables();
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+        if (variables[i].name == "satisfaction") {
+            window.select(static_cast<std::int64_t>(i));
+        }
+    }
+    if (!waitFor([&] { return window.state().frequencies.has_value(); }) ||
+        !save(window, folder + "/labels-dates-frequencies.png")) {
+        return 1;
+    }
+    window.showValueLabels(false);
+    window.showDates(false);
+    window.select(*lumetra::app::initialSelection(*window.state().table));
+    waitFor([&] { return window.state().summary.has_value(); });
     // The same in a dark palette: the missing values' orange must stay readable on it.
     QApplication::setStyle("Fusion");
     QPalette dark;
