@@ -2,6 +2,7 @@
 //   lumetra-bench [--rows N] [--folder DIR] [--keep]
 #include "LumetraCore/export/TableExport.h"
 #include "LumetraCore/table/DataTable.h"
+#include "LumetraCore/table/ValueSearch.h"
 #include "bench/ChildMeasure.h"
 #include "bench/LargeFile.h"
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <random>
 #include <readstat.h>
+#include <stdexcept>
 
 namespace {
 
@@ -112,6 +114,7 @@ int main(int argc, char** argv) {
         struct Figures {
             std::string name;
             double floor, csv, summary, cli, cliMemory, xlsx, xlsxMemory;
+            double labelledSummary, labelledStatistics, findNothing;
         };
         std::vector<Figures> exports;
         fmt::print("{:<11} {:>9} {:>8} {:>8} {:>6} {:>10} {:>10} {:>12}\n", "file", "rows", "floor",
@@ -147,6 +150,25 @@ int main(int argc, char** argv) {
             auto summary = bench::fastestOf(repeats, [&] {
                 return timeOnTable(path, [](const DataTable& table) { table.summary(0); });
             });
+            // n0 is a labelled variable (codes 1 to 5): its statistics alone, with its frequency
+            // table, and a search of its labels that matches no row.
+            constexpr std::size_t labelled = 10;
+            auto labelledSummary = bench::fastestOf(repeats, [&] {
+                return timeOnTable(path, [](const DataTable& table) { table.summary(labelled); });
+            });
+            auto labelledStatistics = bench::fastestOf(repeats, [&] {
+                return timeOnTable(path, [](const DataTable& table) {
+                    const std::size_t columns[] = {labelled};
+                    table.statistics(columns);
+                });
+            });
+            auto findNothing = bench::fastestOf(repeats, [&] {
+                return timeOnTable(path, [](const DataTable& table) {
+                    if (findValue(table, labelled, "nowhere", {.valueLabels = true}, 0)) {
+                        throw std::runtime_error("the search found a row it should not");
+                    }
+                });
+            });
             bench::Measurement cli = bench::measureCommand(
                 {cliPath.string(), "convert", path.string(), "-o", csvPath.string()});
             for (int run = 1; run < repeats; ++run) {
@@ -158,7 +180,8 @@ int main(int argc, char** argv) {
             std::filesystem::remove(csvPath);
             exports.push_back({source.name, floor.figures[0], csv.figures[0], summary.figures[0],
                                cli.figures[0], cli.peakMemoryMiB, xlsx.figures[0],
-                               xlsx.peakMemoryMiB});
+                               xlsx.peakMemoryMiB, labelledSummary.figures[0],
+                               labelledStatistics.figures[0], findNothing.figures[0]});
             if (!keep) {
                 std::filesystem::remove(path);
             }
@@ -177,6 +200,14 @@ int main(int argc, char** argv) {
         for (const Figures& figures : exports) {
             fmt::print("{:<11} {:>7.2f}s {:>7.2f}s {:>9.2f}× {:>6.1f} MiB\n", figures.name,
                        figures.csv, figures.xlsx, figures.xlsx / figures.csv, figures.xlsxMemory);
+        }
+        fmt::print("\n{:<11} {:>9} {:>12} {:>6} {:>12} {:>6}\n", "file", "stats n0",
+                   "+ frequencies", "ratio", "find nothing", "ratio");
+        for (const Figures& figures : exports) {
+            fmt::print("{:<11} {:>8.3f}s {:>11.3f}s {:>5.2f}× {:>11.3f}s {:>5.2f}×\n", figures.name,
+                       figures.labelledSummary, figures.labelledStatistics,
+                       figures.labelledStatistics / figures.labelledSummary, figures.findNothing,
+                       figures.findNothing / figures.labelledSummary);
         }
         // A tiny file: what starting the sandboxed reader adds to every open.
         const auto tinyPath = folder / "tiny.sav";
@@ -207,6 +238,9 @@ int main(int argc, char** argv) {
         fmt::print(
             "csv, xlsx = TableExport::write of the opened table; summary = summary(0); cli conv = "
             "lumetra-cli convert FILE -o FILE.csv, open included\n");
+        fmt::print("stats n0 = summary of the labelled n0; + frequencies = its statistics and "
+                   "frequency table in one pass; find nothing = findValue over its labels, no "
+                   "match; ratios to stats n0\n");
         fmt::print("fastest of {} runs each; ratio = open / floor in this run; row(i) = mean of "
                    "random reads in the first / last tenth\n",
                    repeats);

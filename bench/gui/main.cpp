@@ -216,6 +216,18 @@ int main(int argc, char** argv) {
         }
         std::printf("page turn, %ld × 20: %.2f ms (median of 30, %.2f max)\n", rows, median(turns),
                     *std::max_element(turns.begin(), turns.end()));
+
+        // The label and date toggles show the page again from the rows already read.
+        std::vector<double> toggles;
+        for (int toggle = 0; toggle < 30; ++toggle) {
+            state.presentation = {.valueLabels = toggle % 2 == 0, .isoDates = toggle % 4 < 2};
+            timer.start();
+            stage.area->display(state);
+            stage.area->grid().viewport()->repaint();
+            toggles.push_back(elapsedMs(timer));
+        }
+        std::printf("label or date toggle, %ld × 20: %.2f ms (median of 30, %.2f max)\n", rows,
+                    median(toggles), *std::max_element(toggles.begin(), toggles.end()));
     }
 
     // The GUI thread while the work runs elsewhere.
