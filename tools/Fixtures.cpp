@@ -147,15 +147,21 @@ void writeLongText(const std::filesystem::path& path) {
     file.finish();
 }
 
-// Stata before 118 stores text in Windows-1252: "café" with é as the single byte E9.
-void writeLegacyCodePage(const std::filesystem::path& path) {
+// A Stata 117 file of one text variable "word" and one row.
+void writeOneStata117Text(const std::filesystem::path& path, const std::string& label,
+                          const std::string& value) {
     SourceWriter file(path, SourceKind::stata117);
-    auto* text = file.addVariable("word", READSTAT_TYPE_STRING, 12, "Caf\xE9 \x80 price", "%12s");
+    auto* text = file.addVariable("word", READSTAT_TYPE_STRING, 12, label, "%12s");
     file.begin(1);
     file.beginRow();
-    file.insertString(text, "na\xEFve caf\xE9");
+    file.insertString(text, value);
     file.endRow();
     file.finish();
+}
+
+// Stata before 118 stores text in Windows-1252: "café" with é as the single byte E9.
+void writeLegacyCodePage(const std::filesystem::path& path) {
+    writeOneStata117Text(path, "Caf\xE9 \x80 price", "na\xEFve caf\xE9");
 }
 
 // An SPSS file that declares UTF-8 but holds Windows-1252 text, as files converted by old tools
@@ -179,14 +185,9 @@ void writeMisdeclaredEncoding(const std::filesystem::path& path) {
 
 // A Stata 117 file (read as Windows-1252) with the byte 81, which is no character there.
 void writeStrayByte(const std::filesystem::path& path) {
-    SourceWriter file(path, SourceKind::stata117);
-    auto* text = file.addVariable("word", READSTAT_TYPE_STRING, 8, "", "%8s");
-    file.begin(1);
-    file.beginRow();
-    file.insertString(text, "a\x81"
-                            "b");
-    file.endRow();
-    file.finish();
+    writeOneStata117Text(path, "",
+                         "a\x81"
+                         "b");
 }
 
 // Dates, times and a labelled answer: seconds since 14 October 1582, as SPSS keeps them.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Drives the real lumetra in a real X server (Xvfb): the sample opens, a query is typed into the
-# search field, a page is turned, a screenshot is taken, and Ctrl+Q ends the program cleanly;
+# search field, a page is turned, value labels and dates are shown by their shortcuts, a
+# screenshot is taken, and Ctrl+Q ends the program cleanly;
 # then a file named on the command line opens the same way.
 #   window-e2e.sh BIN_FOLDER SCREENSHOT_FOLDER FILE
 set -euo pipefail
@@ -27,6 +28,7 @@ sleep 3
 xdotool key ctrl+f
 xdotool type --delay 50 "age"
 xdotool key Tab Tab Page_Down
+xdotool key ctrl+l ctrl+shift+d
 sleep 1
 scrot --overwrite "$shot"
 kill -0 "$program" # still running after all that
