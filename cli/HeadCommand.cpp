@@ -28,6 +28,9 @@ std::string headText(const DataTable& table, std::int64_t rowLimit, const Export
         }
         output.addRow(std::move(line));
     }
+    if (shown == 0) {
+        return fmt::format("{}: no rows\n", table.source());
+    }
     return fmt::format("{}: rows 1\u2013{} of {}\n\n{}", table.source(), shown, table.rowCount(),
                        output.render());
 }

@@ -75,6 +75,8 @@ TEST(CliShow, HeadPrintsTheFirstRowsAsATable) {
                                     "1       1\n"
                                     "2       2\n"
                                     "3       3\n");
+    auto none = runCommand(cliCommand("head " + quotedFixture("no-rows.sav")));
+    EXPECT_EQ(none.standardOutput, "no-rows.sav: no rows\n");
     auto negative = runCommand(cliCommand("head -n -1 " + quotedFixture("dates.sav")));
     EXPECT_EQ(negative.status, 2);
 }

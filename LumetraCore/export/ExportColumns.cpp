@@ -8,8 +8,8 @@
 
 namespace lumetra {
 
-ExportColumns::ExportColumns(const DataTable& table) : source(table), chosen(table.variables()) {
-    for (std::size_t i = 0; i < chosen.size(); ++i) {
+ExportColumns::ExportColumns(const DataTable& table) : source(table) {
+    for (std::size_t i = 0; i < table.variables().size(); ++i) {
         columns.push_back(i);
     }
 }
@@ -22,7 +22,7 @@ ExportColumns::ExportColumns(const DataTable& table, const ExportOptions& option
         for (std::size_t i = 0; i < table.variables().size(); ++i) {
             byName.emplace(table.variables()[i].name, i);
         }
-        chosen.clear();
+        chosenByName = true;
         columns.clear();
         for (const std::string& name : options.variables) {
             auto found = byName.find(name);
@@ -42,7 +42,7 @@ ExportColumns::ExportColumns(const DataTable& table, const ExportOptions& option
         changesCells =
             changesCells || ColumnPresenter(table.variables()[column], shown).changesCells();
     }
-    whole = !changesCells && chosen.size() == table.variables().size() &&
+    whole = !changesCells && columns.size() == table.variables().size() &&
             std::is_sorted(columns.begin(), columns.end());
 }
 

@@ -29,7 +29,9 @@ public:
 
     const DataTable& table() const { return source; }
     // The chosen variables' dictionary entries, in the order written.
-    const std::vector<Variable>& variables() const { return chosen; }
+    const std::vector<Variable>& variables() const {
+        return chosenByName ? chosen : source.variables();
+    }
     const std::vector<std::size_t>& indices() const { return columns; }
     Presentation presentation() const { return shown; }
     // Whether the rows are the table's own, every cell as stored and in place.
@@ -37,7 +39,9 @@ public:
 
 private:
     const DataTable& source;
+    // Copies of the dictionary entries only when variables were chosen by name.
     std::vector<Variable> chosen;
+    bool chosenByName = false;
     std::vector<std::size_t> columns;
     Presentation shown;
     bool whole = true;
