@@ -75,6 +75,10 @@ TEST(CliShow, HeadPrintsTheFirstRowsAsATable) {
                                     "1       1\n"
                                     "2       2\n"
                                     "3       3\n");
+    auto stata = runCommand(cliCommand("head --dates iso " + quotedFixture("dates.dta")));
+    EXPECT_EQ(stata.standardOutput, "dates.dta: rows 1\u20131 of 1\n\n"
+                                    "#         day                    stamp   month\n"
+                                    "1  2024-03-15  2024-03-15 13:45:00.250  2024m3\n");
     auto none = runCommand(cliCommand("head " + quotedFixture("no-rows.sav")));
     EXPECT_EQ(none.standardOutput, "no-rows.sav: no rows\n");
     auto negative = runCommand(cliCommand("head -n -1 " + quotedFixture("dates.sav")));

@@ -215,6 +215,22 @@ void writeDates(const std::filesystem::path& path) {
     file.finish();
 }
 
+// Stata's dates: days (%td, with a display suffix), milliseconds (%tc) and months (%tm) since
+// 1960.
+void writeStataDates(const std::filesystem::path& path) {
+    SourceWriter file(path, SourceKind::stata118);
+    auto* day = file.addVariable("day", READSTAT_TYPE_INT32, 0, "", "%tdCCYY-NN-DD");
+    auto* stamp = file.addVariable("stamp", READSTAT_TYPE_DOUBLE, 0, "", "%tc");
+    auto* month = file.addVariable("month", READSTAT_TYPE_INT16, 0, "", "%tm");
+    file.begin(1);
+    file.beginRow();
+    file.insertInt32(day, 23450);              // 2024-03-15
+    file.insertDouble(stamp, 2026129500250.0); // 2024-03-15 13:45:00.250
+    file.insertInt16(month, 770);              // 2024m3
+    file.endRow();
+    file.finish();
+}
+
 void writeNoRows(const std::filesystem::path& path, SourceKind kind) {
     SourceWriter file(path, kind);
     file.addVariable("x", READSTAT_TYPE_DOUBLE, 0, "An x", "F8.2");
@@ -359,6 +375,7 @@ void writeFixtures(const std::filesystem::path& folder) {
     writeMisdeclaredEncoding(folder / "misdeclared-1252.sav");
     writeStrayByte(folder / "stray-byte.dta");
     writeDates(folder / "dates.sav");
+    writeStataDates(folder / "dates.dta");
     writeSingleNumber(folder / "infinity.sav", std::numeric_limits<double>::infinity());
     writeOpenRanges(folder / "open-ranges.sav", SourceKind::spssPlain);
     writeOpenRanges(folder / "open-ranges.zsav", SourceKind::spssZlib);
