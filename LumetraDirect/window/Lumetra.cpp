@@ -4,9 +4,7 @@
 #include "LumetraCore/export/TableExport.h"
 #include "LumetraCore/model/FailureSentence.h"
 #include "LumetraCore/model/OperationCancelled.h"
-#include "LumetraCore/table/ValueSearch.h"
 #include "LumetraDirect/dictionary/DictionarySidebar.h"
-#include "LumetraDirect/widgets/Icons.h"
 #include "LumetraDirect/window/BusyOverlay.h"
 #include "LumetraDirect/window/DataArea.h"
 #include "LumetraDirect/window/EmptyState.h"
@@ -14,22 +12,15 @@
 #include "LumetraDirect/workflows/EncodingChoices.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLineEdit>
-#include <QListView>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QToolBar>
 #include <QToolButton>
 
 namespace lumetra::app {
@@ -42,14 +33,6 @@ QString sentenceOf(const std::exception_ptr& failure, const std::filesystem::pat
         std::rethrow_exception(failure);
     } catch (const std::exception& error) {
         return QString::fromStdString(fileFailureSentence(file, error, whatFailed));
-    }
-}
-
-QString messageOf(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return QString::fromStdString(error.what());
     }
 }
 
@@ -151,93 +134,6 @@ void Lumetra::cancelWork() {
     work.requestStop();
 }
 
-void Lumetra::buildMenusAndToolbar() {
-    auto* openAction = new QAction(themedIcon("document-open", "folder.svg"), tr("Open"), this);
-    openAction->setShortcut(QKeySequence::Open);
-    connect(openAction, &QAction::triggered, this, &Lumetra::chooseAndOpen);
-    auto* sampleAction = new QAction(themedIcon(nullptr, "sample.svg"), tr("Load Sample"), this);
-    connect(sampleAction, &QAction::triggered, this, &Lumetra::loadSample);
-
-    auto* exportMenu = new QMenu(tr("Export"), this);
-    for (TableFormat format : allTableFormats) {
-        const QString name = QString::fromStdString(upperCaseName(format));
-        exportMenu->addAction(tr("Export ") + name + "\u2026", this,
-                              [this, format] { exportTable(format); });
-    }
-    exportMenu->addSeparator();
-    auto* batchMenu = exportMenu->addMenu(tr("Batch Export"));
-    for (TableFormat format : allTableFormats) {
-        batchMenu->addAction(QString::fromStdString(upperCaseName(format)) + "\u2026", this,
-                             [this, format] { batchExport(format); });
-    }
-
-    auto* toolbar = addToolBar(tr("Toolbar"));
-    toolbar->setMovable(false);
-    toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toolbar->addAction(openAction);
-    toolbar->addAction(sampleAction);
-    exportMenuButton = new QToolButton(toolbar);
-    exportMenuButton->setText(tr("Export"));
-    exportMenuButton->setIcon(themedIcon("document-send", "export.svg"));
-    exportMenuButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    exportMenuButton->setPopupMode(QToolButton::InstantPopup);
-    exportMenuButton->setMenu(exportMenu);
-    toolbar->addWidget(exportMenuButton);
-
-    valueLabelsToggle = new QAction(tr("Show value labels"), this);
-    valueLabelsToggle->setCheckable(true);
-    valueLabelsToggle->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    valueLabelsToggle->setToolTip(tr("Show value labels instead of codes (Ctrl+L)"));
-    connect(valueLabelsToggle, &QAction::toggled, this, &Lumetra::showValueLabels);
-    datesToggle = new QAction(tr("Show dates"), this);
-    datesToggle->setCheckable(true);
-    datesToggle->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
-    datesToggle->setToolTip(
-        tr("Show date and time variables as dates instead of numbers (Ctrl+Shift+D)"));
-    connect(datesToggle, &QAction::toggled, this, &Lumetra::showDates);
-    variableLabelsToggle = new QAction(tr("Show variable labels"), this);
-    variableLabelsToggle->setCheckable(true);
-    connect(variableLabelsToggle, &QAction::toggled, this, &Lumetra::showVariableLabels);
-    toolbar->addSeparator();
-    toolbar->addAction(valueLabelsToggle);
-    toolbar->addAction(datesToggle);
-
-    auto* fileMenu = menuBar()->addMenu(tr("&File"));
-    auto* newWindow = fileMenu->addAction(tr("New Window"), this, &Lumetra::newWindowRequested);
-    newWindow->setShortcut(QKeySequence::New);
-    fileMenu->addAction(openAction);
-    fileMenu->addAction(sampleAction);
-    fileMenu->addAction(tr("Reopen with Encoding\u2026"), this, &Lumetra::reopenWithEncoding);
-    fileMenu->addMenu(exportMenu);
-    fileMenu->addSeparator();
-    auto* close = fileMenu->addAction(tr("Close Window"), this, &QWidget::close);
-    close->setShortcut(QKeySequence::Close);
-    auto* quit = fileMenu->addAction(tr("Quit"), qApp, &QApplication::closeAllWindows);
-    quit->setShortcut(QKeySequence::Quit);
-
-    auto* editMenu = menuBar()->addMenu(tr("&Edit"));
-    // The grid takes Ctrl+C itself while it has the focus, so that a search field keeps its own.
-    editMenu->addAction(tr("Copy"), this, [this] { copySelection(false); });
-    editMenu->addAction(tr("Copy with Labels"), this, [this] { copySelection(true); });
-    editMenu->addSeparator();
-    auto* goTo = editMenu->addAction(tr("Go to Row\u2026"), this, qOverload<>(&Lumetra::goToRow));
-    goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    auto* findAction =
-        editMenu->addAction(tr("Find Value\u2026"), this, qOverload<>(&Lumetra::findValue));
-    findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
-
-    auto* viewMenu = menuBar()->addMenu(tr("&View"));
-    viewMenu->addAction(valueLabelsToggle);
-    viewMenu->addAction(datesToggle);
-    viewMenu->addAction(variableLabelsToggle);
-
-    auto* find = new QShortcut(QKeySequence::Find, this);
-    connect(find, &QShortcut::activated, this, [this] {
-        dictionary->searchField().setFocus(Qt::ShortcutFocusReason);
-        dictionary->searchField().selectAll();
-    });
-}
-
 void Lumetra::update() {
     restartStatistics();
     dictionary->display(current.table, current.query, current.selected);
@@ -273,107 +169,6 @@ void Lumetra::restartStatistics() {
     const bool valid = hasValidSelection(current);
     statistics.refresh(key, valid ? current.table : nullptr,
                        valid ? current.selected : std::nullopt);
-}
-
-void Lumetra::showValueLabels(bool on) {
-    current.presentation.valueLabels = on;
-    valueLabelsToggle->setChecked(on);
-    update();
-}
-
-void Lumetra::showDates(bool on) {
-    current.presentation.isoDates = on;
-    datesToggle->setChecked(on);
-    update();
-}
-
-void Lumetra::showVariableLabels(bool on) {
-    current.variableLabelHeaders = on;
-    variableLabelsToggle->setChecked(on);
-    update();
-}
-
-void Lumetra::copySelection(bool withLabels) {
-    if (!hasValidSelection(current)) {
-        return;
-    }
-    Presentation presentation;
-    if (withLabels) {
-        presentation = {.valueLabels = true, .isoDates = current.presentation.isoDates};
-    }
-    const QString text = data->grid().selectedText(presentation);
-    if (!text.isEmpty()) {
-        QGuiApplication::clipboard()->setText(text);
-    }
-}
-
-void Lumetra::reveal(std::int64_t row) {
-    current.page = row / rowsPerPage;
-    update();
-    const int column = current.selected ? static_cast<int>(*current.selected) + 1 : 1;
-    data->grid().focusCell(static_cast<int>(row - pageStart(current)), column);
-}
-
-void Lumetra::goToRow() {
-    if (!current.table || current.busy || rowCount(current) == 0) {
-        return;
-    }
-    if (const auto row = panels->askRowNumber(this, rowCount(current))) {
-        goToRow(*row);
-    }
-}
-
-void Lumetra::goToRow(std::int64_t rowNumber) {
-    if (!current.table || rowNumber < 1 || rowNumber > rowCount(current)) {
-        return;
-    }
-    reveal(rowNumber - 1);
-}
-
-void Lumetra::findValue() {
-    if (!hasValidSelection(current) || current.busy) {
-        return;
-    }
-    const QString name = QString::fromStdString(selectedVariable(current).name);
-    if (const auto query = panels->askFindText(this, name, lastFind)) {
-        findValue(*query);
-    }
-}
-
-void Lumetra::findValue(const QString& query) {
-    if (!hasValidSelection(current) || current.busy) {
-        return;
-    }
-    lastFind = query;
-    // From the row after the selected one on this page, else from the page's first row.
-    std::int64_t from = pageStart(current);
-    const QModelIndex at = data->grid().currentIndex();
-    if (at.isValid() && data->grid().selectionModel()->isSelected(at)) {
-        from += at.row() + 1;
-    }
-    const auto column = static_cast<std::size_t>(*current.selected);
-    const std::string text = query.toStdString();
-    WorkProgress progress = startWork();
-    runInBackground<std::optional<std::int64_t>>(
-        this,
-        [table = current.table, column, text, presentation = current.presentation, from,
-         progress]() mutable {
-            return lumetra::findValue(*table, column, text, presentation, from,
-                                      progress.stopToken());
-        },
-        [this, query,
-         name = selectedVariable(current).name](Outcome<std::optional<std::int64_t>> outcome) {
-            finishWork(outcome.failure, [&] { return messageOf(outcome.failure); });
-            if (!outcome.value) {
-                return;
-            }
-            if (*outcome.value) {
-                reveal(**outcome.value);
-            } else {
-                fail(tr("No row of \u201C%1\u201D shows \u201C%2\u201D.")
-                         .arg(QString::fromStdString(name), query));
-            }
-        });
 }
 
 void Lumetra::reopenWithEncoding() {
@@ -528,7 +323,7 @@ void Lumetra::batchExport(TableFormat format) {
                     QString::fromStdString(batchSuccessMessage(*outcome.value, format));
             }
             // A batch's failures already name the source they concern.
-            finishWork(outcome.failure, [&] { return messageOf(outcome.failure); });
+            finishWork(outcome.failure, [&] { return failureMessage(outcome.failure); });
         });
 }
 

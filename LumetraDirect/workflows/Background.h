@@ -2,6 +2,7 @@
 
 #include <QFutureWatcher>
 #include <QObject>
+#include <QString>
 #include <QtConcurrent>
 #include <exception>
 #include <functional>
@@ -14,6 +15,15 @@ template <typename Value> struct Outcome {
     std::optional<Value> value;
     std::exception_ptr failure;
 };
+
+// The sentence a failure carries.
+inline QString failureMessage(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return QString::fromStdString(error.what());
+    }
+}
 
 // Runs work on the thread pool and hands its outcome to done on the GUI thread, unless context
 // is gone by then. The work must not touch widgets or window state.
