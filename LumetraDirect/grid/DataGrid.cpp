@@ -91,12 +91,16 @@ void DataGrid::setVariableLabelHeaders(bool on) {
     }
 }
 
-void DataGrid::focusCell(int row, int column) {
+void DataGrid::focusCell(int row, int column, bool wholeRow) {
     const QModelIndex index = model.index(row, column);
     if (!index.isValid()) {
         return;
     }
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    QItemSelectionModel::SelectionFlags selection = QItemSelectionModel::ClearAndSelect;
+    if (wholeRow) {
+        selection |= QItemSelectionModel::Rows;
+    }
+    selectionModel()->setCurrentIndex(index, selection);
     scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 

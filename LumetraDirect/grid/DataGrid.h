@@ -21,8 +21,9 @@ public:
 
     // Variable labels in the headers; the columns take the widths of what they then show.
     void setVariableLabelHeaders(bool on);
-    // Selects one cell of the page and scrolls to it (model column: variables start at 1).
-    void focusCell(int row, int column);
+    // Makes a cell of the page the current one, selects it (or its whole row) and scrolls to it
+    // (model column: variables start at 1).
+    void focusCell(int row, int column, bool wholeRow = false);
     // The selected cells as tab-separated text (see selectionText).
     QString selectedText(Presentation presentation) const;
 

@@ -102,8 +102,9 @@ private:
     void buildMenusAndToolbar();
     void update();
     void restartStatistics();
-    // Turns to the page holding row (0-based) and selects its cell of the selected variable.
-    void reveal(std::int64_t row);
+    // Turns to the page holding row (0-based) and selects it, or its cell of the selected
+    // variable; either way that cell becomes the current one.
+    void reveal(std::int64_t row, bool wholeRow);
     void fail(const QString& sentence);
     // Sets busy and shows the overlay following a fresh WorkProgress, which it returns.
     WorkProgress startWork();

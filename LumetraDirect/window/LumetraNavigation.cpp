@@ -43,11 +43,11 @@ void Lumetra::copySelection(bool withLabels) {
     }
 }
 
-void Lumetra::reveal(std::int64_t row) {
+void Lumetra::reveal(std::int64_t row, bool wholeRow) {
     current.page = row / rowsPerPage;
     update();
     const int column = current.selected ? static_cast<int>(*current.selected) + 1 : 1;
-    data->grid().focusCell(static_cast<int>(row - pageStart(current)), column);
+    data->grid().focusCell(static_cast<int>(row - pageStart(current)), column, wholeRow);
 }
 
 void Lumetra::goToRow() {
@@ -63,7 +63,7 @@ void Lumetra::goToRow(std::int64_t rowNumber) {
     if (!current.table || rowNumber < 1 || rowNumber > rowCount(current)) {
         return;
     }
-    reveal(rowNumber - 1);
+    reveal(rowNumber - 1, true);
 }
 
 void Lumetra::findValue() {
@@ -104,7 +104,7 @@ void Lumetra::findValue(const QString& query) {
                 return;
             }
             if (*outcome.value) {
-                reveal(**outcome.value);
+                reveal(**outcome.value, false);
             } else {
                 fail(tr("No row of \u201C%1\u201D shows \u201C%2\u201D.")
                          .arg(QString::fromStdString(name), query));

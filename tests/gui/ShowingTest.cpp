@@ -159,6 +159,7 @@ TEST(Window, GoesToARowOnItsPage) {
     const QModelIndex current = window->dataArea().grid().currentIndex();
     EXPECT_EQ(current.row(), 33);
     EXPECT_EQ(current.column(), static_cast<int>(*window->state().selected) + 1);
+    EXPECT_TRUE(window->dataArea().grid().selectionModel()->isRowSelected(33));
     window->goToRow(20001); // past the end: nothing moves
     EXPECT_EQ(window->state().page, 6);
 }
