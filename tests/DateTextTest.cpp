@@ -1,6 +1,7 @@
 // Expected texts were worked out with Python's datetime (proleptic Gregorian, as SPSS, PSPP,
 // Stata and pandas all count): seconds since 1582-10-14 for SPSS, days or milliseconds since
-// 1960-01-01 for Stata.
+// 1960-01-01 for Stata; pandas' Stata reader converts every %td, %tc, %tw, %tm, %tq, %th and
+// %ty case here to the same day, time or period. The %tC cases follow Stata's 27 leap seconds.
 #include "LumetraCore/model/DateText.h"
 
 #include <cmath>
