@@ -13,7 +13,8 @@ ColumnPresenter::ColumnPresenter(const Variable& variable, Presentation presenta
     }
 }
 
-CellView ColumnPresenter::present(const CellView& cell, std::string& scratch) const {
+std::optional<std::string_view> ColumnPresenter::replacement(const CellView& cell,
+                                                             std::string& scratch) const {
     if (labels != nullptr) {
         // Labels are keyed by the value's display text, which for a number is the text the spool
         // keeps, so no number is formatted for the lookup.
@@ -26,16 +27,16 @@ CellView ColumnPresenter::present(const CellView& cell, std::string& scratch) co
         }
         auto label = labels->find(key);
         if (label != labels->end()) {
-            return CellView::ofText(Cell::Case::text, label->second);
+            return label->second;
         }
     }
     if (date.isDate() && cell.kind == Cell::Case::number) {
         scratch.clear();
         if (appendDateText(cell.number(), date, scratch)) {
-            return CellView::ofText(Cell::Case::text, scratch);
+            return scratch;
         }
     }
-    return cell;
+    return std::nullopt;
 }
 
 std::string_view ColumnPresenter::shownText(const CellView& cell, std::string& scratch) const {

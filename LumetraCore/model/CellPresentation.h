@@ -4,6 +4,7 @@
 #include "LumetraCore/model/DateText.h"
 #include "LumetraCore/model/Variable.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,9 +23,14 @@ class ColumnPresenter {
 public:
     ColumnPresenter(const Variable& variable, Presentation presentation);
 
-    // The cell as shown: a text cell of its label or its date, or else the cell itself.
+    // The label or date the cell shows instead of its value, or nullopt when it shows its value.
     // A made text lives in scratch, a label in the variable; valid until either changes.
-    CellView present(const CellView& cell, std::string& scratch) const;
+    std::optional<std::string_view> replacement(const CellView& cell, std::string& scratch) const;
+    // The cell as shown: a text cell of its replacement, or else the cell itself.
+    CellView present(const CellView& cell, std::string& scratch) const {
+        const auto text = replacement(cell, scratch);
+        return text ? CellView::ofText(Cell::Case::text, *text) : cell;
+    }
     // The text of the cell as shown, numbers as their display text.
     std::string_view shownText(const CellView& cell, std::string& scratch) const;
 

@@ -158,15 +158,15 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     }
     const std::string text = cell.displayText();
     std::string scratch;
-    const std::string_view presented = presenter.changesCells()
-                                           ? presenter.shownText(CellView::of(cell), scratch)
-                                           : std::string_view(text);
+    const std::optional<std::string_view> replaced =
+        presenter.replacement(CellView::of(cell), scratch);
+    const std::string_view presented = replaced.value_or(text);
     QString display = QString::fromUtf8(presented.data(), static_cast<qsizetype>(presented.size()));
     if (missing) {
         display += QCoreApplication::translate("Lumetra", " \u00B7 missing");
     }
     if (role == Qt::ToolTipRole) {
-        if (presented != text) {
+        if (replaced) {
             return QString::fromStdString(text); // a label or a date: the stored value
         }
         auto label = variable.labels.find(text);
