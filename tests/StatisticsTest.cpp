@@ -83,6 +83,14 @@ TEST(Statistics, LargeOffsetSmallSpreadStaysAccurate) {
         << "the fixture no longer shows the fault";
 }
 
+TEST(Statistics, HugeMagnitudesGiveAFiniteStandardDeviation) {
+    // Squared, these deviations overflow; their standard deviation does not.
+    Summary summary = summaryOf(numbers({-1.5e300, 1.5e300}));
+    ASSERT_TRUE(summary.sd.has_value());
+    EXPECT_DOUBLE_EQ(*summary.sd, 1.5e300 * std::sqrt(2.0));
+    EXPECT_EQ(summary.mean, 0);
+}
+
 TEST(Statistics, SeveralColumnsInOnePassMatchOneByOne) {
     testing::ScratchDirectory folder;
     auto table = testing::makeTable(folder, {{"a", numbers({1, 2, 3})},

@@ -14,11 +14,23 @@ Summary SummaryAccumulator::result() {
         return summary;
     }
     summary.mean = mean;
-    if (n >= 2) {
-        summary.sd = std::sqrt(squaredDeviations / static_cast<double>(n - 1));
-    }
     summary.min = values.front();
     summary.max = values.back();
+    if (n >= 2) {
+        summary.sd = std::sqrt(squaredDeviations / static_cast<double>(n - 1));
+        // Deviations near 1e154 and beyond overflow when squared, though their standard deviation
+        // is a finite number: measure them again in units of the largest magnitude.
+        const double scale = std::max(std::abs(values.front()), std::abs(values.back()));
+        if (!std::isfinite(*summary.sd) && std::isfinite(scale) && std::isfinite(mean)) {
+            const double scaledMean = mean / scale;
+            double scaledSquares = 0;
+            for (const double x : values) {
+                const double deviation = x / scale - scaledMean;
+                scaledSquares += deviation * deviation;
+            }
+            summary.sd = scale * std::sqrt(scaledSquares / static_cast<double>(n - 1));
+        }
+    }
     // Each middle value is halved before the sum, so two huge values cannot overflow.
     summary.median = 0.5 * values[n / 2] + 0.5 * values[(n - 1) / 2];
     return summary;

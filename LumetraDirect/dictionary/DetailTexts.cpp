@@ -4,11 +4,14 @@
 
 namespace lumetra::app {
 
-QStringList valueLabelTexts(const Variable& variable) {
+QStringList valueLabelTexts(const Variable& variable, std::size_t limit) {
     // ValueLabels is ordered by the bytes of its UTF-8 keys, which is code-point order.
     QStringList texts;
-    texts.reserve(static_cast<qsizetype>(variable.labels.size()));
+    texts.reserve(static_cast<qsizetype>(std::min(limit, variable.labels.size())));
     for (const auto& [value, label] : variable.labels) {
+        if (static_cast<std::size_t>(texts.size()) == limit) {
+            break;
+        }
         texts.push_back(QString::fromStdString(value) + " = " + QString::fromStdString(label));
     }
     return texts;

@@ -5,6 +5,7 @@
 #include "LumetraDirect/widgets/Typography.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -22,6 +23,8 @@ DictionarySidebar::DictionarySidebar(QWidget* parent)
     search = new QLineEdit(this);
     search->setPlaceholderText(QCoreApplication::translate("Lumetra", "Find a variable"));
     search->setClearButtonEnabled(true);
+    search->installEventFilter(this);
+    applyPlaceholderColour();
     auto* searchBox = new QVBoxLayout;
     searchBox->setContentsMargins(10, 10, 10, 10);
     searchBox->addWidget(search);
@@ -38,6 +41,7 @@ DictionarySidebar::DictionarySidebar(QWidget* parent)
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setUniformItemSizes(true); // a list of 100,000 variables lays out at once
     view->setFrameShape(QFrame::NoFrame);
+    view->setTabKeyNavigation(false);
     layout->addWidget(view, 1);
 
     connect(search, &QLineEdit::textEdited, this, &DictionarySidebar::queryEdited);
@@ -55,6 +59,42 @@ DictionarySidebar::DictionarySidebar(QWidget* parent)
             emit variableChosen(std::nullopt);
         }
     });
+}
+
+bool DictionarySidebar::eventFilter(QObject* watched, QEvent* event) {
+    // Down or Enter in the search field goes on to the variables it found.
+    if (watched == search && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool intoList = key->key() == Qt::Key_Down || key->key() == Qt::Key_Return ||
+                              key->key() == Qt::Key_Enter;
+        if (intoList && model.rowCount() > 0) {
+            view->setFocus(Qt::TabFocusReason);
+            if (!view->currentIndex().isValid()) {
+                view->setCurrentIndex(model.index(0));
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DictionarySidebar::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        applyPlaceholderColour();
+    }
+    QWidget::changeEvent(event);
+}
+
+void DictionarySidebar::applyPlaceholderColour() {
+    // Some palettes (dark ones among them) give a placeholder colour close to the base; derive it
+    // from the text colour instead, as the secondary texts are.
+    QPalette colours = search->palette();
+    QColor placeholder = colours.color(QPalette::Text);
+    placeholder.setAlphaF(0.55f);
+    if (colours.color(QPalette::PlaceholderText) != placeholder) {
+        colours.setColor(QPalette::PlaceholderText, placeholder);
+        search->setPalette(colours);
+    }
 }
 
 void DictionarySidebar::display(std::shared_ptr<const DataTable> table, const QString& query,

@@ -24,12 +24,18 @@ public:
     QListView& list() { return *view; }
     VariableListModel& listModel() { return model; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 signals:
     void queryEdited(const QString& query);
     // A row chosen, or none when the selection was cleared.
     void variableChosen(std::optional<std::int64_t> variable);
 
 private:
+    void applyPlaceholderColour();
+
     VariableListModel model;
     QLineEdit* search;
     QListView* view;

@@ -48,6 +48,8 @@ FrequencyTable::FrequencyTable(QWidget* parent) : QWidget(parent) {
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::ContiguousSelection);
     table->setShowGrid(false);
+    table->setTabKeyNavigation(false); // Tab leaves the table, as it leaves every pane
+    setFocusProxy(table);
     table->setWordWrap(false);
     // The label takes what room there is; the numbers keep narrow columns beside it.
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);

@@ -1,23 +1,60 @@
 #include "LumetraDirect/dictionary/StatisticText.h"
 
+#include "LumetraCore/model/NumberText.h"
+
 #include <QCoreApplication>
+#include <charconv>
 #include <cmath>
 
 namespace lumetra::app {
 
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("Lumetra", text);
+}
+
+// One fraction digit is enough for a spread of days or months.
+QString shortNumber(double value, const QLocale& locale) {
+    QString text = locale.toString(value, 'f', 1);
+    const QString ending = QString(locale.decimalPoint()) + locale.zeroDigit();
+    if (text.endsWith(ending)) {
+        text.chop(ending.size());
+    }
+    return text;
+}
+
+QString secondsText(double seconds, const QLocale& locale) {
+    if (seconds >= 86400) {
+        return tr("%1 days").arg(shortNumber(seconds / 86400, locale));
+    }
+    if (seconds >= 3600) {
+        return tr("%1 hours").arg(shortNumber(seconds / 3600, locale));
+    }
+    if (seconds >= 60) {
+        return tr("%1 minutes").arg(shortNumber(seconds / 60, locale));
+    }
+    return tr("%1 seconds").arg(shortNumber(seconds, locale));
+}
+
+} // namespace
+
 const std::array<QString, 6>& statisticLabels() {
-    static const std::array<QString, 6> labels = {QCoreApplication::translate("Lumetra", "N"),
-                                                  QCoreApplication::translate("Lumetra", "Mean"),
-                                                  QCoreApplication::translate("Lumetra", "SD"),
-                                                  QCoreApplication::translate("Lumetra", "Min"),
-                                                  QCoreApplication::translate("Lumetra", "Median"),
-                                                  QCoreApplication::translate("Lumetra", "Max")};
+    static const std::array<QString, 6> labels = {tr("N"),   tr("Mean"),   tr("SD"),
+                                                  tr("Min"), tr("Median"), tr("Max")};
     return labels;
 }
 
 QString localNumber(double value, const QLocale& locale) {
     if (!std::isfinite(value)) {
-        return QString::number(value);
+        return QString::fromStdString(numberText(value));
+    }
+    if (std::abs(value) >= 1e15) {
+        // The shortest digits that read back as the same number, in scientific form.
+        char text[32];
+        const auto end =
+            std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+        return QString::fromLatin1(text, static_cast<qsizetype>(end.ptr - text));
     }
     QString text = locale.toString(value, 'f', 3);
     const QString decimal = locale.decimalPoint();
@@ -34,17 +71,55 @@ QString localNumber(double value, const QLocale& locale) {
     return text;
 }
 
-QString statisticText(const std::optional<Summary>& summary, int position, const QLocale& locale) {
+QString durationText(double spread, DateDisplay dates, const QLocale& locale) {
+    using Kind = DateDisplay::Kind;
+    switch (dates.kind) {
+    case Kind::stataDay:
+        return tr("%1 days").arg(shortNumber(spread, locale));
+    case Kind::stataClock:
+    case Kind::stataLeapClock:
+        return secondsText(spread / 1000, locale);
+    case Kind::stataWeek:
+        return tr("%1 weeks").arg(shortNumber(spread, locale));
+    case Kind::stataMonth:
+        return tr("%1 months").arg(shortNumber(spread, locale));
+    case Kind::stataQuarter:
+        return tr("%1 quarters").arg(shortNumber(spread, locale));
+    case Kind::stataHalf:
+        return tr("%1 half-years").arg(shortNumber(spread, locale));
+    case Kind::stataYear:
+        return tr("%1 years").arg(shortNumber(spread, locale));
+    case Kind::none:
+        return localNumber(spread, locale);
+    default:
+        // Every SPSS date and time counts seconds.
+        return secondsText(spread, locale);
+    }
+}
+
+QString statisticText(const std::optional<Summary>& summary, int position, const QLocale& locale,
+                      DateDisplay dates) {
     if (!summary) {
         return QStringLiteral("\u2026");
     }
     if (position == 0) {
-        return QString::number(summary->n);
+        return locale.toString(static_cast<qlonglong>(summary->n));
     }
     const std::optional<double> values[] = {summary->mean, summary->sd, summary->min,
                                             summary->median, summary->max};
     const auto& value = values[position - 1];
-    return value ? localNumber(*value, locale) : QStringLiteral("\u2014");
+    if (!value) {
+        return QStringLiteral("\u2014");
+    }
+    if (dates.isDate() && std::isfinite(*value)) {
+        if (position == 2) {
+            return durationText(*value, dates, locale);
+        }
+        if (const auto date = dateText(*value, dates)) {
+            return QString::fromStdString(*date);
+        }
+    }
+    return localNumber(*value, locale);
 }
 
 } // namespace lumetra::app

@@ -2,15 +2,21 @@
 
 #include "LumetraDirect/dictionary/DetailTexts.h"
 #include "LumetraDirect/dictionary/StatisticText.h"
+#include "LumetraDirect/dictionary/ValueLabelListModel.h"
 #include "LumetraDirect/widgets/Colors.h"
 #include "LumetraDirect/widgets/SecondaryLabel.h"
 #include "LumetraDirect/widgets/Typography.h"
 
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace lumetra::app {
@@ -19,6 +25,14 @@ namespace {
 
 QLabel* secondaryLabel(QWidget* parent) {
     return new SecondaryLabel({}, parent);
+}
+
+// Hidden parts keep their room, so the grid above does not change height from one variable to
+// the next.
+void keepRoomWhenHidden(QWidget* widget) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
 }
 
 } // namespace
@@ -44,8 +58,9 @@ VariableDetail::VariableDetail(QWidget* parent) : QWidget(parent) {
     header->addWidget(format);
     layout->addLayout(header);
 
-    // One label for every value label and range: a variable with hundreds of labels costs one
-    // widget, not hundreds.
+    // One label for the first value labels and the ranges; the rest are a click away. Laying out
+    // every label of a set of 165,000 would hold the window for seconds.
+    auto* labelsLine = new QHBoxLayout;
     labelsArea = new QScrollArea(this);
     labelsArea->setFrameShape(QFrame::NoFrame);
     labelsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -56,9 +71,18 @@ VariableDetail::VariableDetail(QWidget* parent) : QWidget(parent) {
     labels->setFont(scaledFont(font(), captionScale));
     labelsArea->setWidget(labels);
     labelsArea->setFixedHeight(labels->fontMetrics().height() + 18);
-    layout->addWidget(labelsArea);
+    keepRoomWhenHidden(labelsArea);
+    moreLabels = new QToolButton(this);
+    moreLabels->setAutoRaise(true);
+    moreLabels->setFont(scaledFont(font(), captionScale));
+    moreLabels->setToolTip(QCoreApplication::translate("Lumetra", "Show every value label"));
+    connect(moreLabels, &QToolButton::clicked, this, &VariableDetail::showAllValueLabels);
+    labelsLine->addWidget(labelsArea, 1);
+    labelsLine->addWidget(moreLabels);
+    layout->addLayout(labelsLine);
 
     divider = horizontalDivider(this);
+    keepRoomWhenHidden(divider);
     layout->addWidget(divider);
 
     statistics = new QWidget(this);
@@ -78,19 +102,24 @@ VariableDetail::VariableDetail(QWidget* parent) : QWidget(parent) {
         cell->addWidget(statisticValues[i]);
         row->addLayout(cell, 1);
     }
+    keepRoomWhenHidden(statistics);
     layout->addWidget(statistics);
     frequencies = new FrequencyTable(this);
     layout->addWidget(frequencies, 1);
 }
 
-void VariableDetail::display(const Variable& variable, const std::optional<Summary>& summary,
+void VariableDetail::display(std::shared_ptr<const DataTable> table, std::size_t column,
+                             const std::optional<Summary>& summary,
                              const std::optional<Frequencies>& frequencyCounts,
                              Presentation presentation) {
+    shownTable = std::move(table);
+    shownColumn = column;
+    const Variable& variable = shownTable->variables().at(column);
     name->setText(QString::fromStdString(variable.name));
     label->setText(QString::fromStdString(variable.label));
     format->setText(QString::fromStdString(variable.format));
 
-    const QStringList valueTexts = valueLabelTexts(variable);
+    const QStringList valueTexts = valueLabelTexts(variable, inlineValueLabels);
     const QStringList missingTexts = missingRangeTexts(variable);
     const bool hasLabels = !valueTexts.isEmpty() || !missingTexts.isEmpty();
     labelsArea->setVisible(hasLabels);
@@ -108,17 +137,48 @@ void VariableDetail::display(const Variable& variable, const std::optional<Summa
                         "</span>");
         labels->adjustSize();
     }
+    const std::size_t more = variable.labels.size() - static_cast<std::size_t>(valueTexts.size());
+    moreLabels->setVisible(more > 0);
+    if (more > 0) {
+        moreLabels->setText(QCoreApplication::translate("Lumetra", "\u2026 and %1 more")
+                                .arg(QLocale().toString(static_cast<qulonglong>(more))));
+    }
 
     const bool numeric = variable.isNumeric();
     divider->setVisible(numeric);
     statistics->setVisible(numeric);
     if (numeric) {
         const QLocale locale;
+        const DateDisplay dates =
+            presentation.isoDates ? dateDisplayOf(variable.format) : DateDisplay{};
         for (std::size_t i = 0; i < statisticValues.size(); ++i) {
-            statisticValues[i]->setText(statisticText(summary, static_cast<int>(i), locale));
+            statisticValues[i]->setText(statisticText(summary, static_cast<int>(i), locale, dates));
         }
     }
     frequencies->display(variable, frequencyCounts, presentation);
+}
+
+void VariableDetail::showAllValueLabels() {
+    if (!shownTable) {
+        return;
+    }
+    const Variable& variable = shownTable->variables().at(shownColumn);
+    auto* dialog = new QDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QCoreApplication::translate("Lumetra", "Value labels of \u201C%1\u201D")
+                               .arg(QString::fromStdString(variable.name)));
+    auto* layout = new QVBoxLayout(dialog);
+    auto* list = new QListView(dialog);
+    list->setUniformItemSizes(true); // rows are made only as they are shown
+    list->setModel(new ValueLabelListModel(shownTable, shownColumn, list));
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
+    layout->addWidget(buttons);
+    dialog->resize(420, 480);
+    dialog->show();
+    list->setFocus();
 }
 
 QString VariableDetail::statisticShown(int position) const {

@@ -1,35 +1,48 @@
 #pragma once
 
 #include "LumetraCore/model/Summary.h"
-#include "LumetraCore/model/Variable.h"
+#include "LumetraCore/table/DataTable.h"
 #include "LumetraDirect/dictionary/FrequencyTable.h"
 
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <optional>
 
 class QLabel;
 class QScrollArea;
 class QFrame;
+class QToolButton;
 
 namespace lumetra::app {
 
-// Below the grid: the selected variable's header line (name, label, format), its value labels
-// and missing values in one horizontally scrolling line, for a numeric variable the six
-// statistics, and the frequency table.
+// Below the grid: the selected variable's header line (name, label, format), its first value
+// labels and its missing values in one horizontally scrolling line (the whole set one click
+// away, in a list that makes only the rows it shows), for a numeric variable the six
+// statistics, and the frequency table. Its height does not depend on the variable, so that the
+// grid above keeps its own.
 class VariableDetail : public QWidget {
     Q_OBJECT
 public:
+    // How many value labels the line shows before "… and N more".
+    static constexpr std::size_t inlineValueLabels = 12;
+
     explicit VariableDetail(QWidget* parent = nullptr);
 
-    void display(const Variable& variable, const std::optional<Summary>& summary,
+    // Shows variable `column` of table.
+    void display(std::shared_ptr<const DataTable> table, std::size_t column,
+                 const std::optional<Summary>& summary,
                  const std::optional<Frequencies>& frequencies = std::nullopt,
                  Presentation presentation = {});
+
+    // Opens the list of every value label of the variable shown.
+    void showAllValueLabels();
 
     // What the statistics row shows, for tests and screenshots.
     QString statisticShown(int position) const;
     QString labelsShown() const;
     bool statisticsVisible() const;
+    QToolButton& moreLabelsButton() { return *moreLabels; }
     FrequencyTable& frequencyTable() { return *frequencies; }
 
 private:
@@ -38,10 +51,13 @@ private:
     QLabel* format;
     QScrollArea* labelsArea;
     QLabel* labels;
+    QToolButton* moreLabels;
     QFrame* divider;
     QWidget* statistics;
     std::array<QLabel*, 6> statisticValues{};
     FrequencyTable* frequencies;
+    std::shared_ptr<const DataTable> shownTable;
+    std::size_t shownColumn = 0;
 };
 
 } // namespace lumetra::app

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPixmap>
 
 namespace lumetra::app {
 
@@ -48,26 +49,39 @@ void VariableRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
     const QRect iconRect(area.left(), area.top() + (area.height() - iconSize) / 2, iconSize,
                          iconSize);
-    icon.paint(painter, iconRect, Qt::AlignCenter, selected ? QIcon::Selected : QIcon::Normal);
+    // The icon takes the colour of the text beside it, so that it reads on the selection too.
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    QPixmap tinted = icon.pixmap(QSize(iconSize, iconSize), ratio);
+    {
+        QPainter tint(&tinted);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        QColor iconColour = text;
+        iconColour.setAlphaF(selected ? 1.0f : 0.7f);
+        tint.fillRect(tinted.rect(), iconColour);
+    }
+    painter->drawPixmap(iconRect, tinted);
 
     const int textLeft = iconRect.right() + 1 + gap;
     const int width = area.right() - textLeft;
     const QFontMetrics nameMetrics(option.font);
     const QFont caption = captionFont(option.font);
     const QFontMetrics captionMetrics(caption);
+    const QString label = index.data(VariableListModel::labelRole).toString();
     painter->save();
     painter->setPen(text);
     painter->setFont(option.font);
+    // A name without a label stands in the middle of its row, level with its icon.
+    const QRect nameRect = label.isEmpty()
+                               ? QRect(textLeft, area.top(), width, area.height())
+                               : QRect(textLeft, area.top(), width, nameMetrics.height());
     painter->drawText(
-        QRect(textLeft, area.top(), width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        nameRect, Qt::AlignLeft | Qt::AlignVCenter,
         nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
     painter->setPen(secondary);
     painter->setFont(caption);
     painter->drawText(
         QRect(textLeft, area.top() + nameMetrics.height() + 2, width, captionMetrics.height()),
-        Qt::AlignLeft | Qt::AlignVCenter,
-        captionMetrics.elidedText(index.data(VariableListModel::labelRole).toString(),
-                                  Qt::ElideRight, width));
+        Qt::AlignLeft | Qt::AlignVCenter, captionMetrics.elidedText(label, Qt::ElideRight, width));
     painter->restore();
 }
 

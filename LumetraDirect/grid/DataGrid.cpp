@@ -3,13 +3,45 @@
 #include "LumetraDirect/grid/ColumnWidth.h"
 #include "LumetraDirect/grid/SelectionText.h"
 
+#include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionHeader>
 
 namespace lumetra::app {
+
+namespace {
+
+// The corner above the row numbers says what they are.
+class RowCornerPainter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* corner = qobject_cast<QAbstractButton*>(watched);
+        if (corner == nullptr || event->type() != QEvent::Paint) {
+            return false;
+        }
+        QStyleOptionHeader option;
+        option.initFrom(corner);
+        option.state |= QStyle::State_Enabled;
+        option.rect = corner->rect();
+        option.position = QStyleOptionHeader::OnlyOneSection;
+        option.text = QCoreApplication::translate("Lumetra", "Row");
+        option.textAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        QPainter painter(corner);
+        corner->style()->drawControl(QStyle::CE_Header, &option, &painter, corner);
+        return true;
+    }
+};
+
+} // namespace
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
     setModel(&model);
@@ -18,34 +50,43 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
     setGridStyle(Qt::SolidLine);
     setWordWrap(false);
     setTextElideMode(Qt::ElideRight);
+    // Tab leaves the grid for the next pane, as in every window of this desktop.
+    setTabKeyNavigation(false);
     // Ranges, whole columns (their headers) and whole rows (their numbers) can be copied.
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    verticalHeader()->hide();
+    // The model's "Row" column stays for copying and tests; the vertical header shows the numbers.
+    setColumnHidden(0, true);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(25);
+    verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    verticalHeader()->setMinimumWidth(rowColumnWidth);
+    verticalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setMinimumSectionSize(rowColumnMinimumWidth);
+    horizontalHeader()->setMinimumSectionSize(variableColumnMinimumWidth);
     horizontalHeader()->setDefaultSectionSize(variableColumnWidth(QString()));
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    if (auto* corner = findChild<QAbstractButton*>()) {
+        corner->installEventFilter(new RowCornerPainter(this));
+    }
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::columnClicked);
-    // The header has one minimum for every section; variable columns keep a wider one.
+    // The header's minimum holds the user's drag, not a width set in code.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int width) {
                 if (column >= 1 && width < variableColumnMinimumWidth) {
                     horizontalHeader()->resizeSection(column, variableColumnMinimumWidth);
                 }
             });
+    // A double click on a divider fits the column, capped, instead of the view's unbounded fit.
+    disconnect(horizontalHeader(), SIGNAL(sectionHandleDoubleClicked(int)), this,
+               SLOT(resizeColumnToContents(int)));
+    connect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this,
+            &DataGrid::fitColumn);
     connect(this, &QTableView::clicked, this,
             [this](const QModelIndex& index) { columnClicked(index.column()); });
-    connect(this, &QTableView::pressed, this, [this](const QModelIndex& index) {
-        if (index.column() == 0) {
-            selectRow(index.row());
-        }
-    });
     // Moving through the cells with the keyboard selects the variable under the cursor too.
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
@@ -55,15 +96,34 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
             });
 }
 
-void DataGrid::display(std::shared_ptr<const DataTable> table, std::int64_t start) {
+void DataGrid::display(std::shared_ptr<const DataTable> table, std::int64_t start, bool landAtEnd) {
     const std::int64_t before = model.start();
     const bool rebuilt = model.showPage(std::move(table), start);
     if (rebuilt) {
+        setColumnHidden(0, true);
+        fittingAll = false;
+        fitted.assign(static_cast<std::size_t>(model.columnCount()), false);
         applyColumnWidths();
     }
     if (rebuilt || start != before) {
-        scrollToTop();
+        sizeRowHeader();
+        if (landAtEnd) {
+            scrollToBottom();
+        } else {
+            scrollToTop();
+        }
+        if (fittingAll) {
+            fitColumnsInView();
+        }
     }
+}
+
+void DataGrid::sizeRowHeader() {
+    // As wide as the widest number on the page, so that row 1,000,000 reads in full.
+    const QString widest = QString::number(model.start() + model.rowCount());
+    const QFontMetrics metrics(verticalHeader()->font());
+    const int width = metrics.horizontalAdvance(widest) + 2 * metrics.averageCharWidth() + 8;
+    verticalHeader()->setMinimumWidth(std::max(rowColumnWidth, width));
 }
 
 void DataGrid::applyColumnWidths() {
@@ -71,7 +131,6 @@ void DataGrid::applyColumnWidths() {
     if (columns == 0) {
         return;
     }
-    setColumnWidth(0, rowColumnWidth);
     // Most names are short and get the narrowest width, which is the header's default: only
     // columns of another width are sized one by one, since a header resized 100,000 times lays
     // itself out as often.
@@ -81,6 +140,58 @@ void DataGrid::applyColumnWidths() {
             width != horizontalHeader()->sectionSize(column)) {
             setColumnWidth(column, width);
         }
+    }
+}
+
+int DataGrid::sizeHintForColumn(int column) const {
+    return std::min(QTableView::sizeHintForColumn(column), widestFittedColumn);
+}
+
+void DataGrid::fitColumn(int column) {
+    if (column < 1 || column >= model.columnCount()) {
+        return;
+    }
+    const int header = horizontalHeader()->sectionSizeHint(column);
+    const int width = std::min(std::max(sizeHintForColumn(column), header), widestFittedColumn);
+    setColumnWidth(column, std::max(width, variableColumnMinimumWidth));
+    if (static_cast<std::size_t>(column) < fitted.size()) {
+        fitted[static_cast<std::size_t>(column)] = true;
+    }
+}
+
+void DataGrid::fitAllColumns() {
+    fittingAll = true;
+    std::fill(fitted.begin(), fitted.end(), false);
+    fitColumnsInView();
+}
+
+void DataGrid::fitColumnsInView() {
+    // Fitting a column can widen it and bring fewer columns into view; measure until the view is
+    // full of fitted columns.
+    for (int pass = 0; pass < 4; ++pass) {
+        const int first = std::max(1, columnAt(0));
+        int last = columnAt(viewport()->width() - 1);
+        if (last < 0) {
+            last = model.columnCount() - 1;
+        }
+        bool changed = false;
+        for (int column = first; column <= last; ++column) {
+            if (static_cast<std::size_t>(column) < fitted.size() &&
+                !fitted[static_cast<std::size_t>(column)]) {
+                fitColumn(column);
+                changed = true;
+            }
+        }
+        if (!changed) {
+            return;
+        }
+    }
+}
+
+void DataGrid::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    if (fittingAll && dx != 0) {
+        fitColumnsInView();
     }
 }
 
@@ -102,6 +213,23 @@ void DataGrid::focusCell(int row, int column, bool wholeRow) {
     }
     selectionModel()->setCurrentIndex(index, selection);
     scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void DataGrid::revealVariable(std::int64_t variable) {
+    const int column = static_cast<int>(variable) + 1;
+    if (column < 1 || column >= model.columnCount()) {
+        return;
+    }
+    const int left = columnViewportPosition(column);
+    const int width = columnWidth(column);
+    const int room = viewport()->width();
+    if (left >= 0 && left + width <= room) {
+        return;
+    }
+    // Scroll positions are pixels here (per-pixel horizontal scrolling).
+    const int position = horizontalHeader()->sectionPosition(column);
+    const int target = left < 0 || width >= room ? position : position + width - room;
+    horizontalScrollBar()->setValue(target);
 }
 
 QString DataGrid::selectedText(Presentation presentation) const {
@@ -129,13 +257,30 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const bool alt = event->modifiers() & Qt::AltModifier;
-    if (event->key() == Qt::Key_PageDown || (alt && event->key() == Qt::Key_Right)) {
-        emit pageKeyPressed(+1);
+    if (alt && event->key() == Qt::Key_Right) {
+        emit pageKeyPressed(+1, false);
         return;
     }
-    if (event->key() == Qt::Key_PageUp || (alt && event->key() == Qt::Key_Left)) {
-        emit pageKeyPressed(-1);
+    if (alt && event->key() == Qt::Key_Left) {
+        emit pageKeyPressed(-1, false);
         return;
+    }
+    // Page Down and Up move a screen at a time, as in any table; only past the page's last (or
+    // first) screen do they turn the page, so that paging by keyboard reads every row.
+    const QScrollBar* bar = verticalScrollBar();
+    if (event->key() == Qt::Key_PageDown && bar->value() >= bar->maximum()) {
+        const QModelIndex at = currentIndex();
+        if (!at.isValid() || at.row() >= model.rowCount() - 1) {
+            emit pageKeyPressed(+1, false);
+            return;
+        }
+    }
+    if (event->key() == Qt::Key_PageUp && bar->value() <= bar->minimum()) {
+        const QModelIndex at = currentIndex();
+        if (!at.isValid() || at.row() == 0) {
+            emit pageKeyPressed(-1, true);
+            return;
+        }
     }
     QTableView::keyPressEvent(event);
 }

@@ -3,19 +3,26 @@
 #include "LumetraDirect/grid/GridModel.h"
 
 #include <QTableView>
+#include <vector>
 
 namespace lumetra::app {
 
 // The grid: a table view over one page of the open table. Fixed row height and explicit column
-// widths keep the view from measuring its contents, which on a wide table would cost seconds.
+// widths keep the view from measuring its contents, which on a wide table would cost seconds; a
+// column is measured only when the user asks it to fit. The row numbers are the view's vertical
+// header, so that they stay in view when the grid scrolls sideways and never take the selection.
 class DataGrid : public QTableView {
     Q_OBJECT
 public:
+    // The widest a column grows when fitted to its contents; longer texts show in the tool tip.
+    static constexpr int widestFittedColumn = 400;
+
     explicit DataGrid(QWidget* parent = nullptr);
 
     // Shows rows start … start + 199 of table (see GridModel::showPage); scrolls to the top when
-    // the rows change.
-    void display(std::shared_ptr<const DataTable> table, std::int64_t start);
+    // the rows change, or to the bottom with landAtEnd.
+    void display(std::shared_ptr<const DataTable> table, std::int64_t start,
+                 bool landAtEnd = false);
 
     GridModel& gridModel() { return model; }
 
@@ -24,6 +31,14 @@ public:
     // Makes a cell of the page the current one, selects it (or its whole row) and scrolls to it
     // (model column: variables start at 1).
     void focusCell(int row, int column, bool wholeRow = false);
+    // Scrolls sideways, and only sideways, until the variable's column is in view.
+    void revealVariable(std::int64_t variable);
+    // Fits a column to the widest of its header and its cells on this page, at most
+    // widestFittedColumn.
+    void fitColumn(int column);
+    // Fits every column the same way: those in view now, the others as they come into view, so
+    // that a table of 100,000 variables is never measured whole.
+    void fitAllColumns();
     // The selected cells as tab-separated text (see selectionText).
     QString selectedText(Presentation presentation) const;
 
@@ -33,18 +48,27 @@ signals:
 
     // A click on a variable's header or on any of its cells.
     void variableClicked(std::int64_t index);
-    // Page Up/Down or Alt+Left/Right: -1 for the previous page, +1 for the next.
-    void pageKeyPressed(int direction);
+    // Page Down on the page's last screen or Alt+Right: +1, landing on the next page's first rows;
+    // Page Up on its first screen: -1, landing on the previous page's last rows; Alt+Left: -1,
+    // landing on its first rows.
+    void pageKeyPressed(int direction, bool landAtEnd);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    int sizeHintForColumn(int column) const override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void applyColumnWidths();
     void columnClicked(int column);
+    void fitColumnsInView();
+    void sizeRowHeader();
 
     GridModel model;
+    // With "fit all": which columns have been fitted so far.
+    std::vector<bool> fitted;
+    bool fittingAll = false;
 };
 
 } // namespace lumetra::app

@@ -87,6 +87,7 @@ bool GridModel::showPage(std::shared_ptr<const DataTable> table, std::int64_t st
     }
     if (after > 0) {
         emit dataChanged(index(0, 0), index(after - 1, columnCount() - 1));
+        emit headerDataChanged(Qt::Vertical, 0, after - 1);
     }
     return false;
 }
@@ -176,6 +177,17 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Vertical && current && section >= 0 && section < rowCount()) {
+        // The row numbers, which the grid shows beside the cells.
+        switch (role) {
+        case Qt::DisplayRole:
+            return QString::number(first + section + 1);
+        case Qt::ForegroundRole:
+            return rowNumberColor();
+        default:
+            return {};
+        }
+    }
     if (orientation != Qt::Horizontal || !current || section < 0 || section >= columnCount()) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }

@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace lumetra::app {
@@ -39,10 +41,16 @@ BusyOverlay::BusyOverlay(QWidget* parent) : QWidget(parent) {
     poll.setInterval(100);
     connect(&poll, &QTimer::timeout, this, &BusyOverlay::refresh);
     connect(cancel, &QPushButton::clicked, this, &BusyOverlay::cancelRequested);
+    escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    escape->setEnabled(false);
+    connect(escape, &QShortcut::activated, this, &BusyOverlay::cancelRequested);
 }
 
-void BusyOverlay::follow(WorkProgress progress) {
+void BusyOverlay::follow(WorkProgress progress, JobKind kind) {
     followed = std::move(progress);
+    followedKind = kind;
+    escape->setEnabled(true);
     bar->setRange(0, 0);
     detail->clear();
     cancel->setEnabled(true);
@@ -58,10 +66,15 @@ void BusyOverlay::refresh() {
         bar->setRange(0, 1000);
         bar->setValue(static_cast<int>(fraction * 1000));
     }
-    if (followed->total() > 1) {
+    const QLocale locale;
+    if (followedKind == JobKind::batch && followed->total() > 1) {
         detail->setText(QCoreApplication::translate("Lumetra", "File %1 of %2")
                             .arg(std::min(followed->done() + 1, followed->total()))
                             .arg(followed->total()));
+    } else if (followedKind == JobKind::exporting && followed->total() > 0) {
+        detail->setText(
+            QCoreApplication::translate("Lumetra", "%1 of %2 rows")
+                .arg(locale.toString(followed->done()), locale.toString(followed->total())));
     } else if (fraction >= 0) {
         detail->setText(QString::number(static_cast<int>(fraction * 100)) + "%");
     }
@@ -74,7 +87,12 @@ QString BusyOverlay::detailShown() const {
     return detail->text();
 }
 
+void BusyOverlay::takeFocus() {
+    cancel->setFocus(Qt::OtherFocusReason);
+}
+
 void BusyOverlay::hideEvent(QHideEvent* event) {
+    escape->setEnabled(false);
     poll.stop();
     followed.reset();
     QWidget::hideEvent(event);
@@ -90,7 +108,8 @@ bool BusyOverlay::eventFilter(QObject* watched, QEvent* event) {
 void BusyOverlay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QColor veil = palette().color(QPalette::Window);
-    veil.setAlphaF(0.55f);
+    // Dense enough that nothing behind reads as text around the panel.
+    veil.setAlphaF(0.9f);
     painter.fillRect(rect(), veil);
 }
 

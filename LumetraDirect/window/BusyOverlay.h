@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumetraDirect/session/TableSession.h"
 #include "LumetraDirect/workflows/WorkProgress.h"
 
 #include <QTimer>
@@ -9,6 +10,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QShortcut;
 
 namespace lumetra::app {
 
@@ -21,7 +23,9 @@ public:
     explicit BusyOverlay(QWidget* parent);
 
     // Shows the work's progress until hidden.
-    void follow(WorkProgress progress);
+    void follow(WorkProgress progress, JobKind kind);
+    // Gives the keyboard to Cancel, so that the window's other parts take no keys while covered.
+    void takeFocus();
 
     QPushButton& cancelButton() { return *cancel; }
     QString detailShown() const;
@@ -40,8 +44,10 @@ private:
     QProgressBar* bar;
     QLabel* detail;
     QPushButton* cancel;
+    QShortcut* escape;
     QTimer poll;
     std::optional<WorkProgress> followed;
+    JobKind followedKind = JobKind::open;
 };
 
 } // namespace lumetra::app

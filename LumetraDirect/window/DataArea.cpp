@@ -1,11 +1,15 @@
 #include "LumetraDirect/window/DataArea.h"
 
+#include "LumetraDirect/widgets/ElidedLabel.h"
 #include "LumetraDirect/widgets/Icons.h"
 #include "LumetraDirect/widgets/SecondaryLabel.h"
 #include "LumetraDirect/widgets/Typography.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -13,7 +17,24 @@
 
 namespace lumetra::app {
 
-namespace {} // namespace
+namespace {
+
+QString translated(const char* text) {
+    return QCoreApplication::translate("Lumetra", text);
+}
+
+QAction* toggle(QObject* parent, const QString& text, const QKeySequence& shortcut,
+                const QString& toolTip) {
+    auto* action = new QAction(text, parent);
+    action->setCheckable(true);
+    action->setShortcut(shortcut);
+    if (!toolTip.isEmpty()) {
+        action->setToolTip(toolTip);
+    }
+    return action;
+}
+
+} // namespace
 
 DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
@@ -23,8 +44,7 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     auto* header = new QVBoxLayout;
     header->setContentsMargins(16, 16, 16, 16);
     header->setSpacing(4);
-    title = new QLabel(this);
-    title->setTextFormat(Qt::PlainText);
+    title = new ElidedLabel(this);
     title->setFont(scaledFont(title->font(), titleScale, QFont::DemiBold));
     size = new SecondaryLabel({}, this);
     header->addWidget(title);
@@ -42,11 +62,11 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     range->setFont(scaledFont(range->font(), captionScale));
     previous = new QToolButton(this);
     previous->setIcon(themedIcon("go-previous", "previous.svg"));
-    previous->setToolTip(QCoreApplication::translate("Lumetra", "Previous 200 rows"));
+    previous->setToolTip(translated("Previous 200 rows"));
     previous->setAutoRaise(true);
     next = new QToolButton(this);
     next->setIcon(themedIcon("go-next", "next.svg"));
-    next->setToolTip(QCoreApplication::translate("Lumetra", "Next 200 rows"));
+    next->setToolTip(translated("Next 200 rows"));
     next->setAutoRaise(true);
     paging->addWidget(range);
     paging->addStretch(1);
@@ -58,22 +78,110 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     variableDetail = new VariableDetail(this);
     layout->addWidget(variableDetail, 2);
 
+    // Tab goes from the grid to the paging buttons, then to the detail block.
+    setTabOrder(dataGrid, previous);
+    setTabOrder(previous, next);
+    setTabOrder(next, &variableDetail->moreLabelsButton());
+    setTabOrder(&variableDetail->moreLabelsButton(), &variableDetail->frequencyTable());
+
+    buildActions();
     connect(previous, &QToolButton::clicked, this, [this] { emit pageRequested(-1); });
     connect(next, &QToolButton::clicked, this, [this] { emit pageRequested(+1); });
-    connect(dataGrid, &DataGrid::pageKeyPressed, this, &DataArea::pageRequested);
+    connect(dataGrid, &DataGrid::pageKeyPressed, this, [this](int direction, bool landAtEnd) {
+        landing = landAtEnd ? Landing::lastRow : Landing::firstRow;
+        emit pageRequested(direction, landAtEnd);
+        landing = Landing::none;
+    });
+    connect(dataGrid, &DataGrid::variableClicked, this, &DataArea::variableChosen);
+    connect(dataGrid, &DataGrid::copyRequested, this, &DataArea::copySelection);
+}
+
+void DataArea::buildActions() {
+    areaActions.valueLabels =
+        toggle(this, translated("Show &value labels"), QKeySequence(Qt::CTRL | Qt::Key_L),
+               translated("Show value labels instead of codes (Ctrl+L)"));
+    areaActions.dates = toggle(
+        this, translated("Show &dates"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
+        translated("Show date and time variables as dates instead of numbers (Ctrl+Shift+D)"));
+    areaActions.variableLabels = toggle(this, translated("Show variable &labels"), {}, {});
+    connect(areaActions.valueLabels, &QAction::toggled, this, [this](bool on) {
+        Presentation wanted = shown;
+        wanted.valueLabels = on;
+        emit presentationRequested(wanted);
+    });
+    connect(areaActions.dates, &QAction::toggled, this, [this](bool on) {
+        Presentation wanted = shown;
+        wanted.isoDates = on;
+        emit presentationRequested(wanted);
+    });
+    connect(areaActions.variableLabels, &QAction::toggled, this,
+            &DataArea::variableLabelHeadersRequested);
+
+    areaActions.fitColumns = new QAction(translated("&Fit Columns to Contents"), this);
+    connect(areaActions.fitColumns, &QAction::triggered, dataGrid, &DataGrid::fitAllColumns);
+    // The grid takes Ctrl+C itself while it has the focus, so that a search field keeps its own.
+    areaActions.copy = new QAction(translated("&Copy"), this);
+    connect(areaActions.copy, &QAction::triggered, this, [this] { copySelection(false); });
+    areaActions.copyWithLabels = new QAction(translated("Copy &with Labels"), this);
+    connect(areaActions.copyWithLabels, &QAction::triggered, this, [this] { copySelection(true); });
+    areaActions.goToRow = new QAction(translated("&Go to Row\u2026"), this);
+    areaActions.goToRow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    connect(areaActions.goToRow, &QAction::triggered, this, &DataArea::goToRowRequested);
+    areaActions.findValue = new QAction(translated("Find &Value\u2026"), this);
+    areaActions.findValue->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    connect(areaActions.findValue, &QAction::triggered, this, &DataArea::findValueRequested);
 }
 
 void DataArea::display(const WindowState& state) {
     title->setText(QString::fromStdString(state.table->source()));
     size->setText(sizeText(*state.table));
-    dataGrid->display(state.table, pageStart(state));
+    dataGrid->display(state.table, pageStart(state), landing == Landing::lastRow);
     range->setText(rangeText(state.page, rowCount(state)));
     previous->setEnabled(canGoToPreviousPage(state));
     next->setEnabled(canGoToNextPage(state));
+    shown = state.presentation;
     dataGrid->gridModel().setPresentation(state.presentation);
     dataGrid->setVariableLabelHeaders(state.variableLabelHeaders);
-    variableDetail->display(selectedVariable(state), state.summary, state.frequencies,
-                            state.presentation);
+    {
+        const QSignalBlocker labels(areaActions.valueLabels);
+        const QSignalBlocker dates(areaActions.dates);
+        const QSignalBlocker headers(areaActions.variableLabels);
+        areaActions.valueLabels->setChecked(state.presentation.valueLabels);
+        areaActions.dates->setChecked(state.presentation.isoDates);
+        areaActions.variableLabels->setChecked(state.variableLabelHeaders);
+    }
+    if (landing != Landing::none) {
+        // A page turned by the keyboard keeps a current cell, on the rows it lands on.
+        const int rows = dataGrid->gridModel().rowCount();
+        const QModelIndex at = dataGrid->currentIndex();
+        const int column = at.isValid() ? at.column() : static_cast<int>(*state.selected) + 1;
+        if (rows > 0) {
+            dataGrid->focusCell(landing == Landing::lastRow ? rows - 1 : 0, column);
+        }
+    }
+    if (state.table.get() != shownTable || state.selected != shownSelection) {
+        shownTable = state.table.get();
+        shownSelection = state.selected;
+        dataGrid->revealVariable(*state.selected);
+    }
+    variableDetail->display(state.table, static_cast<std::size_t>(*state.selected), state.summary,
+                            state.frequencies, state.presentation);
+}
+
+void DataArea::reveal(std::int64_t row, bool wholeRow) {
+    const int column = shownSelection ? static_cast<int>(*shownSelection) + 1 : 1;
+    dataGrid->focusCell(static_cast<int>(row - dataGrid->gridModel().start()), column, wholeRow);
+}
+
+void DataArea::copySelection(bool withLabels) {
+    Presentation presentation;
+    if (withLabels) {
+        presentation = {.valueLabels = true, .isoDates = shown.isoDates};
+    }
+    const QString text = dataGrid->selectedText(presentation);
+    if (!text.isEmpty()) {
+        QGuiApplication::clipboard()->setText(text);
+    }
 }
 
 QString DataArea::titleShown() const {

@@ -2,17 +2,34 @@
 
 #include "LumetraDirect/dictionary/VariableDetail.h"
 #include "LumetraDirect/grid/DataGrid.h"
-#include "LumetraDirect/window/WindowState.h"
+#include "LumetraDirect/session/WindowState.h"
 
 #include <QWidget>
 
+class QAction;
 class QLabel;
 class QToolButton;
 
 namespace lumetra::app {
 
+class ElidedLabel;
+
+// The ways of showing and reaching cells that the data area offers; the window puts them in its
+// menus and toolbar.
+struct DataAreaActions {
+    QAction* valueLabels;
+    QAction* dates;
+    QAction* variableLabels;
+    QAction* fitColumns;
+    QAction* copy;
+    QAction* copyWithLabels;
+    QAction* goToRow;
+    QAction* findValue;
+};
+
 // The detail column with a table open: the header, the grid, the paging bar and the selected
-// variable's detail block.
+// variable's detail block. It owns paging, copying, the toggles and the column widths, and says
+// what the user asks for as intents; the window decides.
 class DataArea : public QWidget {
     Q_OBJECT
 public:
@@ -20,7 +37,11 @@ public:
 
     // Shows the state; needs a valid selection.
     void display(const WindowState& state);
+    // Turns nothing: selects row (0-based, on the page shown) or its cell of the selected variable
+    // and makes it the current cell.
+    void reveal(std::int64_t row, bool wholeRow);
 
+    const DataAreaActions& actions() const { return areaActions; }
     DataGrid& grid() { return *dataGrid; }
     VariableDetail& detail() { return *variableDetail; }
     QString titleShown() const;
@@ -29,17 +50,38 @@ public:
     QToolButton& previousButton() { return *previous; }
     QToolButton& nextButton() { return *next; }
 
+    // Puts the grid's selected cells on the clipboard as tab-separated text: as stored, or with
+    // labels (and dates, when shown) instead.
+    void copySelection(bool withLabels);
+
 signals:
-    void pageRequested(int direction);
+    // -1 for the previous page, +1 for the next; a page Down at the bottom of the page says +1
+    // with landAtEnd false, a page Up at its top -1 with landAtEnd true.
+    void pageRequested(int direction, bool landAtEnd = false);
+    void presentationRequested(lumetra::Presentation presentation);
+    void variableLabelHeadersRequested(bool on);
+    void variableChosen(std::int64_t variable);
+    void goToRowRequested();
+    void findValueRequested();
 
 private:
-    QLabel* title;
+    void buildActions();
+
+    // Where the current cell goes when the page that is coming was turned by the keyboard.
+    enum class Landing { none, firstRow, lastRow };
+
+    ElidedLabel* title;
     QLabel* size;
     DataGrid* dataGrid;
     QLabel* range;
     QToolButton* previous;
     QToolButton* next;
     VariableDetail* variableDetail;
+    DataAreaActions areaActions{};
+    Presentation shown;
+    const DataTable* shownTable = nullptr;
+    std::optional<std::int64_t> shownSelection;
+    Landing landing = Landing::none;
 };
 
 } // namespace lumetra::app

@@ -1,48 +1,32 @@
 #include "LumetraDirect/window/Lumetra.h"
 
-#include "LumetraCore/export/BatchConversion.h"
-#include "LumetraCore/export/TableExport.h"
-#include "LumetraCore/model/FailureSentence.h"
-#include "LumetraCore/model/OperationCancelled.h"
 #include "LumetraDirect/dictionary/DictionarySidebar.h"
 #include "LumetraDirect/window/BusyOverlay.h"
 #include "LumetraDirect/window/DataArea.h"
 #include "LumetraDirect/window/EmptyState.h"
-#include "LumetraDirect/workflows/Background.h"
+#include "LumetraDirect/window/WindowSizes.h"
 #include "LumetraDirect/workflows/EncodingChoices.h"
 
-#include <QApplication>
-#include <QCoreApplication>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
 
 namespace lumetra::app {
 
-namespace {
-
-QString sentenceOf(const std::exception_ptr& failure, const std::filesystem::path& file,
-                   const char* whatFailed) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return QString::fromStdString(fileFailureSentence(file, error, whatFailed));
-    }
-}
-
-} // namespace
-
 Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panels, QWidget* parent)
     : QMainWindow(parent), sampleFile(std::move(sampleFile)), panels(std::move(panels)) {
     setWindowTitle(tr("Lumetra"));
-    setMinimumSize(900, 550);
-    resize(1280, 800);
+    fitToScreen();
 
     auto* central = new QWidget(this);
     auto* splitter = new QSplitter(Qt::Horizontal, central);
@@ -65,77 +49,66 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
     layout->addWidget(splitter);
     setCentralWidget(central);
     overlay = new BusyOverlay(central);
+    // Tab and Shift+Tab go round the panes: search, dictionary, grid, paging, detail block.
+    setTabOrder(&dictionary->searchField(), &dictionary->list());
+    setTabOrder(&dictionary->list(), &data->grid());
 
     presentAlert = [this](const QString& text) {
         auto* alert =
             new QMessageBox(QMessageBox::NoIcon, tr("Lumetra"), text, QMessageBox::Ok, this);
         alert->setAttribute(Qt::WA_DeleteOnClose);
         alert->setWindowModality(Qt::WindowModal);
-        connect(alert, &QMessageBox::finished, this, [this] { dismissMessage(); });
+        connect(alert, &QMessageBox::finished, this, [this] { tableSession.dismissMessage(); });
         alert->open();
     };
 
     buildMenusAndToolbar();
     setAcceptDrops(true);
 
-    connect(dictionary, &DictionarySidebar::queryEdited, this, &Lumetra::setQuery);
-    connect(dictionary, &DictionarySidebar::variableChosen, this, &Lumetra::select);
-    connect(&data->grid(), &DataGrid::variableClicked, this,
-            [this](std::int64_t variable) { select(variable); });
-    connect(data, &DataArea::pageRequested, this, &Lumetra::turnPage);
-    connect(empty, &EmptyState::loadSampleRequested, this, &Lumetra::loadSample);
-    connect(overlay, &BusyOverlay::cancelRequested, this, &Lumetra::cancelWork);
-    connect(&statistics, &SummaryTask::computed, this,
-            [this](const QString& key, const VariableStatistics& computed) {
-                if (key == summaryKey(current)) {
-                    current.summary = computed.summary;
-                    current.frequencies = computed.frequencies;
-                    update();
-                }
-            });
-    connect(&data->grid(), &DataGrid::copyRequested, this, &Lumetra::copySelection);
-    connect(&statistics, &SummaryTask::failed, this,
-            [this](const QString& key, const QString& message) {
-                if (key == summaryKey(current)) {
-                    fail(message);
-                }
-            });
-    update();
-}
-
-Lumetra::~Lumetra() {
-    work.requestStop(); // a window closed while reading stops its reader
-}
-
-WorkProgress Lumetra::startWork() {
-    work = WorkProgress();
-    current.busy = true;
-    overlay->follow(work);
-    update();
-    return work;
-}
-
-void Lumetra::finishWork(const std::exception_ptr& failure,
-                         const std::function<QString()>& sentence) {
-    current.busy = false;
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const OperationCancelled&) {
-            // the user asked for it: nothing to say
-        } catch (const std::exception&) {
-            current.message = sentence();
+    connect(&tableSession, &TableSession::changed, this, &Lumetra::update);
+    connect(&tableSession, &TableSession::jobStarted, this,
+            [this] { overlay->follow(tableSession.progress(), *tableSession.runningJob()); });
+    connect(&tableSession, &TableSession::jobEnded, this, [this] {
+        if (closeWhenStopped) {
+            close();
         }
-    }
+    });
+    connect(&tableSession, &TableSession::rowFound, this,
+            [this](std::int64_t row) { data->reveal(row, false); });
+    connect(dictionary, &DictionarySidebar::queryEdited, &tableSession, &TableSession::setQuery);
+    connect(dictionary, &DictionarySidebar::variableChosen, &tableSession, &TableSession::select);
+    connect(data, &DataArea::variableChosen, &tableSession,
+            [this](std::int64_t variable) { tableSession.select(variable); });
+    connect(data, &DataArea::pageRequested, &tableSession,
+            [this](int direction) { tableSession.turnPage(direction); });
+    connect(data, &DataArea::presentationRequested, &tableSession, &TableSession::setPresentation);
+    connect(data, &DataArea::variableLabelHeadersRequested, &tableSession,
+            &TableSession::setVariableLabelHeaders);
+    connect(data, &DataArea::goToRowRequested, this, qOverload<>(&Lumetra::goToRow));
+    connect(data, &DataArea::findValueRequested, this, qOverload<>(&Lumetra::findValue));
+    connect(empty, &EmptyState::loadSampleRequested, this, &Lumetra::loadSample);
+    connect(overlay, &BusyOverlay::cancelRequested, &tableSession, &TableSession::cancel);
     update();
 }
 
-void Lumetra::cancelWork() {
-    work.requestStop();
+Lumetra::~Lumetra() = default;
+
+void Lumetra::fitToScreen() {
+    // Never larger than the screen: at a scale factor of 2 a small screen has room for less than
+    // the minimum itself.
+    const WindowSizes sizes =
+        windowSizesFor(screen() ? screen()->availableGeometry().size() : QSize());
+    setMinimumSize(sizes.minimum);
+    resize(sizes.first);
 }
 
 void Lumetra::update() {
-    restartStatistics();
+    const WindowState& current = tableSession.state();
+    setWindowTitle(
+        current.table ? tr("%1 \u2014 Lumetra")
+                            .arg(QString::fromStdString(
+                                std::filesystem::path(current.table->source()).filename().string()))
+                      : tr("Lumetra"));
     dictionary->display(current.table, current.query, current.selected);
     if (hasValidSelection(current)) {
         data->display(current);
@@ -146,109 +119,29 @@ void Lumetra::update() {
     // The button and the File menu's Export entry share the menu: both are off while busy.
     exportMenuButton->setEnabled(!current.busy);
     exportMenuButton->menu()->menuAction()->setEnabled(!current.busy);
+    const bool wasBusy = overlay->isVisibleTo(this);
     overlay->setVisible(current.busy);
     if (current.busy) {
         overlay->raise();
+        if (!wasBusy) {
+            overlay->takeFocus();
+        }
     }
-    if (!current.message.isEmpty() && !alertShown) {
+    if (current.message.isEmpty()) {
+        alertShown = false;
+    } else if (!alertShown) {
         alertShown = true;
         presentAlert(current.message);
     }
     emit updated();
 }
 
-void Lumetra::restartStatistics() {
-    const QString key = summaryKey(current);
-    if (key == statisticsKey) {
-        return;
-    }
-    statisticsKey = key;
-    current.summary.reset();
-    current.frequencies.reset();
-    // Every variable has a frequency table; only a numeric one has statistics besides.
-    const bool valid = hasValidSelection(current);
-    statistics.refresh(key, valid ? current.table : nullptr,
-                       valid ? current.selected : std::nullopt);
-}
-
-void Lumetra::reopenWithEncoding() {
-    if (!current.table || current.busy || current.file.empty()) {
-        return;
-    }
-    const QString now = QString::fromStdString(current.table->textDecoding().encoding);
-    if (const auto encoding = panels->chooseEncoding(this, textEncodingChoices(), now)) {
-        openTable(current.file, *encoding);
-    }
-}
-
-void Lumetra::fail(const QString& sentence) {
-    current.message = sentence;
-    update();
-}
-
-void Lumetra::dismissMessage() {
-    current.message.clear();
-    alertShown = false;
-    update();
-}
-
-void Lumetra::select(std::optional<std::int64_t> variable) {
-    if (variable == current.selected) {
-        return;
-    }
-    current.selected = variable;
-    update();
-}
-
-void Lumetra::setQuery(const QString& query) {
-    current.query = query;
-    update();
-}
-
-void Lumetra::turnPage(int direction) {
-    const std::int64_t page =
-        std::clamp<std::int64_t>(current.page + direction, 0, lastPage(rowCount(current)));
-    if (page == current.page) {
-        return;
-    }
-    current.page = page;
-    update();
-}
-
 void Lumetra::openTable(const std::filesystem::path& file, const QString& encoding) {
-    if (current.busy) {
-        return;
-    }
-    ReaderProcessOptions reader = readerOptions;
-    reader.encoding = encoding.toStdString();
-    WorkProgress progress = startWork();
-    runInBackground<std::shared_ptr<const DataTable>>(
-        this,
-        [file, progress, reader]() mutable {
-            return DataTable::open(file, progress.observer(), progress.stopToken(), reader);
-        },
-        [this, file](Outcome<std::shared_ptr<const DataTable>> outcome) {
-            if (outcome.value) {
-                // The same file read again keeps the place the user was at.
-                const bool sameFile =
-                    file == current.file && current.table &&
-                    (*outcome.value)->variables().size() == current.table->variables().size();
-                current.table = *outcome.value;
-                current.file = file;
-                if (!sameFile) {
-                    current.page = 0;
-                    current.query.clear();
-                    current.selected = initialSelection(*current.table);
-                }
-                current.generation = QUuid::createUuid();
-            }
-            finishWork(outcome.failure,
-                       [&] { return sentenceOf(outcome.failure, file, "Cannot read"); });
-        });
+    tableSession.open(file, encoding);
 }
 
 void Lumetra::chooseAndOpen() {
-    // The panel shows even while busy; openTable then drops the choice.
+    // The panel shows even while busy; the session then drops the choice.
     const QStringList files = panels->openFiles(this, false);
     if (!files.isEmpty()) {
         openTable(files.front().toStdString());
@@ -258,15 +151,27 @@ void Lumetra::chooseAndOpen() {
 void Lumetra::loadSample() {
     std::error_code error;
     if (!std::filesystem::is_regular_file(sampleFile, error)) {
-        fail(tr("The sample is missing."));
+        tableSession.fail(tr("The sample is missing."));
         return;
     }
     openTable(sampleFile);
 }
 
+void Lumetra::reopenWithEncoding() {
+    const WindowState& current = state();
+    if (!current.table || current.busy || current.file.empty()) {
+        return;
+    }
+    const QString now = QString::fromStdString(current.table->textDecoding().encoding);
+    if (const auto encoding = panels->chooseEncoding(this, textEncodingChoices(), now)) {
+        openTable(current.file, *encoding);
+    }
+}
+
 void Lumetra::exportTable(TableFormat format) {
+    const WindowState& current = state();
     if (!current.table) {
-        fail(tr("Open a table first."));
+        tableSession.fail(tr("Open a table first."));
         return;
     }
     if (current.busy) {
@@ -275,26 +180,13 @@ void Lumetra::exportTable(TableFormat format) {
     const std::filesystem::path source = current.table->source();
     const QString suggested =
         QString::fromStdString(source.stem().string() + "." + std::string(rawValue(format)));
-    const auto destination = panels->saveFile(this, suggested, format);
-    if (!destination) {
-        return;
+    if (const auto destination = panels->saveFile(this, suggested, format)) {
+        tableSession.exportTable(format, destination->toStdString());
     }
-    const std::filesystem::path file = destination->toStdString();
-    WorkProgress progress = startWork();
-    runInBackground<bool>(
-        this,
-        [table = current.table, format, file, progress]() mutable {
-            TableExport::write(*table, format, file, progress.observer(), progress.stopToken());
-            return true;
-        },
-        [this, file](Outcome<bool> outcome) {
-            finishWork(outcome.failure,
-                       [&] { return sentenceOf(outcome.failure, file, "Cannot write"); });
-        });
 }
 
 void Lumetra::batchExport(TableFormat format) {
-    if (current.busy) {
+    if (state().busy) {
         return;
     }
     const QStringList files = panels->openFiles(this, true);
@@ -309,22 +201,76 @@ void Lumetra::batchExport(TableFormat format) {
     for (const QString& file : files) {
         sources.emplace_back(file.toStdString());
     }
-    const std::filesystem::path destination = folder->toStdString();
-    WorkProgress progress = startWork();
-    runInBackground<std::size_t>(
-        this,
-        [sources, destination, format, progress]() mutable {
-            convertBatch(sources, destination, format, progress.observer(), progress.stopToken());
-            return sources.size();
-        },
-        [this, format](Outcome<std::size_t> outcome) {
-            if (outcome.value) {
-                current.message =
-                    QString::fromStdString(batchSuccessMessage(*outcome.value, format));
-            }
-            // A batch's failures already name the source they concern.
-            finishWork(outcome.failure, [&] { return failureMessage(outcome.failure); });
-        });
+    tableSession.batchExport(sources, folder->toStdString(), format);
+}
+
+void Lumetra::goToRow() {
+    const WindowState& current = state();
+    if (!current.table || current.busy || rowCount(current) == 0) {
+        return;
+    }
+    if (const auto row = panels->askRowNumber(this, rowCount(current))) {
+        goToRow(*row);
+    }
+}
+
+void Lumetra::goToRow(std::int64_t rowNumber) {
+    const WindowState& current = state();
+    if (!hasValidSelection(current) || rowNumber < 1 || rowNumber > rowCount(current)) {
+        return;
+    }
+    tableSession.setPage((rowNumber - 1) / rowsPerPage);
+    data->reveal(rowNumber - 1, true);
+}
+
+void Lumetra::findValue() {
+    const WindowState& current = state();
+    if (!hasValidSelection(current) || current.busy) {
+        return;
+    }
+    const QString name = QString::fromStdString(selectedVariable(current).name);
+    if (const auto query = panels->askFindText(this, name, lastFind)) {
+        findValue(*query);
+    }
+}
+
+void Lumetra::findValue(const QString& query) {
+    const WindowState& current = state();
+    if (!hasValidSelection(current) || current.busy) {
+        return;
+    }
+    lastFind = query;
+    // From the row after the selected one on this page, else from the page's first row.
+    std::int64_t from = pageStart(current);
+    const QModelIndex at = data->grid().currentIndex();
+    if (at.isValid() && data->grid().selectionModel()->isSelected(at)) {
+        from += at.row() + 1;
+    }
+    tableSession.findValue(query, from);
+}
+
+void Lumetra::closeWithoutAsking() {
+    askBeforeClosing = false;
+    close();
+}
+
+void Lumetra::closeEvent(QCloseEvent* event) {
+    const std::optional<JobKind> job = tableSession.runningJob();
+    if (!job) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    // An open or a find is simply stopped; an export or a batch is work the user waits for.
+    const bool exporting = *job == JobKind::exporting || *job == JobKind::batch;
+    if (exporting && askBeforeClosing && !closeWhenStopped &&
+        !panels->confirmStopWork(this, tr("An export is running. Stop it and close the window?"))) {
+        event->ignore();
+        return;
+    }
+    // The window stays until the work has stopped and removed what it staged.
+    closeWhenStopped = true;
+    tableSession.cancel();
+    event->ignore();
 }
 
 void Lumetra::dragEnterEvent(QDragEnterEvent* event) {

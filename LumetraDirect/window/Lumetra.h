@@ -1,9 +1,7 @@
 #pragma once
 
-#include "LumetraDirect/window/WindowState.h"
+#include "LumetraDirect/session/TableSession.h"
 #include "LumetraDirect/workflows/Panels.h"
-#include "LumetraDirect/workflows/SummaryTask.h"
-#include "LumetraDirect/workflows/WorkProgress.h"
 
 #include <QMainWindow>
 #include <filesystem>
@@ -12,7 +10,6 @@
 
 class QStackedWidget;
 class QToolButton;
-class QAction;
 
 namespace lumetra::app {
 
@@ -21,8 +18,9 @@ class DataArea;
 class DictionarySidebar;
 class EmptyState;
 
-// One window: its state, and the widgets that show it. Every change of state goes through
-// update(), which derives what is on screen from the fields.
+// One window: a composition of the dictionary, the data area and the busy overlay around one
+// TableSession, which holds the table and does the work. The window asks the user (panels,
+// alerts, the question before throwing work away) and shows the session's state.
 class Lumetra : public QMainWindow {
     Q_OBJECT
 public:
@@ -32,26 +30,18 @@ public:
                      QWidget* parent = nullptr);
     ~Lumetra() override;
 
-    const WindowState& state() const { return current; }
+    TableSession& session() { return tableSession; }
+    const WindowState& state() const { return tableSession.state(); }
 
-    // The workflows. Opening and exporting do nothing while busy. encoding reads the file's texts
-    // in another encoding than it declares.
+    // The workflows that ask the user first. encoding reads the file's texts in another encoding
+    // than it declares.
     void openTable(const std::filesystem::path& file, const QString& encoding = {});
     void chooseAndOpen();
     void loadSample();
     void exportTable(TableFormat format);
     void batchExport(TableFormat format);
-
     // Asks for an encoding and reads the open file again in it; the table stays if that fails.
     void reopenWithEncoding();
-
-    // Per-window ways of showing the cells and headers; the page is shown again at once.
-    void showValueLabels(bool on);
-    void showDates(bool on);
-    void showVariableLabels(bool on);
-    // Puts the grid's selected cells on the clipboard as tab-separated text: as stored, or with
-    // labels (and dates, when shown) instead.
-    void copySelection(bool withLabels);
     // Asks for a row number, turns to its page and selects it there.
     void goToRow();
     void goToRow(std::int64_t rowNumber);
@@ -60,16 +50,8 @@ public:
     void findValue();
     void findValue(const QString& query);
 
-    void select(std::optional<std::int64_t> variable);
-    void setQuery(const QString& query);
-    void turnPage(int direction);
-    void dismissMessage();
-    // Stops the running open, export or batch: the previous table stays, the destination stays as
-    // it was, nothing is said.
-    void cancelWork();
-
-    // How files are read; tests put a misbehaving reader in.
-    void setReaderOptions(ReaderProcessOptions options) { readerOptions = std::move(options); }
+    // Closes without asking, stopping whatever runs (the application is told to end).
+    void closeWithoutAsking();
 
     // How a message reaches the user; tests record it instead of showing a dialog.
     void setAlertPresenter(std::function<void(const QString&)> present) {
@@ -84,8 +66,6 @@ public:
     bool showsBusyOverlay() const;
     BusyOverlay& busyOverlay() { return *overlay; }
     QToolButton& exportButton() { return *exportMenuButton; }
-    QAction& valueLabelsAction() { return *valueLabelsToggle; }
-    SummaryTask& summaryTask() { return statistics; }
 
 signals:
     // Ctrl+N: the application makes another window.
@@ -97,29 +77,23 @@ protected:
     // A data file dropped on the window opens in it.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // An export or a batch is not thrown away without asking; whatever runs is stopped first.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildMenusAndToolbar();
+    void fitToScreen();
     void update();
-    void restartStatistics();
-    // Turns to the page holding row (0-based) and selects it, or its cell of the selected
-    // variable; either way that cell becomes the current one.
-    void reveal(std::int64_t row, bool wholeRow);
-    void fail(const QString& sentence);
-    // Sets busy and shows the overlay following a fresh WorkProgress, which it returns.
-    WorkProgress startWork();
-    // Clears busy; the message for a failure, none for a cancelled work.
-    void finishWork(const std::exception_ptr& failure, const std::function<QString()>& sentence);
 
-    WindowState current;
+    TableSession tableSession;
     std::filesystem::path sampleFile;
     std::unique_ptr<Panels> panels;
-    SummaryTask statistics;
-    WorkProgress work;
-    ReaderProcessOptions readerOptions;
-    QString statisticsKey;
     std::function<void(const QString&)> presentAlert;
     bool alertShown = false;
+    // Set when the window is to close as soon as its work has stopped.
+    bool closeWhenStopped = false;
+    bool askBeforeClosing = true;
+    QString lastFind;
 
     DictionarySidebar* dictionary;
     QStackedWidget* detailColumn;
@@ -127,10 +101,6 @@ private:
     EmptyState* empty;
     BusyOverlay* overlay;
     QToolButton* exportMenuButton;
-    QAction* valueLabelsToggle = nullptr;
-    QAction* datesToggle = nullptr;
-    QAction* variableLabelsToggle = nullptr;
-    QString lastFind;
 };
 
 } // namespace lumetra::app

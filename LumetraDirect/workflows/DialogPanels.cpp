@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <algorithm>
 #include <climits>
 
@@ -74,6 +76,17 @@ public:
             translated("Find in \u201C%1\u201D, as its cells show:").arg(variableName),
             QLineEdit::Normal, previous, &accepted);
         return accepted && !text.isEmpty() ? std::optional<QString>(text) : std::nullopt;
+    }
+
+    bool confirmStopWork(QWidget* parent, const QString& question) override {
+        QMessageBox box(QMessageBox::Warning, translated("Lumetra"), question,
+                        QMessageBox::NoButton, parent);
+        QPushButton* stop = box.addButton(translated("Stop and Close"), QMessageBox::AcceptRole);
+        QPushButton* keep = box.addButton(translated("Keep Working"), QMessageBox::RejectRole);
+        box.setDefaultButton(keep);
+        box.setEscapeButton(keep);
+        box.exec();
+        return box.clickedButton() == stop;
     }
 
 private:

@@ -32,6 +32,9 @@ public:
     // What to find in the variable's cells.
     virtual std::optional<QString> askFindText(QWidget* parent, const QString& variableName,
                                                const QString& previous) = 0;
+    // Whether to stop the running work (question says which) and close: true to stop and close,
+    // false to keep working.
+    virtual bool confirmStopWork(QWidget* parent, const QString& question) = 0;
 };
 
 // The platform's file dialogs.

@@ -244,15 +244,15 @@ int main(int argc, char** argv) {
         // Ten quick selection changes: how many computations run at once afterwards.
         int mostRunning = 0;
         for (int change = 0; change < 10; ++change) {
-            first.select(change % 10); // the first ten variables are doubles
+            first.session().select(change % 10); // the first ten variables are doubles
             QApplication::processEvents();
-            mostRunning = std::max(mostRunning, first.summaryTask().running());
+            mostRunning = std::max(mostRunning, first.session().statistics().running());
         }
         QElapsedTimer settle;
         settle.start();
         while (!first.state().summary.has_value() && settle.elapsed() < 30000) {
             QApplication::processEvents(QEventLoop::AllEvents, 1);
-            mostRunning = std::max(mostRunning, first.summaryTask().running());
+            mostRunning = std::max(mostRunning, first.session().statistics().running());
         }
         std::printf(
             "ten quick selection changes: at most %d computations running at once (stopped ones "

@@ -4,7 +4,9 @@
 #include "SmallTables.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -120,7 +122,8 @@ TEST(DataGrid, WidthsClicksAndPagesKeepColumns) {
     grid.resize(900, 400);
     grid.display(table, 0);
     grid.show();
-    EXPECT_EQ(grid.columnWidth(0), rowColumnWidth);
+    EXPECT_TRUE(grid.isColumnHidden(0)); // the numbers are the vertical header
+    EXPECT_GE(grid.verticalHeader()->width(), rowColumnWidth);
     EXPECT_EQ(grid.columnWidth(1), 88);
     QSignalSpy clicked(&grid, &DataGrid::variableClicked);
     emit grid.horizontalHeader()->sectionClicked(3);
@@ -140,6 +143,81 @@ TEST(DataGrid, WidthsClicksAndPagesKeepColumns) {
     auto again = DataTable::open(lumetra::testing::fixture("mixed-plain.sav"));
     grid.display(again, 0); // another table object: columns rebuilt
     EXPECT_EQ(grid.columnWidth(2), 88);
+}
+
+// many-rows.sav: index, half, text ("row 0" … "row 19999"), 20,000 rows.
+TEST(DataGrid, RowNumbersAreReadableAndNeverTheCurrentCell) {
+    auto table = DataTable::open(lumetra::testing::fixture("many-rows.sav"));
+    DataGrid grid;
+    grid.resize(900, 400);
+    grid.show();
+    const QFontMetrics metrics(grid.verticalHeader()->font());
+    const std::pair<std::int64_t, const char*> pages[] = {{0, "200"}, {19800, "20000"}};
+    for (const auto& [start, widest] : pages) {
+        grid.display(table, start);
+        QApplication::processEvents();
+        EXPECT_GE(grid.verticalHeader()->width(), metrics.horizontalAdvance(widest) + 8) << widest;
+        EXPECT_EQ(grid.gridModel().headerData(0, Qt::Vertical, Qt::DisplayRole).toString(),
+                  QString::number(start + 1));
+    }
+    // Scrolled sideways, the numbers stay at the left edge.
+    grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+    EXPECT_TRUE(grid.verticalHeader()->isVisible());
+    // Ctrl+Home lands on the first variable's cell, never on a row number.
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(grid.currentIndex().column(), 1);
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+}
+
+TEST(DataGrid, PageKeysMoveAScreenAndTurnThePageOnlyPastItsEdge) {
+    auto table = DataTable::open(lumetra::testing::fixture("many-rows.sav"));
+    DataGrid grid;
+    grid.resize(600, 300);
+    grid.show();
+    grid.display(table, 0);
+    QSignalSpy turned(&grid, &DataGrid::pageKeyPressed);
+    grid.setFocus();
+    grid.focusCell(0, 1);
+    QTest::keyClick(&grid, Qt::Key_PageDown);
+    EXPECT_EQ(turned.count(), 0);
+    EXPECT_GT(grid.currentIndex().row(), 0);
+    EXPECT_LT(grid.currentIndex().row(), 20); // one screen, not the whole page
+    for (int press = 0; press < 40 && turned.isEmpty(); ++press) {
+        QTest::keyClick(&grid, Qt::Key_PageDown);
+    }
+    ASSERT_EQ(turned.count(), 1); // past the last screen: the next page, from its top
+    EXPECT_EQ(turned.first().at(0).toInt(), +1);
+    EXPECT_FALSE(turned.first().at(1).toBool());
+    grid.display(table, 200);
+    grid.focusCell(0, 1);
+    turned.clear();
+    QTest::keyClick(&grid, Qt::Key_PageUp);
+    ASSERT_EQ(turned.count(), 1); // at the top: the previous page, from its bottom
+    EXPECT_EQ(turned.first().at(0).toInt(), -1);
+    EXPECT_TRUE(turned.first().at(1).toBool());
+    turned.clear();
+    QTest::keyClick(&grid, Qt::Key_Right, Qt::AltModifier);
+    ASSERT_EQ(turned.count(), 1);
+    EXPECT_EQ(turned.first().at(0).toInt(), +1);
+}
+
+TEST(DataGrid, FitsColumnsToTheirCellsUpToACap) {
+    auto table = DataTable::open(lumetra::testing::fixture("many-rows.sav"));
+    DataGrid grid;
+    grid.resize(900, 300);
+    grid.show();
+    grid.display(table, 0);
+    grid.setColumnWidth(3, variableColumnMinimumWidth); // "text": "row 0" … cut off now
+    grid.fitColumn(3);
+    const int fitted = grid.columnWidth(3);
+    EXPECT_GE(fitted, grid.fontMetrics().horizontalAdvance("row 199"));
+    EXPECT_LE(fitted, DataGrid::widestFittedColumn);
+    grid.display(table, 200); // the user's widths stay on another page
+    EXPECT_EQ(grid.columnWidth(3), fitted);
+    grid.setColumnWidth(3, variableColumnMinimumWidth);
+    grid.fitAllColumns();
+    EXPECT_EQ(grid.columnWidth(3), fitted);
 }
 
 } // namespace

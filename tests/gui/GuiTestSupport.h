@@ -57,6 +57,13 @@ public:
         ++asked;
         return rowNumber;
     }
+    bool stopWork = true;
+    QStringList stopQuestions;
+    bool confirmStopWork(QWidget*, const QString& question) override {
+        ++asked;
+        stopQuestions.push_back(question);
+        return stopWork;
+    }
     std::optional<QString> findText;
     std::optional<QString> askFindText(QWidget*, const QString&, const QString&) override {
         ++asked;

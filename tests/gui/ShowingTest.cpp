@@ -98,22 +98,22 @@ TEST(Window, TogglesShowLabelsDatesAndHeaderLabels) {
     TestWindow window;
     ASSERT_TRUE(window.open(fixture("dates.sav")));
     GridModel& model = window->dataArea().grid().gridModel();
-    window->valueLabelsAction().trigger();
+    window->dataArea().actions().valueLabels->trigger();
     EXPECT_TRUE(window->state().presentation.valueLabels);
     EXPECT_EQ(at(model, 0, 3), "Yes");
     EXPECT_EQ(at(model, 0, 1), "13929840000");
-    window->showDates(true);
+    window->dataArea().actions().dates->setChecked(true);
     EXPECT_EQ(at(model, 0, 1), "2024-03-15");
-    window->showVariableLabels(true);
+    window->dataArea().actions().variableLabels->setChecked(true);
     EXPECT_EQ(model.headerData(3, Qt::Horizontal, Qt::DisplayRole), "Agrees");
-    window->valueLabelsAction().trigger();
+    window->dataArea().actions().valueLabels->trigger();
     EXPECT_EQ(at(model, 0, 3), "1");
 }
 
 TEST(Window, ShowsTheFrequencyTableOfTheSelectedVariable) {
     TestWindow window;
     ASSERT_TRUE(window.open(fixture("mixed-plain.sav")));
-    window->select(3); // q2: 1, 2 valid; 8.5, 9 and 99 missing
+    window->session().select(3); // q2: 1, 2 valid; 8.5, 9 and 99 missing
     ASSERT_TRUE(waitUntil([&] { return window->state().frequencies.has_value(); }));
     FrequencyTable& table = window->dataArea().detail().frequencyTable();
     ASSERT_EQ(table.rowsShown(), 6); // five values and the total
@@ -125,7 +125,7 @@ TEST(Window, ShowsTheFrequencyTableOfTheSelectedVariable) {
     EXPECT_EQ(table.cellShown(5, 0), "Total");
     EXPECT_EQ(table.cellShown(5, 2), "5");
 
-    window->select(4); // name, a text variable: no statistics, but frequencies
+    window->session().select(4); // name, a text variable: no statistics, but frequencies
     ASSERT_TRUE(waitUntil([&] { return window->state().frequencies.has_value(); }));
     EXPECT_FALSE(window->dataArea().detail().statisticsVisible());
     EXPECT_EQ(table.rowsShown(), 6);
@@ -134,15 +134,15 @@ TEST(Window, ShowsTheFrequencyTableOfTheSelectedVariable) {
 TEST(Window, CopiesTheSelectedCellsToTheClipboard) {
     TestWindow window;
     ASSERT_TRUE(window.open(fixture("dates.sav")));
-    window->showDates(true);
+    window->dataArea().actions().dates->setChecked(true);
     DataGrid& grid = window->dataArea().grid();
     GridModel& model = grid.gridModel();
     grid.selectionModel()->select(QItemSelection(model.index(0, 1), model.index(1, 3)),
                                   QItemSelectionModel::ClearAndSelect);
-    window->copySelection(false);
+    window->dataArea().copySelection(false);
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
               "day\tstamp\tanswer\n13929840000\t13929889500\t1\n13929926400\t13929930000\t2\n");
-    window->copySelection(true);
+    window->dataArea().copySelection(true);
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
               "day\tstamp\tanswer\n2024-03-15\t2024-03-15 13:45:00\tYes\n"
               "2024-03-16\t2024-03-16 01:00:00\tNo\n");
@@ -155,7 +155,7 @@ TEST(Window, GoesToARowOnItsPage) {
     window.panels->rowNumber = 1234;
     window->goToRow();
     EXPECT_EQ(window->state().page, 6);
-    EXPECT_EQ(window->dataArea().rangeShown(), "Rows 1201\u20131400 of 20000");
+    EXPECT_EQ(window->dataArea().rangeShown(), "Rows 1,201\u20131,400 of 20,000");
     const QModelIndex current = window->dataArea().grid().currentIndex();
     EXPECT_EQ(current.row(), 33);
     EXPECT_EQ(current.column(), static_cast<int>(*window->state().selected) + 1);
@@ -167,7 +167,7 @@ TEST(Window, GoesToARowOnItsPage) {
 TEST(Window, FindsAValueOnwardWrapsOnceAndSaysWhenNothingMatches) {
     TestWindow window;
     ASSERT_TRUE(window.open(fixture("many-rows.sav")));
-    window->select(2);
+    window->session().select(2);
     auto find = [&](const QString& query) {
         window->findValue(query);
         return waitUntil([&] { return !window->state().busy; });
@@ -202,7 +202,7 @@ TEST(Window, ReopensAFileInAnotherEncoding) {
     ASSERT_EQ(window.alerts.size(), 1);
     EXPECT_TRUE(window.alerts.front().contains("nonsense")) << window.alerts.front().toStdString();
     EXPECT_EQ(window->state().table.get(), before); // a failed open leaves the table shown
-    window->dismissMessage();
+    window->session().dismissMessage();
 
     window.panels->encoding = "windows-1252";
     window->reopenWithEncoding();

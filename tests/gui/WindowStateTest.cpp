@@ -1,10 +1,11 @@
-#include "LumetraDirect/window/WindowState.h"
+#include "LumetraDirect/session/WindowState.h"
 
 #include "LumetraDirect/dictionary/StatisticText.h"
 #include "LumetraDirect/dictionary/VariableFilter.h"
 #include "SmallTables.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace lumetra::app {
 namespace {
@@ -56,7 +57,10 @@ TEST(WindowState, PagingBoundsAndRangeText) {
 
 TEST(WindowState, HeaderSelectionAndKey) {
     auto sample = DataTable::open(testing::sampleFile());
-    EXPECT_EQ(sizeText(*sample), "1500 observations \u00B7 12 variables");
+    EXPECT_EQ(sizeText(*sample), "1,500 observations \u00B7 12 variables");
+    ScratchDirectory singleFolder;
+    const auto single = testing::makeTable(singleFolder, {ColumnSpec{"x", numbers(1)}}, "one.sav");
+    EXPECT_EQ(sizeText(*single), "1 observation \u00B7 1 variable");
     const auto reading = initialSelection(*sample);
     ASSERT_TRUE(reading);
     EXPECT_EQ(sample->variables()[static_cast<std::size_t>(*reading)].name, "reading");
@@ -102,7 +106,7 @@ TEST(StatisticText, FormatsInTheLocale) {
     const QLocale german(QLocale::German, QLocale::Germany);
     Summary summary{12345, 12345.0, 3.14159, 2.5, std::nullopt, -1234567.0005};
     const std::optional<Summary> present = summary;
-    EXPECT_EQ(statisticText(present, 0, english), "12345"); // N: no grouping
+    EXPECT_EQ(statisticText(present, 0, english), "12,345"); // N grouped as the mean is
     EXPECT_EQ(statisticText(present, 1, english), "12,345");
     EXPECT_EQ(statisticText(present, 2, english), "3.142");
     EXPECT_EQ(statisticText(present, 3, english), "2.5");
@@ -118,6 +122,49 @@ TEST(StatisticText, FormatsInTheLocale) {
     EXPECT_EQ(statisticText(empty, 1, english), "\u2014");
     EXPECT_EQ(localNumber(100.0, english), "100");
     EXPECT_EQ(localNumber(0.0004, english), "0");
+}
+
+TEST(StatisticText, HugeNumbersReadInScientificForm) {
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const std::pair<double, const char*> cases[] = {
+        {-1.5e300, "-1.5e+300"},
+        {999999999999999.0, "999,999,999,999,999"},
+        {1e15, "1e+15"},
+        {123456789012345678.0, "1.2345678901234568e+17"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+    };
+    for (const auto& [value, text] : cases) {
+        EXPECT_EQ(localNumber(value, english).toStdString(), text) << value;
+    }
+}
+
+TEST(StatisticText, DateVariablesShowDatesAndTheSpreadAsADuration) {
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    struct Case {
+        const char* format;
+        Summary summary;
+        const char* mean;
+        const char* sd;
+        const char* max;
+    };
+    // SPSS counts seconds from 1582-10-14, Stata %td days and %tc milliseconds from 1960-01-01.
+    const Case cases[] = {
+        {"DATE11", Summary{3, 13166064000.0, 35640000.0, 0, 0, 13166064000.0}, "2000-01-01",
+         "412.5 days", "2000-01-01"},
+        {"%td", Summary{3, 0.0, 1.5, 0, 0, 21975.0}, "1960-01-01", "1.5 days", "2020-03-01"},
+        {"%tc", Summary{3, 0.0, 5400000.0, 0, 0, 1000.0}, "1960-01-01 00:00:00", "1.5 hours",
+         "1960-01-01 00:00:01"},
+        {"%tm", Summary{3, 768.0, 14.0, 0, 0, 768.0}, "2024m1", "14 months", "2024m1"},
+        {"F8.2", Summary{3, 768.0, 14.0, 0, 0, 768.0}, "768", "14", "768"},
+    };
+    for (const Case& test : cases) {
+        const DateDisplay dates = dateDisplayOf(test.format);
+        const std::optional<Summary> summary = test.summary;
+        EXPECT_EQ(statisticText(summary, 1, english, dates).toStdString(), test.mean)
+            << test.format;
+        EXPECT_EQ(statisticText(summary, 2, english, dates).toStdString(), test.sd) << test.format;
+        EXPECT_EQ(statisticText(summary, 5, english, dates).toStdString(), test.max) << test.format;
+    }
 }
 
 } // namespace

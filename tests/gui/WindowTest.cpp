@@ -5,12 +5,14 @@
 #include "LumetraDirect/window/BusyOverlay.h"
 #include "LumetraDirect/window/DataArea.h"
 #include "LumetraDirect/window/Lumetra.h"
+#include "LumetraDirect/window/WindowSizes.h"
 #include "SmallTables.h"
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScreen>
 #include <QThreadPool>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -29,10 +31,30 @@ TEST(Window, StartsEmptyWithTheRightTitleAndSizes) {
     TestWindow window;
     EXPECT_EQ(window->windowTitle(), "Lumetra");
     EXPECT_EQ(window->size(), QSize(1280, 800));
-    EXPECT_EQ(window->minimumSize(), QSize(900, 550));
+    EXPECT_EQ(window->minimumSize(),
+              windowSizesFor(window->screen()->availableGeometry().size()).minimum);
     EXPECT_FALSE(window->showsDataArea());
     EXPECT_TRUE(window->exportButton().isEnabled());
     EXPECT_EQ(window->state().selected, 0);
+}
+
+TEST(Window, FirstAndMinimumSizesFitTheScreen) {
+    struct Case {
+        QSize room;
+        QSize first;
+        QSize minimum;
+    };
+    const Case cases[] = {
+        {{1920, 1050}, {1280, 800}, {900, 550}},
+        {{800, 500}, {800, 500}, {800, 500}}, // 1600 × 1000 at a scale factor of 2
+        {{1000, 700}, {1000, 700}, {900, 550}},
+        {{}, {1280, 800}, {900, 550}}, // no screen known
+    };
+    for (const Case& screen : cases) {
+        const WindowSizes sizes = windowSizesFor(screen.room);
+        EXPECT_EQ(sizes.first, screen.first) << screen.room.width();
+        EXPECT_EQ(sizes.minimum, screen.minimum) << screen.room.width();
+    }
 }
 
 TEST(Window, OpensTheSampleAndShowsItsFirstPage) {
@@ -49,23 +71,23 @@ TEST(Window, OpensTheSampleAndShowsItsFirstPage) {
     const auto& variables = window->state().table->variables();
     EXPECT_EQ(variables.at(static_cast<std::size_t>(*window->state().selected)).name, "reading");
     EXPECT_EQ(window->dataArea().titleShown(), "Field survey.sav");
-    EXPECT_EQ(window->dataArea().sizeShown(), "1500 observations \u00B7 12 variables");
-    EXPECT_EQ(window->dataArea().rangeShown(), "Rows 1\u2013200 of 1500");
+    EXPECT_EQ(window->dataArea().sizeShown(), "1,500 observations \u00B7 12 variables");
+    EXPECT_EQ(window->dataArea().rangeShown(), "Rows 1\u2013200 of 1,500");
     EXPECT_FALSE(window->dataArea().previousButton().isEnabled());
     EXPECT_TRUE(window->dataArea().nextButton().isEnabled());
     ASSERT_TRUE(window.statisticsArrived());
-    EXPECT_EQ(window->dataArea().detail().statisticShown(0).toStdString(),
-              std::to_string(window->state().summary->n));
+    EXPECT_EQ(window->dataArea().detail().statisticShown(0),
+              QLocale().toString(static_cast<qlonglong>(window->state().summary->n)));
 
-    window->turnPage(+1);
-    EXPECT_EQ(window->dataArea().rangeShown(), "Rows 201\u2013400 of 1500");
+    window->session().turnPage(+1);
+    EXPECT_EQ(window->dataArea().rangeShown(), "Rows 201\u2013400 of 1,500");
     const auto& model = window->dataArea().grid().gridModel();
     EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole), "201");
     for (int i = 0; i < 10; ++i) {
-        window->turnPage(+1);
+        window->session().turnPage(+1);
     }
     EXPECT_EQ(window->state().page, 7); // the last page holds rows 1401–1500
-    EXPECT_EQ(window->dataArea().rangeShown(), "Rows 1401\u20131500 of 1500");
+    EXPECT_EQ(window->dataArea().rangeShown(), "Rows 1,401\u20131,500 of 1,500");
     EXPECT_FALSE(window->dataArea().nextButton().isEnabled());
 }
 
@@ -82,7 +104,7 @@ TEST(Window, ChangingTheSelectionReadsNoRows) {
         ++reads;
         return table.row(index);
     });
-    window->select(2);
+    window->session().select(2);
     window->dataArea().grid().viewport()->repaint();
     QApplication::processEvents();
     EXPECT_EQ(reads, 0);
@@ -109,7 +131,7 @@ TEST(Window, SearchFiltersTheListAndKeepsTheSelection) {
     EXPECT_TRUE(window->showsDataArea()); // "reading" stays selected though it is not listed
     QAbstractItemModelTester tester(&window->sidebar().listModel(),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
-    window->setQuery(" ");
+    window->session().setQuery(" ");
     EXPECT_EQ(window->sidebar().listModel().rowCount(), 12);
 }
 
@@ -118,14 +140,14 @@ TEST(Window, FailuresReachTheAlertAndKeepWhatWasShown) {
     TestWindow window(folder / "no-sample-here.sav");
     window->exportTable(TableFormat::csv);
     ASSERT_EQ(window.alerts, QStringList{"Open a table first."});
-    window->dismissMessage();
+    window->session().dismissMessage();
     window->loadSample();
     ASSERT_EQ(window.alerts.size(), 2);
     EXPECT_EQ(window.alerts.back(), "The sample is missing.");
-    window->dismissMessage();
+    window->session().dismissMessage();
 
     ASSERT_TRUE(window.open(sampleFile()));
-    window->turnPage(+1);
+    window->session().turnPage(+1);
     const auto table = window->state().table;
     const auto generation = window->state().generation;
     lumetra::testing::writeFile(folder / "notes.sav", "not a data file");
@@ -161,7 +183,15 @@ TEST(Window, ExportsThroughThePanelsAndStaysSilent) {
     window.panels->folder = QString::fromStdString(folder.path().string());
     window->batchExport(TableFormat::json);
     ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
-    ASSERT_EQ(window.alerts, QStringList{"Exported 3 files as JSON."});
+    // The sentence names the new folder, which holds the three files.
+    ASSERT_EQ(window.alerts.size(), 1);
+    const QString said = window.alerts.front();
+    EXPECT_TRUE(said.startsWith("Exported 3 files as JSON. They are in \u201CConverted "))
+        << said.toStdString();
+    const QString made = said.section(u'\u201C', 1).section(u'\u201D', 0, 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / made.toStdString()),
+                            std::filesystem::directory_iterator()),
+              3);
 }
 
 TEST(Window, CancelledPanelsAndFailingExportsAndBatches) {
@@ -181,7 +211,7 @@ TEST(Window, CancelledPanelsAndFailingExportsAndBatches) {
     ASSERT_EQ(window.alerts.size(), 1);
     EXPECT_NE(window.alerts.front().indexOf("Excel"), -1) << window.alerts.front().toStdString();
     EXPECT_FALSE(std::filesystem::exists(folder / "long.xlsx"));
-    window->dismissMessage();
+    window->session().dismissMessage();
 
     lumetra::testing::writeFile(folder / "broken.sav", "not a data file");
     window.panels->filesToOpen = {QString::fromStdString(fixture("mixed-plain.sav").string()),
@@ -250,7 +280,7 @@ TEST(Window, CancelledWorkLeavesEverythingAsItWas) {
     const auto table = window->state().table;
 
     ::setenv("LUMETRA_FAKE_READER", "stalls", 1); // reports a quarter, then nothing, ever
-    window->setReaderOptions({LUMETRA_FAKE_READER_PATH, std::chrono::hours(1), {}});
+    window->session().setReaderOptions({LUMETRA_FAKE_READER_PATH, std::chrono::hours(1), {}});
     window->openTable(fixture("no-rows.sav"));
     ASSERT_TRUE(waitUntil([&] { return window->busyOverlay().detailShown() == "25%"; }));
     window->busyOverlay().cancelButton().click();
@@ -267,7 +297,7 @@ TEST(Window, CancelledWorkLeavesEverythingAsItWas) {
         // cancelled for sure, however fast the machine.
         PoolHeld held;
         window->exportTable(TableFormat::csv);
-        window->cancelWork();
+        window->session().cancel();
     }
     ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
     EXPECT_EQ(lumetra::testing::readFile(folder / "out.csv"), "precious");
@@ -278,7 +308,7 @@ TEST(Window, CancelledWorkLeavesEverythingAsItWas) {
     {
         PoolHeld held;
         window->batchExport(TableFormat::csv);
-        window->cancelWork();
+        window->session().cancel();
     }
     ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
     EXPECT_TRUE(std::filesystem::is_empty(folder / "batch"));
@@ -292,7 +322,7 @@ TEST(Window, TwoWindowsKeepTheirOwnState) {
     EXPECT_FALSE(second->state().table);
     EXPECT_FALSE(second->showsDataArea());
     ASSERT_TRUE(second.open(fixture("mixed-plain.sav")));
-    first->select(1);
+    first->session().select(1);
     EXPECT_NE(second->state().selected, 1);
     EXPECT_NE(first->state().generation, second->state().generation);
     EXPECT_EQ(first->dataArea().titleShown(), "Field survey.sav");

@@ -3,6 +3,7 @@
 // and the frequency table of "satisfaction". Runs offscreen:
 //   QT_QPA_PLATFORM=offscreen lumetra-screenshots FOLDER
 #include "LumetraDirect/app/LumetraApp.h"
+#include "LumetraDirect/window/DataArea.h"
 #include "LumetraDirect/window/Lumetra.h"
 
 #include <QApplication>
@@ -60,21 +61,21 @@ int main(int argc, char** argv) {
     if (!save(window, folder + "/sample-window.png")) {
         return 1;
     }
-    window.showValueLabels(true);
-    window.showDates(true);
+    window.dataArea().actions().valueLabels->setChecked(true);
+    window.dataArea().actions().dates->setChecked(true);
     const auto& variables = window.state().table->variables();
     for (std::size_t i = 0; i < variables.size(); ++i) {
         if (variables[i].name == "satisfaction") {
-            window.select(static_cast<std::int64_t>(i));
+            window.session().select(static_cast<std::int64_t>(i));
         }
     }
     if (!waitFor([&] { return window.state().frequencies.has_value(); }) ||
         !save(window, folder + "/labels-dates-frequencies.png")) {
         return 1;
     }
-    window.showValueLabels(false);
-    window.showDates(false);
-    window.select(*lumetra::app::initialSelection(*window.state().table));
+    window.dataArea().actions().valueLabels->setChecked(false);
+    window.dataArea().actions().dates->setChecked(false);
+    window.session().select(*lumetra::app::initialSelection(*window.state().table));
     waitFor([&] { return window.state().summary.has_value(); });
     // The same in a dark palette: the missing values' orange must stay readable on it.
     QApplication::setStyle("Fusion");
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
     dark.setColor(QPalette::HighlightedText, Qt::white);
     dark.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
     QApplication::setPalette(dark);
-    window.turnPage(+1); // the page is drawn again with the new palette's colours
-    window.turnPage(-1);
+    window.session().turnPage(+1); // the page is drawn again with the new palette's colours
+    window.session().turnPage(-1);
     return save(window, folder + "/sample-window-dark.png") ? 0 : 1;
 }

@@ -1,6 +1,7 @@
-#include "LumetraDirect/window/WindowState.h"
+#include "LumetraDirect/session/WindowState.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 namespace lumetra::app {
 
@@ -44,14 +45,22 @@ QString rangeText(std::int64_t page, std::int64_t rowCount) {
     }
     const std::int64_t first = page * rowsPerPage + 1;
     const std::int64_t last = std::min(page * rowsPerPage + rowsPerPage, rowCount);
+    const QLocale locale;
     return QCoreApplication::translate("Lumetra", "Rows %1\u2013%2 of %3")
-        .arg(QString::number(first), QString::number(last), QString::number(rowCount));
+        .arg(locale.toString(first), locale.toString(last), locale.toString(rowCount));
 }
 
 QString sizeText(const DataTable& table) {
-    QString text =
-        QCoreApplication::translate("Lumetra", "%1 observations \u00B7 %2 variables")
-            .arg(QString::number(table.rowCount()), QString::number(table.variables().size()));
+    const QLocale locale;
+    const std::int64_t rows = table.rowCount();
+    const auto variables = static_cast<qlonglong>(table.variables().size());
+    QString text = (rows == 1 ? QCoreApplication::translate("Lumetra", "%1 observation")
+                              : QCoreApplication::translate("Lumetra", "%1 observations"))
+                       .arg(locale.toString(rows)) +
+                   " \u00B7 " +
+                   (variables == 1 ? QCoreApplication::translate("Lumetra", "%1 variable")
+                                   : QCoreApplication::translate("Lumetra", "%1 variables"))
+                       .arg(locale.toString(variables));
     const TextDecoding& decoding = table.textDecoding();
     if (!decoding.encoding.empty()) {
         text += QCoreApplication::translate("Lumetra", " \u00B7 read as %1")

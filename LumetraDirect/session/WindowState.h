@@ -16,7 +16,7 @@
 namespace lumetra::app {
 
 // Everything one window knows. The widgets show what these fields say and change them only
-// through the window; nothing else keeps state (the grid's page cache aside).
+// through the window's TableSession; nothing else keeps state (the grid's page cache aside).
 struct WindowState {
     std::shared_ptr<const DataTable> table;
     std::optional<std::int64_t> selected = 0;
@@ -49,10 +49,11 @@ const Variable& selectedVariable(const WindowState& state);
 // What the statistics are computed for: the open table's generation and the selection.
 QString summaryKey(const WindowState& state);
 
-// "Rows 201–400 of 1500", or "No observations".
+// "Rows 201–400 of 1,500" (grouped as the locale groups), or "No observations".
 QString rangeText(std::int64_t page, std::int64_t rowCount);
-// "1500 observations · 12 variables", and how the texts were decoded when that is worth saying:
-// " · read as windows-1252", " · 3 bytes could not be read as text".
+// "1,500 observations · 12 variables" ("1 observation · 1 variable"), and how the texts were
+// decoded when that is worth saying: " · read as windows-1252", " · 3 bytes could not be read as
+// text".
 QString sizeText(const DataTable& table);
 
 // The variable a newly opened table starts with: "reading" if there is one, else the first.

@@ -1,0 +1,235 @@
+#include "LumetraDirect/session/TableSession.h"
+
+#include "LumetraCore/export/BatchConversion.h"
+#include "LumetraCore/export/TableExport.h"
+#include "LumetraCore/model/FailureSentence.h"
+#include "LumetraCore/model/OperationCancelled.h"
+#include "LumetraCore/table/ValueSearch.h"
+
+#include <QCoreApplication>
+
+namespace lumetra::app {
+
+namespace {
+
+std::function<QString(const std::exception_ptr&)> namingFile(std::filesystem::path file,
+                                                             const char* whatFailed) {
+    return [file = std::move(file), whatFailed](const std::exception_ptr& failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            return QString::fromStdString(fileFailureSentence(file, error, whatFailed));
+        }
+    };
+}
+
+} // namespace
+
+TableSession::TableSession(QObject* parent) : QObject(parent) {
+    connect(&statisticsTask, &SummaryTask::computed, this,
+            [this](const QString& key, const VariableStatistics& computed) {
+                if (key == summaryKey(current)) {
+                    current.summary = computed.summary;
+                    current.frequencies = computed.frequencies;
+                    publish();
+                }
+            });
+    connect(&statisticsTask, &SummaryTask::failed, this,
+            [this](const QString& key, const QString& message) {
+                if (key == summaryKey(current)) {
+                    fail(message);
+                }
+            });
+}
+
+TableSession::~TableSession() {
+    work.requestStop(); // a window closed while reading stops its reader
+}
+
+void TableSession::beginJob(JobKind kind) {
+    work = WorkProgress();
+    job = kind;
+    current.busy = true;
+    emit jobStarted();
+    publish();
+}
+
+void TableSession::endJob(const std::exception_ptr& failure,
+                          const std::function<QString(const std::exception_ptr&)>& failed) {
+    job.reset();
+    current.busy = false;
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const OperationCancelled&) {
+            // the user asked for it: nothing to say
+        } catch (const std::exception&) {
+            current.message = failed(failure);
+        }
+    }
+    publish();
+    emit jobEnded();
+}
+
+void TableSession::cancel() {
+    work.requestStop();
+}
+
+void TableSession::publish() {
+    restartStatistics();
+    emit changed();
+}
+
+void TableSession::restartStatistics() {
+    const QString key = summaryKey(current);
+    if (key == statisticsKey) {
+        return;
+    }
+    statisticsKey = key;
+    current.summary.reset();
+    current.frequencies.reset();
+    // Every variable has a frequency table; only a numeric one has statistics besides.
+    const bool valid = hasValidSelection(current);
+    statisticsTask.refresh(key, valid ? current.table : nullptr,
+                           valid ? current.selected : std::nullopt);
+}
+
+bool TableSession::open(const std::filesystem::path& file, const QString& encoding) {
+    ReaderProcessOptions reader = readerOptions;
+    reader.encoding = encoding.toStdString();
+    return run<std::shared_ptr<const DataTable>>(
+        JobKind::open,
+        [file, reader](const ProgressObserver& progress, std::stop_token stop) {
+            return DataTable::open(file, progress, std::move(stop), reader);
+        },
+        [this, file](std::shared_ptr<const DataTable> table) {
+            // The same file read again keeps the place the user was at.
+            const bool sameFile = file == current.file && current.table &&
+                                  table->variables().size() == current.table->variables().size();
+            current.table = std::move(table);
+            current.file = file;
+            if (!sameFile) {
+                current.page = 0;
+                current.query.clear();
+                current.selected = initialSelection(*current.table);
+            }
+            current.generation = QUuid::createUuid();
+        },
+        namingFile(file, "Cannot read"));
+}
+
+bool TableSession::exportTable(TableFormat format, const std::filesystem::path& destination) {
+    if (!current.table) {
+        fail(QCoreApplication::translate("Lumetra", "Open a table first."));
+        return false;
+    }
+    return run<bool>(
+        JobKind::exporting,
+        [table = current.table, format, destination](const ProgressObserver& progress,
+                                                     std::stop_token stop) {
+            TableExport::write(*table, format, destination, progress, std::move(stop));
+            return true;
+        },
+        [](bool) {}, namingFile(destination, "Cannot write"));
+}
+
+bool TableSession::batchExport(const std::vector<std::filesystem::path>& sources,
+                               const std::filesystem::path& folder, TableFormat format) {
+    return run<std::filesystem::path>(
+        JobKind::batch,
+        [sources, folder, format, reader = readerOptions](const ProgressObserver& progress,
+                                                          std::stop_token stop) {
+            return convertBatch(sources, folder, format, progress, std::move(stop), reader);
+        },
+        [this, count = sources.size(), format](const std::filesystem::path& made) {
+            // The folder's name is new each time: say it, so the files can be found.
+            current.message = QString::fromStdString(batchSuccessMessage(count, format)) + u' ' +
+                              QCoreApplication::translate("Lumetra", "They are in \u201C%1\u201D.")
+                                  .arg(QString::fromStdString(made.filename().string()));
+        },
+        // A batch's failures already name the source they concern.
+        failureMessage);
+}
+
+bool TableSession::findValue(const QString& query, std::int64_t from) {
+    if (!hasValidSelection(current)) {
+        return false;
+    }
+    const auto column = static_cast<std::size_t>(*current.selected);
+    return run<std::optional<std::int64_t>>(
+        JobKind::find,
+        [table = current.table, column, text = query.toStdString(),
+         presentation = current.presentation, from](const ProgressObserver&, std::stop_token stop) {
+            return lumetra::findValue(*table, column, text, presentation, from, std::move(stop));
+        },
+        [this, query, name = selectedVariable(current).name](std::optional<std::int64_t> row) {
+            if (row) {
+                // The page is shown before the row on it is chosen.
+                current.page = *row / rowsPerPage;
+                publish();
+                emit rowFound(*row);
+            } else {
+                current.message = QCoreApplication::translate(
+                                      "Lumetra", "No row of \u201C%1\u201D shows \u201C%2\u201D.")
+                                      .arg(QString::fromStdString(name), query);
+            }
+        },
+        failureMessage);
+}
+
+void TableSession::select(std::optional<std::int64_t> variable) {
+    if (variable == current.selected) {
+        return;
+    }
+    current.selected = variable;
+    publish();
+}
+
+void TableSession::setQuery(const QString& query) {
+    if (query == current.query) {
+        return;
+    }
+    current.query = query;
+    publish();
+}
+
+void TableSession::turnPage(int direction) {
+    setPage(current.page + direction);
+}
+
+void TableSession::setPage(std::int64_t page) {
+    page = std::clamp<std::int64_t>(page, 0, lastPage(rowCount(current)));
+    if (page == current.page) {
+        return;
+    }
+    current.page = page;
+    publish();
+}
+
+void TableSession::setPresentation(Presentation presentation) {
+    if (presentation == current.presentation) {
+        return;
+    }
+    current.presentation = presentation;
+    publish();
+}
+
+void TableSession::setVariableLabelHeaders(bool on) {
+    if (on == current.variableLabelHeaders) {
+        return;
+    }
+    current.variableLabelHeaders = on;
+    publish();
+}
+
+void TableSession::fail(const QString& sentence) {
+    current.message = sentence;
+    publish();
+}
+
+void TableSession::dismissMessage() {
+    current.message.clear();
+    publish();
+}
+
+} // namespace lumetra::app

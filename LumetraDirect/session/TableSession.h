@@ -1,0 +1,118 @@
+#pragma once
+
+#include "LumetraCore/export/TableFormat.h"
+#include "LumetraCore/model/ReaderProcessOptions.h"
+#include "LumetraDirect/session/WindowState.h"
+#include "LumetraDirect/workflows/Background.h"
+#include "LumetraDirect/workflows/SummaryTask.h"
+#include "LumetraDirect/workflows/WorkProgress.h"
+
+#include <QObject>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+namespace lumetra::app {
+
+// What the one running piece of work of a window is doing.
+enum class JobKind { open, exporting, batch, find };
+
+// One window's table and everything done with it, without any widget: the state, the one running
+// job (an open, an export, a batch, a find) with its progress and its cancellation, and the
+// statistics of the selected variable. The window shows what this says and asks the user; tests
+// drive it directly.
+class TableSession : public QObject {
+    Q_OBJECT
+public:
+    explicit TableSession(QObject* parent = nullptr);
+    ~TableSession() override;
+
+    const WindowState& state() const { return current; }
+    // The running job, if any, and how far it has come.
+    std::optional<JobKind> runningJob() const { return job; }
+    const WorkProgress& progress() const { return work; }
+    SummaryTask& statistics() { return statisticsTask; }
+
+    // How files are read; tests put a misbehaving reader in.
+    void setReaderOptions(ReaderProcessOptions options) { readerOptions = std::move(options); }
+
+    // The jobs. Each does nothing while another runs (and returns false then). A failure becomes
+    // the state's message; a cancelled job says nothing and leaves everything as it was.
+    bool open(const std::filesystem::path& file, const QString& encoding = {});
+    bool exportTable(TableFormat format, const std::filesystem::path& destination);
+    bool batchExport(const std::vector<std::filesystem::path>& sources,
+                     const std::filesystem::path& folder, TableFormat format);
+    // Finds the next row from `from` (0-based, wrapping once) whose cell of the selected variable
+    // shows query; rowFound names it, a message says when none does.
+    bool findValue(const QString& query, std::int64_t from);
+    // Stops the running job.
+    void cancel();
+
+    // Runs work on the thread pool as the one job of this session: busy until it ends, then
+    // onSuccess with its value, or the sentence failed(error) makes of its failure.
+    template <typename Value>
+    bool run(JobKind kind, std::function<Value(const ProgressObserver&, std::stop_token)> workToDo,
+             std::function<void(Value)> onSuccess,
+             std::function<QString(const std::exception_ptr&)> failed);
+
+    void select(std::optional<std::int64_t> variable);
+    void setQuery(const QString& query);
+    void turnPage(int direction);
+    void setPage(std::int64_t page);
+    void setPresentation(Presentation presentation);
+    void setVariableLabelHeaders(bool on);
+    void fail(const QString& sentence);
+    void dismissMessage();
+
+signals:
+    // The state changed; the window shows it again.
+    void changed();
+    // A job started; its progress is progress().
+    void jobStarted();
+    // The job that ran has ended, however it ended.
+    void jobEnded();
+    // A find came to this row (0-based): the window turns to it and selects its cell.
+    void rowFound(std::int64_t row);
+
+private:
+    void beginJob(JobKind kind);
+    void endJob(const std::exception_ptr& failure,
+                const std::function<QString(const std::exception_ptr&)>& failed);
+    void publish();
+    void restartStatistics();
+
+    WindowState current;
+    std::optional<JobKind> job;
+    WorkProgress work;
+    ReaderProcessOptions readerOptions;
+    SummaryTask statisticsTask;
+    QString statisticsKey;
+};
+
+template <typename Value>
+bool TableSession::run(JobKind kind,
+                       std::function<Value(const ProgressObserver&, std::stop_token)> workToDo,
+                       std::function<void(Value)> onSuccess,
+                       std::function<QString(const std::exception_ptr&)> failed) {
+    if (job) {
+        return false;
+    }
+    beginJob(kind);
+    runInBackground<Value>(
+        this,
+        [progress = work, workToDo = std::move(workToDo)]() mutable {
+            return workToDo(progress.observer(), progress.stopToken());
+        },
+        [this, onSuccess = std::move(onSuccess),
+         failed = std::move(failed)](Outcome<Value> outcome) {
+            if (outcome.value) {
+                onSuccess(std::move(*outcome.value));
+            }
+            endJob(outcome.failure, failed);
+        });
+    return true;
+}
+
+} // namespace lumetra::app
