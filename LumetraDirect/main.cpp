@@ -1,27 +1,82 @@
 // lumetra: the desktop application.
+#include "LumetraCore/export/StagingDirectory.h"
 #include "LumetraDirect/app/LumetraApp.h"
+#include "LumetraDirect/app/SignalWatcher.h"
 #include "LumetraDirect/window/Lumetra.h"
+#include "OrvoKit/TemporaryDirectory.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <cstdio>
+
+namespace {
+
+// What Qt itself reads from the command line; accepted here so that only our own options are
+// checked, and hidden from the help.
+void acceptQtOptions(QCommandLineParser& parser) {
+    for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin",
+                             "qwindowgeometry", "qwindowicon", "qwindowtitle", "display",
+                             "geometry", "style", "stylesheet", "session", "title"}) {
+        QCommandLineOption option(name, {}, "value");
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char* name : {"reverse", "widgetcount", "nograb", "dograb", "sync"}) {
+        QCommandLineOption option(name);
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName("Lumetra");
-    QApplication::setApplicationVersion(LUMETRA_VERSION);
-    QGuiApplication::setDesktopFileName("io.lumetra.Lumetra");
+    QCoreApplication::setApplicationName("Lumetra");
+    QCoreApplication::setApplicationVersion(LUMETRA_VERSION);
 
+    // The options are read before any window system is needed, so that --help, --version and a
+    // mistyped option answer on a machine without a display.
     QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
         "Look into SPSS (.sav, .zsav) and Stata (.dta) data files and convert them.");
-    parser.addHelpOption();
-    parser.addVersionOption();
-    QCommandLineOption sample("sample", "Open the sample data set \"Field survey.sav\".");
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption sample("sample", "Open the sample data set \"Field survey.sav\".");
     parser.addOption(sample);
+    acceptQtOptions(parser);
     parser.addPositionalArgument("FILE", "Data files to open, each in its own window.", "[FILE…]");
-    parser.process(application);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.push_back(QString::fromLocal8Bit(argv[i]));
+    }
+    // Without an application object Qt cannot name the program in the help: name it here.
+    const QString helpText =
+        parser.helpText().replace("<executable_name>", QStringLiteral("lumetra"));
+    if (!parser.parse(arguments)) {
+        std::fprintf(stderr, "lumetra: %s\n%s", qPrintable(parser.errorText()),
+                     qPrintable(helpText.section(u'\n', 0, 0) + "\n"));
+        return 2;
+    }
+    if (parser.isSet(help) || parser.isSet("help-all")) {
+        std::fputs(qPrintable(helpText), stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("lumetra %s\n", LUMETRA_VERSION);
+        return 0;
+    }
+
+    QApplication application(argc, argv);
+    QGuiApplication::setDesktopFileName("io.lumetra.Lumetra");
+    // A Lumetra that was killed during an export left its staging folder; no one else will remove
+    // it.
+    lumetra::removeOrphanedStagingDirectories(orvo::temporaryDirectory());
 
     lumetra::app::LumetraApp app(lumetra::app::defaultSampleFile());
+    lumetra::app::SignalWatcher signalWatcher;
+    QObject::connect(&signalWatcher, &lumetra::app::SignalWatcher::stopRequested, &app,
+                     &lumetra::app::LumetraApp::stopEverything);
     const QStringList files = parser.positionalArguments();
     if (files.isEmpty()) {
         auto* window = app.newWindow();
@@ -32,5 +87,6 @@ int main(int argc, char** argv) {
     for (const QString& file : files) {
         app.newWindow()->openTable(file.toStdString());
     }
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    return app.stoppedBySignal() != 0 ? 128 + app.stoppedBySignal() : status;
 }

@@ -1,10 +1,12 @@
 // lumetra-cli: look into SPSS and Stata files and convert them from the command line.
 #include "LumetraCore/export/BatchConversion.h"
+#include "LumetraCore/export/StagingDirectory.h"
 #include "LumetraCore/export/TableExport.h"
 #include "LumetraCore/model/FailureSentence.h"
 #include "LumetraCore/model/OperationCancelled.h"
 #include "LumetraCore/table/DataTable.h"
 #include "OrvoKit/SystemError.h"
+#include "OrvoKit/TemporaryDirectory.h"
 #include "OrvoKit/Utf8.h"
 #include "cli/CommandSuggestion.h"
 #include "cli/ConvertCommand.h"
@@ -38,6 +40,7 @@ struct Options {
     std::optional<std::string> format;
     // Reading and showing
     std::string encoding;
+    bool verbose = false;
     bool labels = false;
     std::optional<std::string> dates;
     std::vector<std::string> chosenVariables;
@@ -49,6 +52,7 @@ struct Options {
     ReaderProcessOptions readerOptions() const {
         ReaderProcessOptions reader;
         reader.encoding = encoding;
+        reader.showDiagnostics = verbose;
         return reader;
     }
 };
@@ -289,6 +293,9 @@ int main(int argc, char** argv) {
         command->add_option("--encoding", options.encoding,
                             "Read the file's texts in this encoding (windows-1252, latin1, "
                             "GBK, Shift_JIS…) instead of the one it declares");
+        command->add_flag("--verbose", options.verbose,
+                          "Also print what the reader program itself says on its standard error "
+                          "(for diagnosing a file it fails on)");
     }
 
     if (auto suggestion = cli::unknownCommandSuggestion(
@@ -320,6 +327,8 @@ int main(int argc, char** argv) {
         } else if (freqCommand->parsed()) {
             status = freq(options, context);
         } else {
+            // A conversion that was killed left its staging folder; this one cleans up for it.
+            removeOrphanedStagingDirectories(orvo::temporaryDirectory());
             status = intoOption->count() > 0 ? convertMany(options, context)
                                              : convertOne(options, context);
         }

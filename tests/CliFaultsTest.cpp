@@ -60,16 +60,21 @@ TEST(CliFaults, AFailedWriteToStandardOutputIsAFailure) {
     }
 }
 
+// Huge numbers keep a finite spread; what overflows all the same is null, and the rest stays.
 TEST(CliFaults, StatisticsThatOverflowAreNullAndTheRestStays) {
     ScratchDirectory folder;
     testing::makeTable(folder, {{"huge", {Cell::number(1.5e300), Cell::number(-1.5e300)}},
+                                {"extreme", {Cell::number(1.7e308), Cell::number(-1.7e308)}},
                                 {"small", {Cell::number(1), Cell::number(3)}}});
     auto result =
         runCommand(cliCommand("stats --json " + shellQuoted((folder / "small.sav").string())));
     ASSERT_EQ(result.status, 0) << result.standardError;
     EXPECT_EQ(
         result.standardOutput,
-        R"([{"name":"huge","n":2,"mean":0,"sd":null,"min":-1.5e+300,"median":0,"max":1.5e+300},)"
+        R"([{"name":"huge","n":2,"mean":0,"sd":2.121320343559643e+300,"min":-1.5e+300,"median":0,)"
+        R"("max":1.5e+300},)"
+        R"({"name":"extreme","n":2,"mean":null,"sd":null,"min":-1.7e+308,"median":0,)"
+        R"("max":1.7e+308},)"
         R"({"name":"small","n":2,"mean":2,"sd":1.4142135623730951,"min":1,"median":2,"max":3}])"
         "\n");
 }

@@ -8,6 +8,7 @@
 #include "LumetraCore/open/ReaderProtocol.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -36,6 +37,10 @@ int main() {
     std::string how = mode ? mode : "";
     if (how == "crash") {
         std::raise(SIGSEGV);
+    } else if (how == "noisy-abort") {
+        // What glibc prints when a parser corrupts its heap.
+        std::fputs("double free or corruption (out)\n", stderr);
+        std::abort();
     } else if (how == "hang") {
         for (;;) {
             ::pause();

@@ -41,6 +41,22 @@ INSTANTIATE_TEST_SUITE_P(Modes, FakeReaderTest,
                          ::testing::Values("crash", "hang", "truncated", "garbage", "silent",
                                            "exit", "lies"));
 
+// A parser that aborts inside the reader prints the C library's complaint; the user sees only the
+// sentence, unless the diagnostics are asked for.
+TEST(ReaderProcess, TheReadersOwnMessagesReachStandardErrorOnlyWhenAsked) {
+    ::setenv("LUMETRA_FAKE_READER", "noisy-abort", 1);
+    for (const bool shown : {false, true}) {
+        ReaderProcessOptions options{LUMETRA_FAKE_READER_PATH, 5s, {}};
+        options.showDiagnostics = shown;
+        ::testing::internal::CaptureStderr();
+        EXPECT_THROW(DataTable::open(testing::fixture("mixed-plain.sav"), {}, {}, options),
+                     orvo::OrvoError);
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(printed.find("double free") != std::string::npos, shown) << printed;
+    }
+    ::unsetenv("LUMETRA_FAKE_READER");
+}
+
 TEST(ReaderProcess, MissingReaderIsAClearError) {
     ReaderProcessOptions options;
     options.executable = "/nonexistent/lumetra-reader";

@@ -65,7 +65,7 @@ struct Export {
     Export(const DataTable& table, TableFormat format, const ProgressObserver& progress,
            std::stop_token stop, int streamDescriptor, const ExportOptions& options)
         : module(exportFormatModule(format)), columns(table, options),
-          rows(table.rowCount(), progress, std::move(stop)),
+          rows(table.rowCount(), progress, std::move(stop)), staging(orvo::temporaryDirectory()),
           job{.table = table,
               .columns = columns,
               .file = staging.path() / ("export." + std::string(module.extension)),

@@ -15,6 +15,10 @@ struct ReaderProcessOptions {
     // The file's text encoding as iconv names it ("windows-1252"), for a file that declares the
     // wrong one; empty for the one the file declares.
     std::string encoding;
+    // What the reader program itself prints on its standard error (such as the C library's
+    // "double free or corruption" when a hostile file makes the parser abort) goes to ours only
+    // when asked, for diagnosing; the user is told the sentence either way.
+    bool showDiagnostics = false;
 };
 
 } // namespace lumetra

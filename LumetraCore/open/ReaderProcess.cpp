@@ -134,6 +134,9 @@ ReaderReport runReaderProcess(const ReaderProcessOptions& options, int inputDesc
     ::posix_spawn_file_actions_adddup2(actions.get(), spool.descriptor(), spoolSlot);
     ::posix_spawn_file_actions_adddup2(actions.get(), report.descriptor(), reportSlot);
     ::posix_spawn_file_actions_addclosefrom_np(actions.get(), reportSlot + 1);
+    if (!options.showDiagnostics) {
+        ::posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
     SpawnAttributes attributes;
     sigset_t none;
     sigemptyset(&none);

@@ -2,6 +2,7 @@
 
 #include "LumetraDirect/window/Lumetra.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 namespace lumetra::app {
@@ -15,6 +16,15 @@ Lumetra* LumetraApp::newWindow() {
     connect(window, &Lumetra::newWindowRequested, this, [this] { newWindow(); });
     window->show();
     return window;
+}
+
+void LumetraApp::stopEverything(int signalNumber) {
+    stopSignal = signalNumber;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<Lumetra*>(widget)) {
+            window->closeWithoutAsking();
+        }
+    }
 }
 
 std::filesystem::path defaultSampleFile() {

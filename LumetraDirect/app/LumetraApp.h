@@ -17,10 +17,17 @@ public:
 
     Lumetra* newWindow();
 
+    // A signal asked the application to end: every window stops its work, removes what it
+    // staged and closes without asking; the application then ends.
+    void stopEverything(int signalNumber);
+    // The signal that ended the application, or 0.
+    int stoppedBySignal() const { return stopSignal; }
+
     const std::filesystem::path& sample() const { return sampleFile; }
 
 private:
     std::filesystem::path sampleFile;
+    int stopSignal = 0;
 };
 
 // "Field survey.sav" beside the program: ../share/lumetra/ from its folder, as in the build tree

@@ -49,7 +49,6 @@ FrequencyTable::FrequencyTable(QWidget* parent) : QWidget(parent) {
     table->setSelectionMode(QAbstractItemView::ContiguousSelection);
     table->setShowGrid(false);
     table->setTabKeyNavigation(false); // Tab leaves the table, as it leaves every pane
-    setFocusProxy(table);
     table->setWordWrap(false);
     // The label takes what room there is; the numbers keep narrow columns beside it.
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -119,6 +118,10 @@ void FrequencyTable::display(const Variable& variable,
         cell->setFont(bold);
         table->setItem(row, column, cell);
     }
+}
+
+QWidget& FrequencyTable::view() {
+    return *table;
 }
 
 QString FrequencyTable::noteShown() const {

@@ -28,6 +28,8 @@ public:
     QString noteShown() const;
     int rowsShown() const;
     QString cellShown(int row, int column) const;
+    // The table itself, where the keyboard goes.
+    QWidget& view();
 
 private:
     QLabel* note;

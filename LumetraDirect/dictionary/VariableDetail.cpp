@@ -72,6 +72,7 @@ VariableDetail::VariableDetail(QWidget* parent) : QWidget(parent) {
     labelsArea->setWidget(labels);
     labelsArea->setFixedHeight(labels->fontMetrics().height() + 18);
     keepRoomWhenHidden(labelsArea);
+    labelsArea->setFocusPolicy(Qt::NoFocus); // scrolled by the mouse; the list is for the keyboard
     moreLabels = new QToolButton(this);
     moreLabels->setAutoRaise(true);
     moreLabels->setFont(scaledFont(font(), captionScale));

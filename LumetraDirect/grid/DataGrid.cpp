@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -220,6 +221,7 @@ void DataGrid::revealVariable(std::int64_t variable) {
     if (column < 1 || column >= model.columnCount()) {
         return;
     }
+    chosenColumn = column;
     const int left = columnViewportPosition(column);
     const int width = columnWidth(column);
     const int room = viewport()->width();
@@ -230,6 +232,18 @@ void DataGrid::revealVariable(std::int64_t variable) {
     const int position = horizontalHeader()->sectionPosition(column);
     const int target = left < 0 || width >= room ? position : position + width - room;
     horizontalScrollBar()->setValue(target);
+}
+
+void DataGrid::focusInEvent(QFocusEvent* event) {
+    // Coming in by the keyboard, the current cell is the chosen variable's on the first row shown,
+    // not the first column's, which would choose another variable.
+    if (!currentIndex().isValid() && event->reason() != Qt::MouseFocusReason) {
+        const QModelIndex start = model.index(std::max(0, rowAt(0)), chosenColumn);
+        if (start.isValid()) {
+            selectionModel()->setCurrentIndex(start, QItemSelectionModel::NoUpdate);
+        }
+    }
+    QTableView::focusInEvent(event);
 }
 
 QString DataGrid::selectedText(Presentation presentation) const {

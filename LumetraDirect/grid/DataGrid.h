@@ -31,7 +31,8 @@ public:
     // Makes a cell of the page the current one, selects it (or its whole row) and scrolls to it
     // (model column: variables start at 1).
     void focusCell(int row, int column, bool wholeRow = false);
-    // Scrolls sideways, and only sideways, until the variable's column is in view.
+    // Scrolls sideways, and only sideways, until the variable's column is in view; the keyboard
+    // starts in its column when it comes into the grid.
     void revealVariable(std::int64_t variable);
     // Fits a column to the widest of its header and its cells on this page, at most
     // widestFittedColumn.
@@ -58,6 +59,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     int sizeHintForColumn(int column) const override;
     void scrollContentsBy(int dx, int dy) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void applyColumnWidths();
@@ -69,6 +71,7 @@ private:
     // With "fit all": which columns have been fitted so far.
     std::vector<bool> fitted;
     bool fittingAll = false;
+    int chosenColumn = 1;
 };
 
 } // namespace lumetra::app

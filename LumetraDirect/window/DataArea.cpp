@@ -82,7 +82,7 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     setTabOrder(dataGrid, previous);
     setTabOrder(previous, next);
     setTabOrder(next, &variableDetail->moreLabelsButton());
-    setTabOrder(&variableDetail->moreLabelsButton(), &variableDetail->frequencyTable());
+    setTabOrder(&variableDetail->moreLabelsButton(), &variableDetail->frequencyTable().view());
 
     buildActions();
     connect(previous, &QToolButton::clicked, this, [this] { emit pageRequested(-1); });

@@ -51,6 +51,8 @@ void Lumetra::buildMenusAndToolbar() {
     exportMenuButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     exportMenuButton->setPopupMode(QToolButton::InstantPopup);
     exportMenuButton->setMenu(exportMenu);
+    // As the toolbar's other buttons: reached by its shortcut and menu, not by Tab.
+    exportMenuButton->setFocusPolicy(Qt::NoFocus);
     toolbar->addWidget(exportMenuButton);
     toolbar->addSeparator();
     toolbar->addAction(shown.valueLabels);

@@ -13,6 +13,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QThreadPool>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -313,6 +314,91 @@ TEST(Window, CancelledWorkLeavesEverythingAsItWas) {
     ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
     EXPECT_TRUE(std::filesystem::is_empty(folder / "batch"));
     EXPECT_TRUE(window.alerts.isEmpty()) << window.alerts.join("\n").toStdString();
+}
+
+TEST(Window, ClosingDuringAnExportAsksFirstAndLeavesNothing) {
+    lumetra::testing::ScratchDirectory folder;
+    TestWindow window;
+    ASSERT_TRUE(window.open(fixture("mixed-plain.sav")));
+    window.panels->saveAs = QString::fromStdString((folder / "out.csv").string());
+    {
+        PoolHeld held; // the export waits while the window is asked to close
+        window->exportTable(TableFormat::csv);
+        window.panels->stopWork = false; // "Keep Working"
+        EXPECT_FALSE(window->close());
+        EXPECT_EQ(window.panels->stopQuestions,
+                  QStringList{"An export is running. Stop it and close the window?"});
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->state().busy);
+        window.panels->stopWork = true; // "Stop and Close"
+        window->close();
+        EXPECT_TRUE(window->isVisible()); // until the export has stopped and cleaned up
+    }
+    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.csv"));
+    EXPECT_EQ(window.panels->stopQuestions.size(), 2);
+
+    // An open is stopped without a question.
+    TestWindow opening;
+    opening->openTable(fixture("mixed-plain.sav"));
+    opening->close();
+    ASSERT_TRUE(waitUntil([&] { return !opening->isVisible(); }));
+    EXPECT_TRUE(opening.panels->stopQuestions.isEmpty());
+}
+
+TEST(Window, EscapeCancelsTheWorkAndTabGoesRoundThePanes) {
+    TestWindow window;
+    ASSERT_TRUE(window.open(sampleFile()));
+    window->session().select(3); // gender: few values, so a frequency table to tab into
+    ASSERT_TRUE(window.statisticsArrived());
+    window->activateWindow();
+    QApplication::setActiveWindow(window.window.get());
+    auto& search = window->sidebar().searchField();
+    search.setFocus();
+    ASSERT_TRUE(waitUntil([&] { return search.hasFocus(); }));
+    auto& data = window->dataArea();
+    search.setFocus();
+    const std::vector<QWidget*> order = {&window->sidebar().list(), &data.grid(),
+                                         &data.nextButton(), &data.detail().frequencyTable().view(),
+                                         &search};
+    // To the window, which hands them to its focus widget as the window system would.
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(window->windowHandle(), key);
+    };
+    search.setFocus();
+    for (QWidget* expected : order) {
+        press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected)
+            << QApplication::focusWidget()->metaObject()->className();
+    }
+    for (auto back = order.rbegin() + 1; back != order.rend(); ++back) {
+        press(Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), *back)
+            << QApplication::focusWidget()->metaObject()->className();
+    }
+    EXPECT_EQ(window->state().selected, 3); // passing through the grid chose no other variable
+    // Down in the search field goes into the variables it found.
+    search.setFocus();
+    QTest::keyClick(&search, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), &window->sidebar().list());
+
+    ::setenv("LUMETRA_FAKE_READER", "stalls", 1); // reports a quarter, then nothing, ever
+    window->session().setReaderOptions({LUMETRA_FAKE_READER_PATH, std::chrono::hours(1), {}});
+    window->openTable(fixture("no-rows.sav"));
+    ASSERT_TRUE(waitUntil([&] { return window->busyOverlay().detailShown() == "25%"; }));
+    EXPECT_EQ(QApplication::focusWidget(), &window->busyOverlay().cancelButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    ::unsetenv("LUMETRA_FAKE_READER");
+    EXPECT_EQ(window->dataArea().titleShown(), "Field survey.sav");
+    EXPECT_TRUE(window.alerts.isEmpty());
+}
+
+TEST(Window, TitleNamesTheFileShown) {
+    TestWindow window;
+    EXPECT_EQ(window->windowTitle(), "Lumetra");
+    ASSERT_TRUE(window.open(fixture("mixed-plain.sav")));
+    EXPECT_EQ(window->windowTitle(), "mixed-plain.sav \u2014 Lumetra");
 }
 
 TEST(Window, TwoWindowsKeepTheirOwnState) {
