@@ -72,6 +72,27 @@ TEST(SpoolRecordDecoder, DecodesEveryCaseAndEscape) {
     EXPECT_TRUE(cells.empty());
 }
 
+TEST(SpoolRecordDecoder, DecodesAFewColumnsOfARecord) {
+    const std::string record =
+        R"([{"number":{"_0":1}},{"text":{"_0":"t\"wo"}},{"missing":{"_0":"."}},{"number":{"_0":4}}])";
+    const std::vector<Cell> whole = SpoolRecordDecoder().decodeCells(record);
+    const std::pair<std::size_t, std::size_t> ranges[] = {{0, 4}, {1, 2}, {3, 10},
+                                                          {4, 1}, {9, 9}, {2, 0}};
+    for (const auto& [first, count] : ranges) {
+        const std::size_t begin = std::min(first, whole.size());
+        const std::size_t end = std::min(whole.size(), begin + count);
+        const std::vector<Cell> expected(whole.begin() + static_cast<std::ptrdiff_t>(begin),
+                                         whole.begin() + static_cast<std::ptrdiff_t>(end));
+        EXPECT_EQ(SpoolRecordDecoder().decodeCells(record, first, count), expected)
+            << first << "+" << count;
+        // Another layout goes through the general decoder and is cut the same way.
+        const std::string spaced = R"([ {"number":{"_0":1}}, {"text":{"_0":"t\"wo"}}, )"
+                                   R"({"missing":{"_0":"."}}, {"number":{"_0":4}} ])";
+        EXPECT_EQ(SpoolRecordDecoder().decodeCells(spaced, first, count), expected)
+            << first << "+" << count;
+    }
+}
+
 TEST(SpoolRecordDecoder, RefusesAnythingElse) {
     std::vector<CellView> cells;
     std::string scratch;

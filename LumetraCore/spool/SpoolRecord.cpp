@@ -3,6 +3,7 @@
 #include "LumetraCore/model/CellJson.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 namespace lumetra {
@@ -154,7 +155,16 @@ private:
 
 bool decodeSpoolRecord(std::string_view record, std::vector<CellView>& cells,
                        std::string& scratch) {
+    return decodeSpoolRecord(record, cells, scratch, 0, SIZE_MAX);
+}
+
+bool decodeSpoolRecord(std::string_view record, std::vector<CellView>& cells, std::string& scratch,
+                       std::size_t first, std::size_t count) {
     cells.clear();
+    if (count == 0) {
+        return true;
+    }
+    std::size_t position = 0;
     scratch.clear();
     // Unescaping only shrinks text, so scratch never reallocates under the views handed out.
     scratch.reserve(record.size());
@@ -189,7 +199,12 @@ bool decodeSpoolRecord(std::string_view record, std::vector<CellView>& cells,
         if (!cursor.take("}}")) {
             return false;
         }
-        cells.push_back(cell);
+        if (position++ >= first) {
+            cells.push_back(cell);
+            if (cells.size() == count) {
+                return true;
+            }
+        }
         if (cursor.take(']')) {
             return cursor.atEnd();
         }
@@ -236,6 +251,25 @@ std::vector<Cell> SpoolRecordDecoder::decodeCells(std::string_view record) {
     std::vector<Cell> result;
     for (const CellView& cell : decode(record)) {
         result.push_back(cell.toCell());
+    }
+    return result;
+}
+
+std::vector<Cell> SpoolRecordDecoder::decodeCells(std::string_view record, std::size_t first,
+                                                  std::size_t count) {
+    std::vector<Cell> result;
+    if (decodeSpoolRecord(record, cells, scratch, first, count)) {
+        result.reserve(cells.size());
+        for (const CellView& cell : cells) {
+            result.push_back(cell.toCell());
+        }
+        return result;
+    }
+    const std::vector<CellView>& all = decode(record);
+    const std::size_t begin = std::min(first, all.size());
+    const std::size_t end = begin + std::min(count, all.size() - begin);
+    for (std::size_t column = begin; column < end; ++column) {
+        result.push_back(all[column].toCell());
     }
     return result;
 }

@@ -62,6 +62,10 @@ public:
     const std::vector<CellView>& decode(std::string_view record);
     // The same as owned cells.
     std::vector<Cell> decodeCells(std::string_view record);
+    // Only the owned cells of columns first … first + count - 1 (fewer at the record's end): the
+    // cells before them are passed over and those after are not read at all, so that a screenful
+    // of a 100,000-column row costs what is on screen and what precedes it.
+    std::vector<Cell> decodeCells(std::string_view record, std::size_t first, std::size_t count);
 
 private:
     std::vector<CellView> cells;
@@ -74,5 +78,8 @@ private:
 // and must outlive the views). Returns false, with cells in no particular state, for a record in
 // any other layout.
 bool decodeSpoolRecord(std::string_view record, std::vector<CellView>& cells, std::string& scratch);
+// The same for the cells first … first + count - 1 only; a record is not checked past them.
+bool decodeSpoolRecord(std::string_view record, std::vector<CellView>& cells, std::string& scratch,
+                       std::size_t first, std::size_t count);
 
 } // namespace lumetra

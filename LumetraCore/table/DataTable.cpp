@@ -24,4 +24,9 @@ std::vector<Cell> DataTable::row(std::int64_t index) const {
     return SpoolRecordDecoder().decodeCells(rows.readRecord(index, record));
 }
 
+std::vector<Cell> DataTable::row(std::int64_t index, std::size_t first, std::size_t count) const {
+    std::string record;
+    return SpoolRecordDecoder().decodeCells(rows.readRecord(index, record), first, count);
+}
+
 } // namespace lumetra

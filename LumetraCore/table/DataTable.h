@@ -73,6 +73,9 @@ public:
     // The cells of one row, read from the spool with one positioned read.
     // Throws OrvoError "Row is outside the table." or "Cannot read the local row cache.".
     std::vector<Cell> row(std::int64_t index) const;
+    // The cells of columns first … first + count - 1 of one row (fewer at the row's end): a wide
+    // table's row is read whole, but only these cells are made.
+    std::vector<Cell> row(std::int64_t index, std::size_t first, std::size_t count) const;
 
     // Statistics of one numeric variable over every row, its user-missing values, missing codes
     // and texts left out. Checks `stop` before rows 0, 512, 1024, … and throws

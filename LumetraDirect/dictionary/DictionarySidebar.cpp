@@ -97,13 +97,14 @@ void DictionarySidebar::applyPlaceholderColour() {
     }
 }
 
-void DictionarySidebar::display(std::shared_ptr<const DataTable> table, const QString& query,
+void DictionarySidebar::display(std::shared_ptr<const DataTable> table,
+                                std::shared_ptr<const SearchTexts> texts, const QString& query,
                                 std::optional<std::int64_t> selected) {
     updating = true;
     if (table != shownTable || query != shownQuery) {
         shownTable = table;
         shownQuery = query;
-        model.list(std::move(table), query);
+        model.list(std::move(table), std::move(texts), query);
     }
     if (search->text() != query) {
         search->setText(query);

@@ -16,9 +16,10 @@ class DictionarySidebar : public QWidget {
 public:
     explicit DictionarySidebar(QWidget* parent = nullptr);
 
-    // Lists table's variables that match query and marks selected (when listed).
-    void display(std::shared_ptr<const DataTable> table, const QString& query,
-                 std::optional<std::int64_t> selected);
+    // Lists table's variables that match query and marks selected (when listed); texts are the
+    // table's search texts, made here when not given.
+    void display(std::shared_ptr<const DataTable> table, std::shared_ptr<const SearchTexts> texts,
+                 const QString& query, std::optional<std::int64_t> selected);
 
     QLineEdit& searchField() { return *search; }
     QListView& list() { return *view; }

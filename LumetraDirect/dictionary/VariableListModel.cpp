@@ -1,6 +1,6 @@
 #include "LumetraDirect/dictionary/VariableListModel.h"
 
-#include "LumetraDirect/dictionary/VariableFilter.h"
+#include "LumetraDirect/workflows/VariableFilter.h"
 
 #include <algorithm>
 
@@ -10,13 +10,16 @@ VariableListModel::VariableListModel(QIcon textIcon, QIcon numberIcon, QObject* 
     : QAbstractListModel(parent), textIcon(std::move(textIcon)), numberIcon(std::move(numberIcon)) {
 }
 
-void VariableListModel::list(std::shared_ptr<const DataTable> newTable, const QString& query) {
+void VariableListModel::list(std::shared_ptr<const DataTable> newTable,
+                             std::shared_ptr<const SearchTexts> newTexts, const QString& query) {
     beginResetModel();
-    if (newTable != table) {
+    if (newTable != table || (newTexts && newTexts != texts)) {
         table = std::move(newTable);
-        texts = table ? searchTexts(*table) : std::vector<QString>{};
+        texts = newTexts ? std::move(newTexts)
+                         : std::make_shared<const SearchTexts>(table ? searchTexts(*table)
+                                                                     : SearchTexts{});
     }
-    shown = filterSearchTexts(texts, query);
+    shown = filterSearchTexts(*texts, query);
     endResetModel();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumetraCore/table/DataTable.h"
+#include "LumetraDirect/workflows/VariableFilter.h"
 
 #include <QAbstractListModel>
 #include <QIcon>
@@ -17,8 +18,10 @@ public:
 
     VariableListModel(QIcon textIcon, QIcon numberIcon, QObject* parent = nullptr);
 
-    // Lists the variables of table that match query (filterVariables).
-    void list(std::shared_ptr<const DataTable> table, const QString& query);
+    // Lists the variables of table that match query (filterSearchTexts), searching texts, the
+    // table's searchTexts (made here when not given).
+    void list(std::shared_ptr<const DataTable> table, std::shared_ptr<const SearchTexts> texts,
+              const QString& query);
 
     // The list row of a variable, or -1 when the search hides it.
     int rowOfVariable(std::int64_t variable) const;
@@ -31,7 +34,7 @@ private:
     QIcon textIcon;
     QIcon numberIcon;
     std::shared_ptr<const DataTable> table;
-    std::vector<QString> texts;
+    std::shared_ptr<const SearchTexts> texts;
     std::vector<std::int64_t> shown;
 };
 

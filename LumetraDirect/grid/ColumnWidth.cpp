@@ -6,6 +6,12 @@
 namespace lumetra::app {
 
 int graphemeCount(const QString& text) {
+    // Printable ASCII is one character per code unit; most names are, and a table of 100,000
+    // of them is measured on the window's thread.
+    if (std::all_of(text.begin(), text.end(),
+                    [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; })) {
+        return static_cast<int>(text.size());
+    }
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     int count = 0;
     while (finder.toNextBoundary() >= 0) {

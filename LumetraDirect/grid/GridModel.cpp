@@ -9,7 +9,9 @@ namespace lumetra::app {
 
 GridModel::GridModel(QObject* parent)
     : QAbstractTableModel(parent),
-      readRow([](const DataTable& table, std::int64_t index) { return table.row(index); }) {}
+      readRow([](const DataTable& table, std::int64_t index, std::size_t first, std::size_t count) {
+          return table.row(index, first, count);
+      }) {}
 
 int GridModel::rowsOnPage(std::int64_t start) const {
     if (!current) {
@@ -59,6 +61,8 @@ bool GridModel::showPage(std::shared_ptr<const DataTable> table, std::int64_t st
         beginResetModel();
         current = std::move(table);
         first = start;
+        windowFirst = 0;
+        wholeRow.reset();
         cache.assign(static_cast<std::size_t>(rowsOnPage(first)), std::nullopt);
         buildPresenters();
         endResetModel();
@@ -72,6 +76,7 @@ bool GridModel::showPage(std::shared_ptr<const DataTable> table, std::int64_t st
     const int after = rowsOnPage(start);
     const auto turnPage = [&] {
         first = start;
+        wholeRow.reset();
         cache.assign(static_cast<std::size_t>(after), std::nullopt);
     };
     if (after < before) {
@@ -100,16 +105,22 @@ int GridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() || !current ? 0 : static_cast<int>(current->variables().size()) + 1;
 }
 
-const std::vector<Cell>* GridModel::cachedRow(int row) const {
+const Cell* GridModel::cellAt(int row, std::size_t variable) const {
+    if (variable < windowFirst || variable >= windowFirst + columnWindow) {
+        // The view has moved to other columns: hold the window around them instead.
+        windowFirst = variable - std::min(variable, columnWindow / 2);
+        std::fill(cache.begin(), cache.end(), std::nullopt);
+    }
     auto& entry = cache[static_cast<std::size_t>(row)];
     if (!entry) {
         try {
-            entry = readRow(*current, first + row);
+            entry = readRow(*current, first + row, windowFirst, columnWindow);
         } catch (const std::exception&) {
             return nullptr; // shown as "Read error" and read again next time
         }
     }
-    return &*entry;
+    const std::size_t position = variable - windowFirst;
+    return position < entry->size() ? &(*entry)[position] : nullptr;
 }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {
@@ -135,8 +146,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     }
     const auto column = static_cast<std::size_t>(index.column() - 1);
     const Variable& variable = current->variables()[column];
-    const std::vector<Cell>* cells = cachedRow(index.row());
-    if (cells == nullptr) {
+    const Cell* found = cellAt(index.row(), column);
+    if (found == nullptr) {
         if (role == Qt::DisplayRole) {
             return QCoreApplication::translate("Lumetra", "Read error");
         }
@@ -145,7 +156,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         }
         return {};
     }
-    const Cell& cell = cells->at(column);
+    const Cell& cell = *found;
     const bool missing = variable.isMissing(cell);
     const ColumnPresenter& presenter = presenters[column];
     switch (role) {
@@ -212,14 +223,29 @@ QString GridModel::cellText(int row, int column, Presentation presentation) cons
         column >= columnCount()) {
         return {};
     }
-    const std::vector<Cell>* cells = cachedRow(row);
-    if (cells == nullptr) {
+    const auto index = static_cast<std::size_t>(column - 1);
+    const Cell* cell = nullptr;
+    if (index >= windowFirst && index < windowFirst + columnWindow) {
+        cell = cellAt(row, index);
+    } else {
+        // A copy runs along each row across every selected column: read such a row once, whole,
+        // rather than moving the window (and reading the row again) every few hundred columns.
+        if (!wholeRow || wholeRow->first != row) {
+            try {
+                wholeRow.emplace(row,
+                                 readRow(*current, first + row, 0, current->variables().size()));
+            } catch (const std::exception&) {
+                return {};
+            }
+        }
+        cell = index < wholeRow->second.size() ? &wholeRow->second[index] : nullptr;
+    }
+    if (cell == nullptr) {
         return {};
     }
-    const auto index = static_cast<std::size_t>(column - 1);
     const ColumnPresenter presenter(current->variables()[index], presentation);
     std::string scratch;
-    const std::string_view text = presenter.shownText(CellView::of(cells->at(index)), scratch);
+    const std::string_view text = presenter.shownText(CellView::of(*cell), scratch);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace lumetra::app {
@@ -15,11 +16,17 @@ namespace lumetra::app {
 // One page of the open table for the grid: a "Row" column, then one column per variable. Rows
 // are read from the table's spool the first time the view asks for one of their cells and kept
 // for that page only; a row that cannot be read shows "Read error" and is tried again next time.
+// Of a wide table only a window of columns around those on screen is kept: a row of 100,000
+// cells is read whole, but only the cells shown are made and held.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // Reads one row; the table's row() unless a test counts the reads.
-    using RowReader = std::function<std::vector<Cell>(const DataTable&, std::int64_t)>;
+    // Reads count cells of one row from column first on; the table's row() unless a test counts
+    // the reads.
+    using RowReader = std::function<std::vector<Cell>(const DataTable&, std::int64_t row,
+                                                      std::size_t first, std::size_t count)>;
+    // How many variables' cells a cached row holds.
+    static constexpr std::size_t columnWindow = 256;
 
     explicit GridModel(QObject* parent = nullptr);
 
@@ -52,7 +59,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    const std::vector<Cell>* cachedRow(int row) const;
+    // The cell of a page row and a variable, read when needed; null when the row cannot be read.
+    const Cell* cellAt(int row, std::size_t variable) const;
     int rowsOnPage(std::int64_t start) const;
     void buildPresenters();
     void pageChanged();
@@ -61,6 +69,10 @@ private:
     std::int64_t first = 0;
     RowReader readRow;
     mutable std::vector<std::optional<std::vector<Cell>>> cache;
+    // The variables the cached rows hold: windowFirst … windowFirst + columnWindow - 1.
+    mutable std::size_t windowFirst = 0;
+    // The last row a copy read whole, for cells outside the window.
+    mutable std::optional<std::pair<int, std::vector<Cell>>> wholeRow;
     Presentation shown;
     std::vector<ColumnPresenter> presenters; // one per variable, for shown
     bool labelHeaders = false;

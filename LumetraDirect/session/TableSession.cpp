@@ -97,16 +97,26 @@ void TableSession::restartStatistics() {
 bool TableSession::open(const std::filesystem::path& file, const QString& encoding) {
     ReaderProcessOptions reader = readerOptions;
     reader.encoding = encoding.toStdString();
-    return run<std::shared_ptr<const DataTable>>(
+    // What the window needs of a table beyond the table is made here too, off its thread: the
+    // search texts of 100,000 variables would hold it for a tenth of a second.
+    struct Opened {
+        std::shared_ptr<const DataTable> table;
+        std::shared_ptr<const SearchTexts> searchTexts;
+    };
+    return run<Opened>(
         JobKind::open,
         [file, reader](const ProgressObserver& progress, std::stop_token stop) {
-            return DataTable::open(file, progress, std::move(stop), reader);
+            auto table = DataTable::open(file, progress, std::move(stop), reader);
+            auto texts = std::make_shared<const SearchTexts>(searchTexts(*table));
+            return Opened{std::move(table), std::move(texts)};
         },
-        [this, file](std::shared_ptr<const DataTable> table) {
+        [this, file](Opened opened) {
+            auto& table = opened.table;
             // The same file read again keeps the place the user was at.
             const bool sameFile = file == current.file && current.table &&
                                   table->variables().size() == current.table->variables().size();
             current.table = std::move(table);
+            current.searchTexts = std::move(opened.searchTexts);
             current.file = file;
             if (!sameFile) {
                 current.page = 0;

@@ -5,6 +5,7 @@
 #include "LumetraCore/model/Summary.h"
 #include "LumetraCore/table/DataTable.h"
 #include "LumetraDirect/grid/PageSize.h"
+#include "LumetraDirect/workflows/VariableFilter.h"
 
 #include <QString>
 #include <QUuid>
@@ -19,6 +20,8 @@ namespace lumetra::app {
 // through the window's TableSession; nothing else keeps state (the grid's page cache aside).
 struct WindowState {
     std::shared_ptr<const DataTable> table;
+    // Each variable's "name label", which the dictionary's search looks through.
+    std::shared_ptr<const SearchTexts> searchTexts;
     std::optional<std::int64_t> selected = 0;
     std::int64_t page = 0;
     QString query;

@@ -109,7 +109,7 @@ void Lumetra::update() {
                             .arg(QString::fromStdString(
                                 std::filesystem::path(current.table->source()).filename().string()))
                       : tr("Lumetra"));
-    dictionary->display(current.table, current.query, current.selected);
+    dictionary->display(current.table, current.searchTexts, current.query, current.selected);
     if (hasValidSelection(current)) {
         data->display(current);
         detailColumn->setCurrentWidget(data);

@@ -1,12 +1,17 @@
 // lumetra-gui-bench: what the window costs on big tables, offscreen.
 //   QT_QPA_PLATFORM=offscreen lumetra-gui-bench [--rows N] [--keep]
+//   QT_QPA_PLATFORM=offscreen lumetra-gui-bench --window FILE   (one file in a whole window)
 // Reports, each as the median of several runs where it repeats:
 //   - turning a page of the 1,000,000 × 20 table (200 rows read, decoded, painted);
 //   - a wide table (10,000 variables × 1,000 rows, 100,000 × 100): showing it once opened, a
 //     keystroke in the search field, scrolling across the columns;
 //   - the longest stall of the GUI thread while the big table opens, while its statistics are
 //     computed, and while another window exports it;
-//   - the resident memory of the process with the big table open.
+//   - the resident memory of the process with the big table open;
+//   - a whole window, each in a process of its own so that its peak memory is its own, opening a
+//     variable with 165,000 value labels and a table of 100,000 variables: from the open to the
+//     table shown, the longest stall of the GUI thread while it opens, while a variable is chosen
+//     and while a search is typed, and the process's peak memory.
 #include "LumetraCore/export/TableExport.h"
 #include "LumetraDirect/dictionary/DictionarySidebar.h"
 #include "LumetraDirect/window/DataArea.h"
@@ -16,6 +21,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -58,6 +64,12 @@ public:
         while (running()) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         }
+        // What ends the work (showing its result) runs on this thread too: count its gap.
+        QElapsedTimer tail;
+        tail.start();
+        while (tail.elapsed() < 20) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
         ticker.stop();
         return longest;
     }
@@ -69,15 +81,106 @@ private:
     double longest = 0;
 };
 
-double residentMiB() {
+double statusMiB(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const std::string prefix = field;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(prefix, 0) == 0) {
+            return std::stod(line.substr(prefix.size())) / 1024.0;
         }
     }
     return 0;
+}
+
+double residentMiB() {
+    return statusMiB("VmRSS:");
+}
+
+// One variable carrying a label set of `labels` entries (as some national surveys' occupation
+// or place codes do), beside two plain ones.
+void writeLabelsFile(const std::filesystem::path& path, int labels, int rows) {
+    tools::SourceWriter file(path, tools::SourceKind::spssPlain);
+    auto* codes = file.addLabelSet(READSTAT_TYPE_DOUBLE, "codes");
+    for (int code = 1; code <= labels; ++code) {
+        std::string text = "Occupation group number ";
+        text += std::to_string(code);
+        readstat_label_double_value(codes, code, text.c_str());
+    }
+    auto* id = file.addVariable("id", READSTAT_TYPE_DOUBLE, 0, "Respondent", "F8.0");
+    auto* code = file.addVariable("occupation", READSTAT_TYPE_DOUBLE, 0, "Occupation", "F8.0");
+    readstat_variable_set_label_set(code, codes);
+    auto* score = file.addVariable("score", READSTAT_TYPE_DOUBLE, 0, "Score", "F8.2");
+    file.begin(rows);
+    for (int row = 0; row < rows; ++row) {
+        file.beginRow();
+        file.insertDouble(id, row + 1);
+        file.insertDouble(code, row * 7919 % labels + 1);
+        file.insertDouble(score, (row * 31) % 1000 / 10.0);
+        file.endRow();
+    }
+    file.finish();
+}
+
+// One file in a whole window, as a user opens it: run in a process of its own.
+int measureWindow(const std::filesystem::path& path) {
+    StallMeter meter;
+    Lumetra window(path);
+    window.setAlertPresenter(
+        [](const QString& message) { std::fprintf(stderr, "%s\n", qPrintable(message)); });
+    window.show();
+    QApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    window.openTable(path);
+    const double opening = meter.measure([&] { return window.state().busy; });
+    window.repaint();
+    const double shown = elapsedMs(clock);
+    if (!window.state().table) {
+        return 1;
+    }
+    // Choosing variables: the labelled one (or any) and back, each as the window does it.
+    const auto variables = static_cast<std::int64_t>(window.state().table->variables().size());
+    double choosing = 0;
+    for (int choice = 0; choice < 6; ++choice) {
+        QElapsedTimer step;
+        step.start();
+        window.session().select((choice * 7 + 1) % variables);
+        window.repaint();
+        choosing = std::max(choosing, elapsedMs(step));
+        meter.measure([&] { return false; });
+    }
+    double typing = 0;
+    const QString typed = "Occupation 12";
+    for (int length = 1; length <= typed.size(); ++length) {
+        QElapsedTimer step;
+        step.start();
+        window.session().setQuery(typed.left(length));
+        window.repaint();
+        typing = std::max(typing, elapsedMs(step));
+    }
+    window.session().setQuery({});
+    std::printf(
+        "%s (%lld variables, %zu value labels at most): shown %.0f ms after the open; "
+        "longest GUI stall %.1f ms opening, %.1f ms choosing a variable, %.1f ms per "
+        "search keystroke; peak memory %.0f MiB\n",
+        path.filename().c_str(), static_cast<long long>(variables),
+        [&] {
+            std::size_t most = 0;
+            for (const Variable& variable : window.state().table->variables()) {
+                most = std::max(most, variable.labels.size());
+            }
+            return most;
+        }(),
+        shown, opening, choosing, typing, statusMiB("VmHWM:"));
+    return 0;
+}
+
+// Runs measureWindow in a fresh process of this program.
+void measureWindowApart(const std::filesystem::path& path) {
+    std::fflush(stdout);
+    QProcess::execute(QCoreApplication::applicationFilePath(),
+                      {"--window", QString::fromStdString(path.string())});
 }
 
 void writeWideFile(const std::filesystem::path& path, int variables, int rows) {
@@ -120,7 +223,7 @@ struct Stage {
         QApplication::processEvents();
     }
     void display(const WindowState& state) {
-        sidebar->display(state.table, state.query, state.selected);
+        sidebar->display(state.table, state.searchTexts, state.query, state.selected);
         area->display(state);
         window.repaint();
     }
@@ -151,12 +254,12 @@ void measureWide(const std::filesystem::path& folder, int variables, int rows) {
     for (int length = 1; length <= typed.size(); ++length) {
         state.query = typed.left(length);
         timer.restart();
-        stage.sidebar->display(state.table, state.query, state.selected);
+        stage.sidebar->display(state.table, state.searchTexts, state.query, state.selected);
         stage.sidebar->repaint();
         keystrokes.push_back(elapsedMs(timer));
     }
     state.query.clear();
-    stage.sidebar->display(state.table, state.query, state.selected);
+    stage.sidebar->display(state.table, state.searchTexts, state.query, state.selected);
 
     std::vector<double> scrolls;
     QScrollBar* bar = stage.area->grid().horizontalScrollBar();
@@ -186,6 +289,8 @@ int main(int argc, char** argv) {
             rows = std::stol(argv[++i]);
         } else if (argument == "--keep") {
             keep = true;
+        } else if (argument == "--window" && i + 1 < argc) {
+            return measureWindow(argv[i + 1]);
         }
     }
     const auto folder = std::filesystem::temp_directory_path() / "lumetra-bench";
@@ -287,7 +392,16 @@ int main(int argc, char** argv) {
 
     measureWide(folder, 10000, 1000);
     measureWide(folder, 100000, 100); // a page of them is already 20 M cells on disk
+
+    const auto labelled = folder / "labels-165000.sav";
+    if (!std::filesystem::exists(labelled)) {
+        writeLabelsFile(labelled, 165000, 1000);
+    }
+    measureWindowApart(labelled);
+    measureWindowApart(folder / "wide-100000.sav");
+    measureWindowApart(folder / "wide-10000.sav");
     if (!keep) {
+        std::filesystem::remove(labelled);
         std::filesystem::remove(big);
         std::filesystem::remove(folder / "wide-10000.sav");
         std::filesystem::remove(folder / "wide-100000.sav");

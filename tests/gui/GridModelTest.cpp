@@ -68,13 +68,14 @@ TEST(GridModel, ReadsEachRowOncePerPageAndShowsReadErrors) {
     auto table = lumetra::testing::makeTable(folder, {{"x", values}});
     GridModel model;
     int reads = 0;
-    model.setRowReader([&](const DataTable& source, std::int64_t index) {
-        ++reads;
-        if (index == 3) {
-            throw std::runtime_error("broken");
-        }
-        return source.row(index);
-    });
+    model.setRowReader(
+        [&](const DataTable& source, std::int64_t index, std::size_t first, std::size_t count) {
+            ++reads;
+            if (index == 3) {
+                throw std::runtime_error("broken");
+            }
+            return source.row(index, first, count);
+        });
     EXPECT_TRUE(model.showPage(table, 0));
     EXPECT_EQ(model.rowCount(), 200);
     for (int row = 0; row < 200; ++row) {
@@ -143,6 +144,44 @@ TEST(DataGrid, WidthsClicksAndPagesKeepColumns) {
     auto again = DataTable::open(lumetra::testing::fixture("mixed-plain.sav"));
     grid.display(again, 0); // another table object: columns rebuilt
     EXPECT_EQ(grid.columnWidth(2), 88);
+}
+
+// A wide table keeps only the cells around those on screen; any cell still reads right, and a
+// copy along a row reads it once.
+TEST(GridModel, WideRowsKeepAWindowOfColumns) {
+    lumetra::testing::ScratchDirectory folder;
+    const std::size_t variables = GridModel::columnWindow * 3;
+    std::vector<lumetra::testing::ColumnSpec> columns;
+    for (std::size_t variable = 0; variable < variables; ++variable) {
+        std::string name = "v"; // in pieces: GCC 12 at -O3 warns on "v" + to_string
+        name += std::to_string(variable);
+        columns.push_back({name,
+                           {Cell::number(static_cast<double>(variable)),
+                            Cell::number(static_cast<double>(variable) + 0.5)}});
+    }
+    const auto table = lumetra::testing::makeTable(folder, columns, "wide.sav");
+    GridModel model;
+    std::vector<std::size_t> widths;
+    model.setRowReader(
+        [&](const DataTable& source, std::int64_t index, std::size_t first, std::size_t count) {
+            auto cells = source.row(index, first, count);
+            widths.push_back(cells.size());
+            return cells;
+        });
+    model.showPage(table, 0);
+    const int lastColumn = static_cast<int>(variables);
+    for (const int column : {1, lastColumn, 300, 2, lastColumn - 1}) {
+        EXPECT_EQ(at(model, 1, column).toString(), QString::number(column - 1) + ".5") << column;
+    }
+    for (const std::size_t width : widths) {
+        EXPECT_LE(width, GridModel::columnWindow);
+    }
+    widths.clear();
+    Presentation stored;
+    for (const int column : {1, 400, lastColumn}) {
+        EXPECT_EQ(model.cellText(0, column, stored), QString::number(column - 1)) << column;
+    }
+    EXPECT_LE(widths.size(), 2u); // the window's row, and the whole row once
 }
 
 // many-rows.sav: index, half, text ("row 0" … "row 19999"), 20,000 rows.

@@ -27,10 +27,11 @@ TEST(GridModel, ShowsLabelsDatesAndHeaderLabelsFromTheRowsAlreadyRead) {
     auto table = DataTable::open(fixture("dates.sav"));
     GridModel model;
     int reads = 0;
-    model.setRowReader([&](const DataTable& source, std::int64_t index) {
-        ++reads;
-        return source.row(index);
-    });
+    model.setRowReader(
+        [&](const DataTable& source, std::int64_t index, std::size_t first, std::size_t count) {
+            ++reads;
+            return source.row(index, first, count);
+        });
     model.showPage(table, 0);
     EXPECT_EQ(at(model, 0, 1), "13929840000");
     EXPECT_EQ(at(model, 0, 3), "1");

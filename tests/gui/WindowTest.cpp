@@ -101,10 +101,11 @@ TEST(Window, ChangingTheSelectionReadsNoRows) {
     for (int row = 0; row < model.rowCount(); ++row) {
         model.data(model.index(row, 1), Qt::DisplayRole); // the whole page cached
     }
-    model.setRowReader([&](const DataTable& table, std::int64_t index) {
-        ++reads;
-        return table.row(index);
-    });
+    model.setRowReader(
+        [&](const DataTable& table, std::int64_t index, std::size_t first, std::size_t count) {
+            ++reads;
+            return table.row(index, first, count);
+        });
     window->session().select(2);
     window->dataArea().grid().viewport()->repaint();
     QApplication::processEvents();

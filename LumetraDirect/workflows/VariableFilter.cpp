@@ -1,4 +1,4 @@
-#include "LumetraDirect/dictionary/VariableFilter.h"
+#include "LumetraDirect/workflows/VariableFilter.h"
 
 namespace lumetra::app {
 
