@@ -4,7 +4,7 @@
 #include "LumetraCore/table/DataTable.h"
 #include "LumetraCore/table/ValueSearch.h"
 #include "bench/ChildMeasure.h"
-#include "bench/LargeFile.h"
+#include "tools/LargeFile.h"
 
 #include <CLI/CLI.hpp>
 #include <chrono>
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
             auto path = folder / fmt::format("{}-{}", rowCount, source.name);
             if (!std::filesystem::exists(path)) {
                 bench::measureInChild([&] {
-                    bench::writeLargeFile(path, source.kind, rowCount);
+                    tools::writeLargeFile(path, source.kind, rowCount);
                     return bench::Figures{};
                 });
             }
@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
         // A tiny file: what starting the sandboxed reader adds to every open.
         const auto tinyPath = folder / "tiny.sav";
         bench::measureInChild([&] {
-            bench::writeLargeFile(tinyPath, tools::SourceKind::spssPlain, 10);
+            tools::writeLargeFile(tinyPath, tools::SourceKind::spssPlain, 10);
             return bench::Figures{};
         });
         constexpr int tinyOpens = 50;

@@ -16,7 +16,7 @@
 #include "LumetraDirect/dictionary/DictionarySidebar.h"
 #include "LumetraDirect/window/DataArea.h"
 #include "LumetraDirect/window/Lumetra.h"
-#include "bench/LargeFile.h"
+#include "tools/LargeFile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -299,7 +299,7 @@ int main(int argc, char** argv) {
     bigName += "-bench.sav";
     const auto big = folder / bigName;
     if (!std::filesystem::exists(big)) {
-        bench::writeLargeFile(big, tools::SourceKind::spssPlain, rows);
+        tools::writeLargeFile(big, tools::SourceKind::spssPlain, rows);
     }
 
     // Page turns.

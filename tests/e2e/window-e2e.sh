@@ -1,44 +1,109 @@
 #!/usr/bin/env bash
-# Drives the real lumetra in a real X server (Xvfb): the sample opens, a query is typed into the
-# search field, a page is turned, value labels and dates are shown by their shortcuts, a
-# screenshot is taken, and Ctrl+Q ends the program cleanly;
-# then a file named on the command line opens the same way.
-#   window-e2e.sh BIN_FOLDER SCREENSHOT_FOLDER FILE
+# Drives the real lumetra in a real X server (Xvfb), as a user at the keyboard would:
+#   1. the sample and a file named on the command line: a query is typed into the search field,
+#      Tab and Shift+Tab go round the panes, pages are turned, value labels and dates are shown by
+#      their shortcuts, a screenshot is taken, and Ctrl+Q ends the program cleanly;
+#   2. Escape during an open (a reader that never finishes) cancels it and keeps the window;
+#   3. SIGTERM during an XLSX export ends the program with 143 and leaves nothing in its private
+#      TMPDIR, where a start has also swept the work folder of a program killed earlier.
+#   window-e2e.sh BIN_FOLDER SCREENSHOT_FOLDER FILE FAKE_READER FIXTURES_TOOL
 set -euo pipefail
 bin=$1
 shots=$2
 file=$3
+fake_reader=$4
+fixtures=$5
 mkdir -p "$shots"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
-run_in_x() { # run_in_x NAME ARGUMENTS…: one session of the window, ending with Ctrl+Q
-  local name=$1
+in_x() { # in_x SCRIPT ARGUMENTS…: runs a bash script in a fresh X server
+  local script=$1
   shift
-  xvfb-run -a -s "-screen 0 1400x900x24" bash -s -- "$bin" "$shots/$name.png" "$@" <<'SESSION'
+  xvfb-run -a -s "-screen 0 1400x900x24" bash -c "$script" e2e "$@"
+}
+
+# Shared by every session: find the window, give it the keyboard (there is no window manager).
+common='
 set -euo pipefail
-bin=$1
-shot=$2
-shift 2
+find_window() {
+  timeout 30 xdotool search --sync --onlyvisible --name "Lumetra\$" | head -n 1
+}
+ends_cleanly() { # ends_cleanly PID: Ctrl+Q, then the program ends by itself with 0
+  xdotool key ctrl+q
+  timeout 20 tail --pid="$1" -f /dev/null
+  wait "$1"
+}
+'
+
+browse="$common"'
+bin=$1; shot=$2; shift 2
 "$bin/lumetra" "$@" &
 program=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Lumetra$' | head -n 1)
-# There is no window manager: give the window the keyboard directly, and type through XTEST.
+window=$(find_window)
 xdotool windowfocus "$window"
-# Let the file open (it is not an assertion: the keys below work either way).
-sleep 3
+sleep 3 # let the file open (the keys below work either way)
 xdotool key ctrl+f
 xdotool type --delay 50 "age"
-xdotool key Tab Tab Page_Down
+xdotool key Tab Tab Tab Tab Tab Tab Tab shift+Tab shift+Tab shift+Tab
+xdotool key ctrl+f BackSpace BackSpace BackSpace Tab Tab Page_Down Page_Down Next Prior alt+Right
 xdotool key ctrl+l ctrl+shift+d
 sleep 1
 scrot --overwrite "$shot"
 kill -0 "$program" # still running after all that
-xdotool key ctrl+q
-timeout 20 tail --pid="$program" -f /dev/null # ends by itself after Ctrl+Q
-wait "$program"
-SESSION
-  test -s "$shots/$name.png"
-}
+ends_cleanly "$program"
+'
+in_x "$browse" "$bin" "$shots/sample.png" --sample
+in_x "$browse" "$bin" "$shots/file.png" "$file"
+test -s "$shots/sample.png" && test -s "$shots/file.png"
 
-run_in_x sample --sample
-run_in_x file "$file"
-echo "e2e: both sessions ended cleanly; screenshots in $shots"
+# A copy of the program beside a reader that reports a quarter and then nothing, ever.
+mkdir "$work/bin"
+cp "$bin/lumetra" "$work/bin/lumetra"
+ln -s "$fake_reader" "$work/bin/lumetra-reader"
+escape="$common"'
+bin=$1; file=$2
+LUMETRA_FAKE_READER=stalls "$bin/lumetra" "$file" &
+program=$!
+window=$(find_window)
+xdotool windowfocus "$window"
+sleep 2
+xdotool key Escape
+sleep 1
+title=$(xdotool getwindowname "$window")
+[[ "$title" == "Lumetra" ]] || { echo "e2e: after Escape the window shows \"$title\"" >&2; exit 1; }
+kill -0 "$program"
+ends_cleanly "$program"
+'
+in_x "$escape" "$work/bin" "$file"
+
+# A file whose XLSX export takes a few seconds, and a private temporary folder holding what an
+# earlier, killed program left.
+"$fixtures" --large "$work/large.sav" 300000
+mkdir -m 700 "$work/tmp" "$work/runtime"
+ended=$(sh -c 'echo $$')
+mkdir "$work/tmp/lumetra-work-$ended-ABANDONED"
+terminate="$common"'
+bin=$1; file=$2; destination=$3
+"$bin/lumetra" "$file" &
+program=$!
+window=$(find_window)
+xdotool windowfocus "$window"
+timeout 60 bash -c "until xdotool getwindowname $window | grep -q large.sav; do sleep 0.2; done"
+! ls "$TMPDIR" | grep -q ABANDONED || { echo "e2e: the abandoned work folder was not swept" >&2; exit 1; }
+xdotool key alt+f x x # File ▸ Export ▸ Export XLSX…
+sleep 2
+xdotool key ctrl+a
+xdotool type --delay 20 "$destination"
+xdotool key Return
+timeout 30 bash -c "until ls \"$TMPDIR\" | grep -q lumetra-work-; do sleep 0.05; done"
+kill -TERM "$program"
+status=0
+wait "$program" || status=$?
+[[ $status -eq 143 ]] || { echo "e2e: SIGTERM during the export ended with $status" >&2; exit 1; }
+'
+TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/runtime" in_x "$terminate" "$bin" "$work/large.sav" "$work/large.xlsx"
+left=$(ls -A "$work/tmp")
+[[ -z "$left" ]] || { echo "e2e: left in TMPDIR after SIGTERM: $left" >&2; exit 1; }
+[[ ! -e "$work/large.xlsx" ]] || { echo "e2e: a half export reached its destination" >&2; exit 1; }
+echo "e2e: the sessions ended cleanly; Escape cancelled an open; SIGTERM left nothing behind"

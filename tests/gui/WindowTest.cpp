@@ -2,6 +2,7 @@
 #include "LumetraCore/model/OperationCancelled.h"
 #include "LumetraDirect/dictionary/DetailTexts.h"
 #include "LumetraDirect/dictionary/DictionarySidebar.h"
+#include "LumetraDirect/widgets/ElidedLabel.h"
 #include "LumetraDirect/window/BusyOverlay.h"
 #include "LumetraDirect/window/DataArea.h"
 #include "LumetraDirect/window/Lumetra.h"
@@ -395,11 +396,41 @@ TEST(Window, EscapeCancelsTheWorkAndTabGoesRoundThePanes) {
     EXPECT_TRUE(window.alerts.isEmpty());
 }
 
-TEST(Window, TitleNamesTheFileShown) {
+TEST(Window, TitleNamesTheFileShownAndALongNameIsElidedInTheMiddle) {
+    lumetra::testing::ScratchDirectory folder;
     TestWindow window;
     EXPECT_EQ(window->windowTitle(), "Lumetra");
-    ASSERT_TRUE(window.open(fixture("mixed-plain.sav")));
-    EXPECT_EQ(window->windowTitle(), "mixed-plain.sav \u2014 Lumetra");
+    const std::string longName = std::string(200, 'n') + "-final.sav";
+    std::filesystem::copy_file(fixture("mixed-plain.sav"), folder / longName);
+    ASSERT_TRUE(window.open(folder / longName));
+    EXPECT_EQ(window->windowTitle().toStdString(), longName + " \u2014 Lumetra");
+    EXPECT_GE(window->sidebar().width(), window->sidebar().minimumWidth());
+    const auto* title = window->dataArea().findChild<ElidedLabel*>();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->toolTip().toStdString(), longName);
+    EXPECT_TRUE(title->shownText().contains(u'\u2026'));
+    EXPECT_TRUE(title->shownText().endsWith("-final.sav"));
+}
+
+// Choosing a variable far to the right brings its column into view, and only sideways.
+TEST(Window, ChoosingAVariableScrollsItsColumnIntoView) {
+    lumetra::testing::ScratchDirectory folder;
+    std::vector<lumetra::testing::ColumnSpec> columns;
+    for (int variable = 0; variable < 300; ++variable) {
+        std::string name = "v"; // in pieces: GCC 12 at -O3 warns on "v" + to_string
+        name += std::to_string(variable);
+        columns.push_back({name, {Cell::number(variable)}});
+    }
+    const auto table = lumetra::testing::makeTable(folder, columns, "wide.sav");
+    TestWindow window;
+    ASSERT_TRUE(window.open(folder / "wide.sav"));
+    DataGrid& grid = window->dataArea().grid();
+    for (const int chosen : {277, 3, 150}) {
+        window->session().select(chosen);
+        const int left = grid.columnViewportPosition(chosen + 1);
+        EXPECT_GE(left, 0) << chosen;
+        EXPECT_LE(left + grid.columnWidth(chosen + 1), grid.viewport()->width()) << chosen;
+    }
 }
 
 TEST(Window, TwoWindowsKeepTheirOwnState) {

@@ -1,14 +1,14 @@
-#include "bench/LargeFile.h"
+#include "tools/LargeFile.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 
-namespace lumetra::bench {
+namespace lumetra::tools {
 
-void writeLargeFile(const std::filesystem::path& path, tools::SourceKind kind, long rowCount) {
-    const bool stata = kind == tools::SourceKind::stata118 || kind == tools::SourceKind::stata117 ||
-                       kind == tools::SourceKind::stata119;
+void writeLargeFile(const std::filesystem::path& path, SourceKind kind, long rowCount) {
+    const bool stata = kind == SourceKind::stata118 || kind == SourceKind::stata117 ||
+                       kind == SourceKind::stata119;
     tools::SourceWriter file(path, kind);
     auto* levels = file.addLabelSet(stata ? READSTAT_TYPE_INT32 : READSTAT_TYPE_DOUBLE, "levels");
     for (int code = 1; code <= 5; ++code) {
@@ -74,4 +74,4 @@ void writeLargeFile(const std::filesystem::path& path, tools::SourceKind kind, l
     file.finish();
 }
 
-} // namespace lumetra::bench
+} // namespace lumetra::tools
