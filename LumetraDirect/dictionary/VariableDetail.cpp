@@ -78,6 +78,12 @@ VariableDetail::VariableDetail(QWidget* parent) : QWidget(parent) {
     moreLabels->setFont(scaledFont(font(), captionScale));
     moreLabels->setToolTip(QCoreApplication::translate("Lumetra", "Show every value label"));
     connect(moreLabels, &QToolButton::clicked, this, &VariableDetail::showAllValueLabels);
+    // Said rather than left blank: the line keeps its room either way.
+    noLabels = new SecondaryLabel(
+        QCoreApplication::translate("Lumetra", "No value labels or missing values"), this);
+    noLabels->setFont(scaledFont(font(), captionScale));
+    noLabels->hide();
+    labelsLine->addWidget(noLabels, 1);
     labelsLine->addWidget(labelsArea, 1);
     labelsLine->addWidget(moreLabels);
     layout->addLayout(labelsLine);
@@ -124,6 +130,7 @@ void VariableDetail::display(std::shared_ptr<const DataTable> table, std::size_t
     const QStringList missingTexts = missingRangeTexts(variable);
     const bool hasLabels = !valueTexts.isEmpty() || !missingTexts.isEmpty();
     labelsArea->setVisible(hasLabels);
+    noLabels->setVisible(!hasLabels);
     if (hasLabels) {
         QStringList parts;
         for (const QString& text : valueTexts) {

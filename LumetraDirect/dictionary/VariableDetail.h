@@ -51,6 +51,7 @@ private:
     QLabel* format;
     QScrollArea* labelsArea;
     QLabel* labels;
+    QLabel* noLabels;
     QToolButton* moreLabels;
     QFrame* divider;
     QWidget* statistics;

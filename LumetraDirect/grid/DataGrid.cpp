@@ -222,16 +222,36 @@ void DataGrid::revealVariable(std::int64_t variable) {
         return;
     }
     chosenColumn = column;
-    const int left = columnViewportPosition(column);
-    const int width = columnWidth(column);
+    revealPending = true;
+    revealChosenColumn();
+}
+
+void DataGrid::revealChosenColumn() {
+    // A grid not yet shown has no width of its own to measure against; it scrolls once it has.
+    if (!revealPending || !isVisible() || chosenColumn >= model.columnCount()) {
+        return;
+    }
+    revealPending = false;
+    const int left = columnViewportPosition(chosenColumn);
+    const int width = columnWidth(chosenColumn);
     const int room = viewport()->width();
     if (left >= 0 && left + width <= room) {
         return;
     }
     // Scroll positions are pixels here (per-pixel horizontal scrolling).
-    const int position = horizontalHeader()->sectionPosition(column);
+    const int position = horizontalHeader()->sectionPosition(chosenColumn);
     const int target = left < 0 || width >= room ? position : position + width - room;
     horizontalScrollBar()->setValue(target);
+}
+
+void DataGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    revealChosenColumn();
+}
+
+void DataGrid::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    revealChosenColumn();
 }
 
 void DataGrid::focusInEvent(QFocusEvent* event) {

@@ -60,18 +60,22 @@ protected:
     int sizeHintForColumn(int column) const override;
     void scrollContentsBy(int dx, int dy) override;
     void focusInEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void applyColumnWidths();
     void columnClicked(int column);
     void fitColumnsInView();
     void sizeRowHeader();
+    void revealChosenColumn();
 
     GridModel model;
     // With "fit all": which columns have been fitted so far.
     std::vector<bool> fitted;
     bool fittingAll = false;
     int chosenColumn = 1;
+    bool revealPending = false;
 };
 
 } // namespace lumetra::app
