@@ -20,8 +20,24 @@ int graphemeCount(const QString& text) {
     return count;
 }
 
+namespace {
+
+int widthOfCharacters(int count) {
+    return std::min(std::max(8 * count + 30, 88), 190);
+}
+
+} // namespace
+
 int variableColumnWidth(const QString& title) {
-    return std::min(std::max(8 * graphemeCount(title) + 30, 88), 190);
+    return widthOfCharacters(graphemeCount(title));
+}
+
+int variableColumnWidthOfUtf8(std::string_view title) {
+    if (std::all_of(title.begin(), title.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+        return widthOfCharacters(static_cast<int>(title.size()));
+    }
+    return variableColumnWidth(
+        QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
 }
 
 } // namespace lumetra::app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <string_view>
 
 namespace lumetra::app {
 
@@ -11,6 +12,8 @@ inline constexpr int variableColumnMinimumWidth = 58;
 // A variable column's width from its title: min(max(8 × characters + 30, 88), 190), counting
 // user-perceived characters (grapheme clusters), so "é" written as e + accent counts once.
 int variableColumnWidth(const QString& title);
+// The same for a title in UTF-8, without making a QString of a plain ASCII one.
+int variableColumnWidthOfUtf8(std::string_view title);
 
 int graphemeCount(const QString& text);
 

@@ -136,8 +136,7 @@ void DataGrid::applyColumnWidths() {
     // columns of another width are sized one by one, since a header resized 100,000 times lays
     // itself out as often.
     for (int column = 1; column < columns; ++column) {
-        const QString title = model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-        if (const int width = variableColumnWidth(title);
+        if (const int width = variableColumnWidthOfUtf8(model.headerTitle(column));
             width != horizontalHeader()->sectionSize(column)) {
             setColumnWidth(column, width);
         }

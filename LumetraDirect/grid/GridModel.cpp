@@ -21,13 +21,8 @@ int GridModel::rowsOnPage(std::int64_t start) const {
 }
 
 void GridModel::buildPresenters() {
-    presenters.clear();
-    if (current) {
-        presenters.reserve(current->variables().size());
-        for (const Variable& variable : current->variables()) {
-            presenters.emplace_back(variable, shown);
-        }
-    }
+    // Made when a column is first shown: a table of 100,000 variables shows a dozen at a time.
+    presenters.assign(current ? current->variables().size() : 0, std::nullopt);
 }
 
 void GridModel::pageChanged() {
@@ -158,7 +153,11 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     }
     const Cell& cell = *found;
     const bool missing = variable.isMissing(cell);
-    const ColumnPresenter& presenter = presenters[column];
+    auto& made = presenters[column];
+    if (!made) {
+        made.emplace(variable, shown);
+    }
+    const ColumnPresenter& presenter = *made;
     switch (role) {
     case Qt::TextAlignmentRole:
         return QVariant::fromValue((variable.isNumeric() ? Qt::AlignRight : Qt::AlignLeft) |
@@ -216,6 +215,11 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     default:
         return {};
     }
+}
+
+const std::string& GridModel::headerTitle(int column) const {
+    const Variable& variable = current->variables().at(static_cast<std::size_t>(column - 1));
+    return labelHeaders && !variable.label.empty() ? variable.label : variable.name;
 }
 
 QString GridModel::cellText(int row, int column, Presentation presentation) const {

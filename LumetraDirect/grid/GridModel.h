@@ -51,6 +51,8 @@ public:
     QString cellText(int row, int column, Presentation presentation) const;
 
     const DataTable* table() const { return current.get(); }
+    // What the header of a variable's column (1 …) says: its name, or its label when asked.
+    const std::string& headerTitle(int column) const;
     std::int64_t start() const { return first; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -74,7 +76,7 @@ private:
     // The last row a copy read whole, for cells outside the window.
     mutable std::optional<std::pair<int, std::vector<Cell>>> wholeRow;
     Presentation shown;
-    std::vector<ColumnPresenter> presenters; // one per variable, for shown
+    mutable std::vector<std::optional<ColumnPresenter>> presenters; // per variable, for shown
     bool labelHeaders = false;
 };
 

@@ -115,6 +115,11 @@ TEST(ColumnWidth, FollowsTheTitlesLength) {
     // Twelve user-perceived characters, one of them e + a combining accent.
     EXPECT_EQ(variableColumnWidth(QString::fromUtf8("cafe\u0301-au-lait")), 126);
     EXPECT_EQ(graphemeCount(QString::fromUtf8("\U0001F1E9\U0001F1EA")), 1); // a flag
+    // The UTF-8 titles the grid sizes its columns by agree, ASCII or not.
+    for (const char* title : {"", "age", "cafe\u0301-au-lait", "a rather long variable label"}) {
+        EXPECT_EQ(variableColumnWidthOfUtf8(title), variableColumnWidth(QString::fromUtf8(title)))
+            << title;
+    }
 }
 
 TEST(DataGrid, WidthsClicksAndPagesKeepColumns) {
