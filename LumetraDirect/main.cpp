@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
     const QString helpText =
         parser.helpText().replace("<executable_name>", QStringLiteral("lumetra"));
     if (!parser.parse(arguments)) {
-        std::fprintf(stderr, "lumetra: %s\n%s", qPrintable(parser.errorText()),
-                     qPrintable(helpText.section(u'\n', 0, 0) + "\n"));
+        std::fprintf(stderr, "lumetra: %s\n%s\nRun lumetra --help for every option.\n",
+                     qPrintable(parser.errorText()), qPrintable(helpText.section(u'\n', 0, 0)));
         return 2;
     }
     if (parser.isSet(help) || parser.isSet("help-all")) {
@@ -67,6 +67,17 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Qt aborts when it finds no window system; say so in a sentence instead.
+    const bool platformChosen =
+        qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || parser.isSet("platform");
+    if (!platformChosen && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        std::fputs("lumetra: there is no display to show the window on (neither DISPLAY nor "
+                   "WAYLAND_DISPLAY is set). lumetra-cli reads the same files on a terminal; "
+                   "xvfb-run lumetra shows the window in a virtual display.\n",
+                   stderr);
+        return 1;
+    }
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName("io.lumetra.Lumetra");
     // A Lumetra that was killed during an export left its staging folder; no one else will remove

@@ -23,6 +23,8 @@ QString percentText(const std::optional<double>& percent, const QLocale& locale)
     return percent ? locale.toString(*percent, 'f', 1) : QString();
 }
 
+constexpr int valueColumnWidth = 160;
+
 QTableWidgetItem* item(const QString& text, bool number) {
     auto* cell = new QTableWidgetItem(text);
     cell->setTextAlignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
@@ -53,11 +55,16 @@ FrequencyTable::FrequencyTable(QWidget* parent) : QWidget(parent) {
     // The label takes what room there is; the numbers keep narrow columns beside it.
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    table->setColumnWidth(0, 160);
+    table->setColumnWidth(0, valueColumnWidth);
     for (int column = 2; column < 6; ++column) {
         table->setColumnWidth(column, column == 5 ? 110 : 90);
     }
-    table->setMinimumHeight(120);
+    table->setMinimumHeight(66); // a header and two rows; the splitter above gives it more
+    // Hidden (while counting, or for too many values) it keeps its room: the grid above keeps its
+    // height from one variable to the next.
+    QSizePolicy keepRoom = table->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    table->setSizePolicy(keepRoom);
     layout->addWidget(table, 1);
 }
 
@@ -78,6 +85,16 @@ void FrequencyTable::display(const Variable& variable,
     }
     note->setText(translated("Frequencies"));
     table->show();
+    // Without labels the values take the room the label column would.
+    const bool labelled = !variable.labels.empty();
+    if (labelled != !table->isColumnHidden(1)) {
+        table->setColumnHidden(1, !labelled);
+        table->horizontalHeader()->setSectionResizeMode(0, labelled ? QHeaderView::Interactive
+                                                                    : QHeaderView::Stretch);
+        if (labelled) {
+            table->setColumnWidth(0, valueColumnWidth);
+        }
+    }
     const QLocale locale;
     // Dates as dates when asked; labels have their own column.
     const ColumnPresenter values(variable,

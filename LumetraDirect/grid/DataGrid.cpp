@@ -1,6 +1,7 @@
 #include "LumetraDirect/grid/DataGrid.h"
 
 #include "LumetraDirect/grid/ColumnWidth.h"
+#include "LumetraDirect/grid/RowNumberHeader.h"
 #include "LumetraDirect/grid/SelectionText.h"
 
 #include <QAbstractButton>
@@ -34,10 +35,13 @@ protected:
         option.state |= QStyle::State_Enabled;
         option.rect = corner->rect();
         option.position = QStyleOptionHeader::OnlyOneSection;
-        option.text = QCoreApplication::translate("Lumetra", "Row");
-        option.textAlignment = Qt::AlignRight | Qt::AlignVCenter;
         QPainter painter(corner);
-        corner->style()->drawControl(QStyle::CE_Header, &option, &painter, corner);
+        corner->style()->drawControl(QStyle::CE_HeaderSection, &option, &painter, corner);
+        painter.setPen(corner->palette().color(QPalette::ButtonText));
+        painter.drawText(
+            option.rect.adjusted(RowNumberHeader::padding / 2, 0, -RowNumberHeader::padding, 0),
+            Qt::AlignRight | Qt::AlignVCenter, QCoreApplication::translate("Lumetra", "Row"));
+        drawRowNumberEdge(painter, option.rect, corner->palette());
         return true;
     }
 };
@@ -59,6 +63,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     // The model's "Row" column stays for copying and tests; the vertical header shows the numbers.
     setColumnHidden(0, true);
+    setVerticalHeader(new RowNumberHeader(this));
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(25);
     verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -123,7 +128,8 @@ void DataGrid::sizeRowHeader() {
     // As wide as the widest number on the page, so that row 1,000,000 reads in full.
     const QString widest = QString::number(model.start() + model.rowCount());
     const QFontMetrics metrics(verticalHeader()->font());
-    const int width = metrics.horizontalAdvance(widest) + 2 * metrics.averageCharWidth() + 8;
+    const int width = metrics.horizontalAdvance(widest) + metrics.averageCharWidth() +
+                      2 * RowNumberHeader::padding;
     verticalHeader()->setMinimumWidth(std::max(rowColumnWidth, width));
 }
 
@@ -221,6 +227,7 @@ void DataGrid::revealVariable(std::int64_t variable) {
         return;
     }
     chosenColumn = column;
+    model.setChosenVariable(variable);
     revealPending = true;
     revealChosenColumn();
 }
@@ -237,10 +244,9 @@ void DataGrid::revealChosenColumn() {
     if (left >= 0 && left + width <= room) {
         return;
     }
-    // Scroll positions are pixels here (per-pixel horizontal scrolling).
+    // In the middle of the view, where the eye is; scroll positions are pixels here.
     const int position = horizontalHeader()->sectionPosition(chosenColumn);
-    const int target = left < 0 || width >= room ? position : position + width - room;
-    horizontalScrollBar()->setValue(target);
+    horizontalScrollBar()->setValue(position - std::max(0, (room - width) / 2));
 }
 
 void DataGrid::resizeEvent(QResizeEvent* event) {

@@ -4,8 +4,22 @@
 #include "LumetraDirect/widgets/Colors.h"
 
 #include <QCoreApplication>
+#include <QFont>
 
 namespace lumetra::app {
+
+namespace {
+
+// A long text as a tool tip wraps (Qt wraps rich text) instead of running off the screen.
+QString wrappedToolTip(const QString& text) {
+    constexpr qsizetype longestLine = 100;
+    if (text.size() <= longestLine) {
+        return text;
+    }
+    return "<p style=\"white-space:pre-wrap\">" + text.toHtmlEscaped() + "</p>";
+}
+
+} // namespace
 
 GridModel::GridModel(QObject* parent)
     : QAbstractTableModel(parent),
@@ -51,11 +65,26 @@ void GridModel::setVariableLabelHeaders(bool on) {
     }
 }
 
+void GridModel::setChosenVariable(std::int64_t variable) {
+    if (variable == chosen) {
+        return;
+    }
+    const std::int64_t before = chosen;
+    chosen = variable;
+    for (const std::int64_t changed : {before, chosen}) {
+        const auto section = static_cast<int>(changed + 1);
+        if (changed >= 0 && section < columnCount()) {
+            emit headerDataChanged(Qt::Horizontal, section, section);
+        }
+    }
+}
+
 bool GridModel::showPage(std::shared_ptr<const DataTable> table, std::int64_t start) {
     if (table != current) {
         beginResetModel();
         current = std::move(table);
         first = start;
+        chosen = -1;
         windowFirst = 0;
         wholeRow.reset();
         cache.assign(static_cast<std::size_t>(rowsOnPage(first)), std::nullopt);
@@ -181,7 +210,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
             return QString::fromStdString(text); // a label or a date: the stored value
         }
         auto label = variable.labels.find(text);
-        return label != variable.labels.end() ? QString::fromStdString(label->second) : display;
+        return wrappedToolTip(label != variable.labels.end() ? QString::fromStdString(label->second)
+                                                             : display);
     }
     return display;
 }
@@ -212,6 +242,13 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return QString::fromStdString(showsLabel ? variable.label : variable.name);
     case Qt::ToolTipRole:
         return QString::fromStdString(showsLabel ? variable.name : variable.label);
+    case Qt::FontRole:
+        if (section - 1 == chosen) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
     default:
         return {};
     }

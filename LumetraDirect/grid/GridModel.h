@@ -45,6 +45,8 @@ public:
     // keeps its name).
     void setVariableLabelHeaders(bool on);
     bool variableLabelHeaders() const { return labelHeaders; }
+    // The chosen variable's header is bold, so its column is found at a glance.
+    void setChosenVariable(std::int64_t variable);
 
     // The text of a cell of the page (row and model column, the "Row" column being 0) as the
     // presentation shows it, without the missing marker: what a copy takes. "" when unreadable.
@@ -78,6 +80,7 @@ private:
     Presentation shown;
     mutable std::vector<std::optional<ColumnPresenter>> presenters; // per variable, for shown
     bool labelHeaders = false;
+    std::int64_t chosen = -1;
 };
 
 } // namespace lumetra::app

@@ -48,6 +48,7 @@ BusyOverlay::BusyOverlay(QWidget* parent) : QWidget(parent) {
 }
 
 void BusyOverlay::follow(WorkProgress progress, JobKind kind) {
+    setGeometry(parentWidget()->rect()); // the window may have been laid out since
     followed = std::move(progress);
     followedKind = kind;
     escape->setEnabled(true);
@@ -108,8 +109,8 @@ bool BusyOverlay::eventFilter(QObject* watched, QEvent* event) {
 void BusyOverlay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QColor veil = palette().color(QPalette::Window);
-    // Dense enough that nothing behind reads as text around the panel.
-    veil.setAlphaF(0.9f);
+    // Opaque: text behind the panel would read in fragments around it.
+    veil.setAlphaF(1.0f);
     painter.fillRect(rect(), veil);
 }
 

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -52,19 +53,27 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     layout->addLayout(header);
     layout->addWidget(horizontalDivider(this));
 
-    dataGrid = new DataGrid(this);
+    // The grid and the detail block share the height through a splitter the user can move: on a
+    // small screen (or at a large scale factor) the grid must not be left with a row or two.
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->setChildrenCollapsible(false);
+    auto* gridPane = new QWidget(split);
+    auto* gridLayout = new QVBoxLayout(gridPane);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->setSpacing(0);
+    dataGrid = new DataGrid(gridPane);
     dataGrid->setFrameShape(QFrame::NoFrame);
-    layout->addWidget(dataGrid, 3);
+    gridLayout->addWidget(dataGrid, 1);
 
     auto* paging = new QHBoxLayout;
     paging->setContentsMargins(14, 6, 14, 6);
-    range = new QLabel(this);
+    range = new QLabel(gridPane);
     range->setFont(scaledFont(range->font(), captionScale));
-    previous = new QToolButton(this);
+    previous = new QToolButton(gridPane);
     previous->setIcon(themedIcon("go-previous", "previous.svg"));
     previous->setToolTip(translated("Previous 200 rows"));
     previous->setAutoRaise(true);
-    next = new QToolButton(this);
+    next = new QToolButton(gridPane);
     next->setIcon(themedIcon("go-next", "next.svg"));
     next->setToolTip(translated("Next 200 rows"));
     next->setAutoRaise(true);
@@ -72,11 +81,15 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     paging->addStretch(1);
     paging->addWidget(previous);
     paging->addWidget(next);
-    layout->addLayout(paging);
-    layout->addWidget(horizontalDivider(this));
+    gridLayout->addLayout(paging);
 
-    variableDetail = new VariableDetail(this);
-    layout->addWidget(variableDetail, 2);
+    variableDetail = new VariableDetail(split);
+    split->addWidget(gridPane);
+    split->addWidget(variableDetail);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    split->setSizes({520, 340}); // the grid first; the detail block about as tall as its content
+    layout->addWidget(split, 1);
 
     // Tab goes from the grid to the paging buttons, then to the detail block.
     setTabOrder(dataGrid, previous);

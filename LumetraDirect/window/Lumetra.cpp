@@ -267,6 +267,11 @@ void Lumetra::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    if (!tableSession.runningJob()) {
+        // The work ended while the question was up: nothing is left to stop.
+        QMainWindow::closeEvent(event);
+        return;
+    }
     // The window stays until the work has stopped and removed what it staged.
     closeWhenStopped = true;
     tableSession.cancel();

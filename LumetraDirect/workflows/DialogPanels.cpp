@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
@@ -62,9 +63,10 @@ public:
     std::optional<std::int64_t> askRowNumber(QWidget* parent, std::int64_t rowCount) override {
         bool accepted = false;
         const int maximum = static_cast<int>(std::min<std::int64_t>(rowCount, INT_MAX));
-        const int row = QInputDialog::getInt(parent, translated("Go to Row"),
-                                             translated("Row (1 to %1):").arg(rowCount), 1, 1,
-                                             maximum, 1, &accepted);
+        const int row =
+            QInputDialog::getInt(parent, translated("Go to Row"),
+                                 translated("Row (1 to %1):").arg(QLocale().toString(rowCount)), 1,
+                                 1, maximum, 1, &accepted);
         return accepted ? std::optional<std::int64_t>(row) : std::nullopt;
     }
 

@@ -15,4 +15,8 @@ err=$("$lumetra" --no-such-option 2>&1 >/dev/null)
 status=$?
 ((status == 2)) || fail "an unknown option exited $status"
 grep -q "Unknown option 'no-such-option'" <<<"$err" || fail "an unknown option said: $err"
-echo "command-line: --help, --version and an unknown option answer without a display"
+err=$("$lumetra" --sample 2>&1 >/dev/null)
+status=$?
+((status == 1)) || fail "without a display the window exited $status"
+grep -q "no display" <<<"$err" || fail "without a display it said: $err"
+echo "command-line: --help, --version, an unknown option and a missing display answer in a sentence"

@@ -59,9 +59,14 @@ public:
     }
     bool stopWork = true;
     QStringList stopQuestions;
+    // Runs while the question is up, as the event loop does under a real dialog.
+    std::function<void()> whileAsking;
     bool confirmStopWork(QWidget*, const QString& question) override {
         ++asked;
         stopQuestions.push_back(question);
+        if (whileAsking) {
+            whileAsking();
+        }
         return stopWork;
     }
     std::optional<QString> findText;

@@ -340,6 +340,18 @@ TEST(Window, ClosingDuringAnExportAsksFirstAndLeavesNothing) {
     EXPECT_FALSE(std::filesystem::exists(folder / "out.csv"));
     EXPECT_EQ(window.panels->stopQuestions.size(), 2);
 
+    // The export ends while the question is up: "Stop and Close" closes at once.
+    TestWindow finishing;
+    ASSERT_TRUE(finishing.open(fixture("mixed-plain.sav")));
+    finishing.panels->saveAs = QString::fromStdString((folder / "done.csv").string());
+    finishing->exportTable(TableFormat::csv);
+    finishing.panels->whileAsking = [&] {
+        waitUntil([&] { return !finishing->state().busy; });
+    };
+    EXPECT_TRUE(finishing->close());
+    EXPECT_FALSE(finishing->isVisible());
+    EXPECT_TRUE(std::filesystem::exists(folder / "done.csv"));
+
     // An open is stopped without a question.
     TestWindow opening;
     opening->openTable(fixture("mixed-plain.sav"));
