@@ -189,12 +189,23 @@ TEST(GridModel, WideRowsKeepAWindowOfColumns) {
     EXPECT_LE(widths.size(), 2u); // the window's row, and the whole row once
 }
 
-// many-rows.sav: index, half, text ("row 0" … "row 19999"), 20,000 rows.
-TEST(DataGrid, RowNumbersAreReadableAndNeverTheCurrentCell) {
-    auto table = DataTable::open(lumetra::testing::fixture("many-rows.sav"));
+// A grid of that size on screen, showing many-rows.sav: index, half, text ("row 0" …
+// "row 19999"), 20,000 rows.
+struct ManyRowsGrid {
+    std::shared_ptr<const DataTable> table =
+        DataTable::open(lumetra::testing::fixture("many-rows.sav"));
     DataGrid grid;
-    grid.resize(900, 400);
-    grid.show();
+
+    ManyRowsGrid(int width, int height) {
+        grid.resize(width, height);
+        grid.show();
+        grid.display(table, 0);
+    }
+};
+
+TEST(DataGrid, RowNumbersAreReadableAndNeverTheCurrentCell) {
+    ManyRowsGrid shown(900, 400);
+    auto& [table, grid] = shown;
     const QFontMetrics metrics(grid.verticalHeader()->font());
     const std::pair<std::int64_t, const char*> pages[] = {{0, "200"}, {19800, "20000"}};
     for (const auto& [start, widest] : pages) {
@@ -215,11 +226,8 @@ TEST(DataGrid, RowNumbersAreReadableAndNeverTheCurrentCell) {
 }
 
 TEST(DataGrid, PageKeysMoveAScreenAndTurnThePageOnlyPastItsEdge) {
-    auto table = DataTable::open(lumetra::testing::fixture("many-rows.sav"));
-    DataGrid grid;
-    grid.resize(600, 300);
-    grid.show();
-    grid.display(table, 0);
+    ManyRowsGrid shown(600, 300);
+    auto& [table, grid] = shown;
     QSignalSpy turned(&grid, &DataGrid::pageKeyPressed);
     grid.setFocus();
     grid.focusCell(0, 1);
@@ -247,11 +255,8 @@ TEST(DataGrid, PageKeysMoveAScreenAndTurnThePageOnlyPastItsEdge) {
 }
 
 TEST(DataGrid, FitsColumnsToTheirCellsUpToACap) {
-    auto table = DataTable::open(lumetra::testing::fixture("many-rows.sav"));
-    DataGrid grid;
-    grid.resize(900, 300);
-    grid.show();
-    grid.display(table, 0);
+    ManyRowsGrid shown(900, 300);
+    auto& [table, grid] = shown;
     grid.setColumnWidth(3, variableColumnMinimumWidth); // "text": "row 0" … cut off now
     grid.fitColumn(3);
     const int fitted = grid.columnWidth(3);
