@@ -3,6 +3,8 @@
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -73,11 +75,21 @@ constexpr std::string_view unreadableMessage = "Cannot read the local row cache.
 } // namespace
 
 std::string_view RowSpool::readRecord(std::int64_t index, std::string& record) const {
+    return readRecordStart(index, SIZE_MAX, record);
+}
+
+std::size_t RowSpool::recordSize(std::int64_t index) const {
     if (index < 0 || index >= rowCount()) {
         throw orvo::OrvoError("Row is outside the table.");
     }
-    std::uint64_t start = recordEnds[static_cast<std::size_t>(index)];
-    auto length = static_cast<std::size_t>(recordEnds[static_cast<std::size_t>(index) + 1] - start);
+    const auto at = static_cast<std::size_t>(index);
+    return static_cast<std::size_t>(recordEnds[at + 1] - recordEnds[at]);
+}
+
+std::string_view RowSpool::readRecordStart(std::int64_t index, std::size_t maxBytes,
+                                           std::string& record) const {
+    const std::size_t length = std::min(recordSize(index), maxBytes);
+    const std::uint64_t start = recordEnds[static_cast<std::size_t>(index)];
     record.assign(length + readPadding, '\0');
     long count = file.readAt(std::as_writable_bytes(std::span(record.data(), length)), start);
     if (count < 0 || static_cast<std::size_t>(count) != length) {

@@ -55,6 +55,11 @@ public:
     // bytes. Returns the record without the padding.
     // Throws OrvoError "Row is outside the table." or "Cannot read the local row cache.".
     std::string_view readRecord(std::int64_t index, std::string& record) const;
+    // The same for at most maxBytes of the record's start: a wide row's first cells without the
+    // megabytes after them. The record is whole when the result is recordSize(index) long.
+    std::string_view readRecordStart(std::int64_t index, std::size_t maxBytes,
+                                     std::string& record) const;
+    std::size_t recordSize(std::int64_t index) const;
 
     // Reads the records from `first` on, as many as fit in maxBytes (at least one), into block,
     // followed by readPadding zero bytes; returns the index after the last record read.

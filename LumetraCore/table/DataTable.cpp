@@ -26,7 +26,26 @@ std::vector<Cell> DataTable::row(std::int64_t index) const {
 
 std::vector<Cell> DataTable::row(std::int64_t index, std::size_t first, std::size_t count) const {
     std::string record;
-    return SpoolRecordDecoder().decodeCells(rows.readRecord(index, record), first, count);
+    SpoolRecordDecoder decoder;
+    // A cell takes about 25 bytes in the spool; reading room for 64 a cell gets the cells asked
+    // for from the start of a wide row, and no more, almost always. A start cut inside one of
+    // them fails the decoding cleanly (every cell must end in "}}"), and the whole row is read.
+    const std::size_t guess = (first + count) * 64 + 64;
+    std::string_view part = rows.readRecordStart(index, guess, record);
+    if (part.size() < rows.recordSize(index)) {
+        std::vector<CellView> cells;
+        std::string scratch;
+        if (decodeSpoolRecord(part, cells, scratch, first, count) && cells.size() == count) {
+            std::vector<Cell> chosen;
+            chosen.reserve(count);
+            for (const CellView& cell : cells) {
+                chosen.push_back(cell.toCell());
+            }
+            return chosen;
+        }
+        part = rows.readRecord(index, record);
+    }
+    return decoder.decodeCells(part, first, count);
 }
 
 } // namespace lumetra
