@@ -3,6 +3,7 @@
 #include "LumetraCore/model/CellJson.h"
 #include "LumetraCore/model/JsonWriter.h"
 #include "LumetraCore/model/ValueLabelOrder.h"
+#include "OrvoKit/SystemError.h"
 #include "OrvoKit/Utf8.h"
 #include "cli/TextTable.h"
 
@@ -59,7 +60,11 @@ std::string describeText(const DataTable& table) {
             continue;
         }
         if (!headingShown) {
-            out += "\nValue labels\n";
+            const std::string& catalog = table.labelCatalog().fileName;
+            out += catalog.empty()
+                       ? "\nValue labels\n"
+                       : fmt::format("\nValue labels (from the catalog {})\n",
+                                     orvo::printableText(orvo::quotedFileName(catalog)));
             headingShown = true;
         }
         out += fmt::format("  {} ({}):\n", fitToWidth(variable.name, 60),
@@ -74,7 +79,12 @@ std::string describeText(const DataTable& table) {
 std::string describeJson(const DataTable& table) {
     std::string out = "{\"source\":";
     appendJsonString(out, table.source());
-    out += fmt::format(",\"rows\":{},\"variables\":[", table.rowCount());
+    out += fmt::format(",\"rows\":{}", table.rowCount());
+    if (!table.labelCatalog().fileName.empty()) {
+        out += ",\"labelCatalog\":";
+        appendJsonString(out, table.labelCatalog().fileName);
+    }
+    out += ",\"variables\":[";
     bool first = true;
     for (const Variable& variable : table.variables()) {
         if (!first) {

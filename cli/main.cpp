@@ -40,6 +40,7 @@ struct Options {
     std::optional<std::string> format;
     // Reading and showing
     std::string encoding;
+    fs::path catalog;
     bool verbose = false;
     bool labels = false;
     std::optional<std::string> dates;
@@ -53,6 +54,7 @@ struct Options {
         ReaderProcessOptions reader;
         reader.encoding = encoding;
         reader.showDiagnostics = verbose;
+        reader.catalog = catalog;
         return reader;
     }
 };
@@ -104,12 +106,20 @@ void noteReplacedBytes(const DataTable& table) {
     }
 }
 
+// A SAS table shown without the labels of a catalog that could not be used.
+void noteCatalogWarning(const DataTable& table) {
+    if (!table.labelCatalog().warning.empty()) {
+        std::fprintf(stderr, "Warning: %s\n", table.labelCatalog().warning.c_str());
+    }
+}
+
 std::shared_ptr<const DataTable> openTable(const Options& options, const fs::path& file,
                                            Context& context) {
     context.current.path = file;
     cli::ProgressLine progress;
     auto table = openWithProgress(file, progress, context.stop, options.readerOptions());
     noteReplacedBytes(*table);
+    noteCatalogWarning(*table);
     return table;
 }
 
@@ -223,7 +233,8 @@ int finishStandardOutput(int status) {
 int main(int argc, char** argv) {
     cli::SignalStop signals;
 
-    CLI::App app{"Look into SPSS (.sav, .zsav) and Stata 117-119 (.dta) files and convert them.",
+    CLI::App app{"Look into SPSS (.sav, .zsav, .por), Stata (.dta) and SAS (.sas7bdat, .xpt) files "
+                 "and convert them.",
                  "lumetra-cli"};
     app.set_version_flag("--version", cli::versionText());
     app.require_subcommand(1);
@@ -232,13 +243,19 @@ int main(int argc, char** argv) {
     auto* describeCommand = app.add_subcommand(
         "describe",
         "Print a file's dictionary (variables, value labels, missing values) and row count.");
-    describeCommand->add_option("FILE", options.file, "The .sav, .zsav or .dta file")->required();
+    describeCommand
+        ->add_option("FILE", options.file,
+                     "The data file (.sav, .zsav, .por, .dta, .sas7bdat or .xpt)")
+        ->required();
     describeCommand->add_flag("--json", options.json, "Print one JSON object instead of a table");
 
     auto* statsCommand =
         app.add_subcommand("stats", "Print N, mean, SD, min, median and max of numeric variables "
                                     "(user-missing values left out).");
-    statsCommand->add_option("FILE", options.file, "The .sav, .zsav or .dta file")->required();
+    statsCommand
+        ->add_option("FILE", options.file,
+                     "The data file (.sav, .zsav, .por, .dta, .sas7bdat or .xpt)")
+        ->required();
     statsCommand->add_option("VARIABLE", options.variables,
                              "Variables to summarise (default: every numeric one)");
     statsCommand->add_flag("--json", options.json, "Print a JSON array instead of a table");
@@ -249,7 +266,9 @@ int main(int argc, char** argv) {
         "  lumetra-cli convert survey.sav -o survey.csv\n"
         "  lumetra-cli convert survey.sav -o - --to csv | head\n"
         "  lumetra-cli convert --to json a.sav b.dta --into exports/");
-    convertCommand->add_option("FILE", options.sources, "Source files (.sav, .zsav, .dta)")
+    convertCommand
+        ->add_option("FILE", options.sources,
+                     "Source files (.sav, .zsav, .por, .dta, .sas7bdat, .xpt)")
         ->required();
     auto* outputOption = convertCommand->add_option(
         "-o,--output", options.output,
@@ -266,7 +285,10 @@ int main(int argc, char** argv) {
         ->delimiter(',');
 
     auto* headCommand = app.add_subcommand("head", "Print the first rows as a readable table.");
-    headCommand->add_option("FILE", options.file, "The .sav, .zsav or .dta file")->required();
+    headCommand
+        ->add_option("FILE", options.file,
+                     "The data file (.sav, .zsav, .por, .dta, .sas7bdat or .xpt)")
+        ->required();
     headCommand->add_option("-n,--rows", options.rowLimit, "How many rows (default 10)");
     headCommand
         ->add_option("--variables", options.chosenVariables,
@@ -276,7 +298,10 @@ int main(int argc, char** argv) {
     auto* freqCommand = app.add_subcommand(
         "freq", "Print the frequency table of each variable: count, percent, valid percent and "
                 "cumulative percent of every value, missing values last.");
-    freqCommand->add_option("FILE", options.file, "The .sav, .zsav or .dta file")->required();
+    freqCommand
+        ->add_option("FILE", options.file,
+                     "The data file (.sav, .zsav, .por, .dta, .sas7bdat or .xpt)")
+        ->required();
     freqCommand->add_option("VARIABLE", options.variables, "The variables to count")->required();
     freqCommand->add_flag("--json", options.json, "Print a JSON array instead of tables");
 
@@ -293,6 +318,9 @@ int main(int argc, char** argv) {
         command->add_option("--encoding", options.encoding,
                             "Read the file's texts in this encoding (windows-1252, latin1, "
                             "GBK, Shift_JIS…) instead of the one it declares");
+        command->add_option("--catalog", options.catalog,
+                            "Take a SAS file's value labels from this format catalog (.sas7bcat) "
+                            "instead of the one beside it");
         command->add_flag("--verbose", options.verbose,
                           "Also print what the reader program itself says on its standard error "
                           "(for diagnosing a file it fails on)");

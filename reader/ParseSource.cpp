@@ -16,18 +16,52 @@ namespace lumetra::reader {
 
 namespace {
 
-// ReadStat 1.1.8 can hand over a Stata value-label set name that lacks its terminating NUL
-// (found by fuzzing). The name sits in a field of 33 bytes (format 117) or 129 bytes (118, 119),
-// so reading no further than that stays inside ReadStat's buffer.
-constexpr std::size_t labelSetFieldBefore118 = 33;
-
-// The release number of a Stata file: "<stata_dta><header><release>117</release>…".
+// The release number of a Stata file: its first byte up to 115, then
+// "<stata_dta><header><release>117</release>…".
 int stataRelease(int descriptor) {
     char header[31] = {};
     if (::pread(descriptor, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) {
         return 0;
     }
+    if (header[0] != '<') {
+        return static_cast<unsigned char>(header[0]);
+    }
     return std::atoi(std::string(header + 28, 3).c_str());
+}
+
+// ReadStat 1.1.8 can hand over a Stata value-label set name that lacks its terminating NUL
+// (found by fuzzing). The name sits in a field of 9 bytes (releases before 108), 33 bytes (up
+// to 117) or 129 bytes (118, 119), so reading no further than that stays inside ReadStat's
+// buffer.
+std::size_t labelSetNameLimit(SourceFormat format, int descriptor) {
+    if (format != SourceFormat::stata) {
+        return labelSetField;
+    }
+    const int release = stataRelease(descriptor);
+    return release >= 118 ? labelSetField : release >= 108 ? 33 : 9;
+}
+
+bool isSas(SourceFormat format) {
+    return format == SourceFormat::sasData || format == SourceFormat::sasTransport;
+}
+
+readstat_error_t parse(readstat_parser_t* parser, SourceFormat format, const char* name,
+                       void* handlers) {
+    switch (format) {
+    case SourceFormat::spss:
+        return readstat_parse_sav(parser, name, handlers);
+    case SourceFormat::spssPortable:
+        return readstat_parse_por(parser, name, handlers);
+    case SourceFormat::stata:
+        return readstat_parse_dta(parser, name, handlers);
+    case SourceFormat::sasData:
+        return readstat_parse_sas7bdat(parser, name, handlers);
+    case SourceFormat::sasTransport:
+        return readstat_parse_xport(parser, name, handlers);
+    case SourceFormat::sasCatalog:
+        return readstat_parse_sas7bcat(parser, name, handlers);
+    }
+    return READSTAT_ERROR_PARSE;
 }
 
 using ParserOwner = std::unique_ptr<readstat_parser_t, decltype(&readstat_parser_free)>;
@@ -46,16 +80,15 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
                                            : std::vector<KeyRewrite>{});
     input.install(parser.get());
     TableDictionary dictionary;
-    const bool narrowSetNames =
-        format == SourceFormat::stata && stataRelease(inputDescriptor) < 118;
-    ReadStatHandlers handlers(dictionary, spool,
-                              narrowSetNames ? labelSetFieldBefore118 : labelSetField);
+    ReadStatHandlers handlers(dictionary, spool, labelSetNameLimit(format, inputDescriptor),
+                              isSas(format) ? FormatFamily::sas : FormatFamily::spssOrStata);
     handlers.install(parser.get(), progress);
 
-    if (format == SourceFormat::spss) {
-        // An SPSS file may give its row count as -1 (streaming writers do), and ReadStat then
-        // reads as many rows as the row limit says, which is none unless one is set. A limit no
-        // file reaches reads them all; for a file that gives its count, that count still rules.
+    if (format == SourceFormat::spss || format == SourceFormat::spssPortable) {
+        // An SPSS file may give its row count as -1 (streaming writers do; a portable file gives
+        // none), and ReadStat then reads as many rows as the row limit says, which is none unless
+        // one is set. A limit no file reaches reads them all; for a file that gives its count,
+        // that count still rules.
         readstat_set_row_limit(parser.get(), std::numeric_limits<long>::max());
     }
     if (!encoding.empty() &&
@@ -64,9 +97,7 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
                               encoding + ".");
     }
     const char* name = sourceName.c_str();
-    readstat_error_t result = format == SourceFormat::spss
-                                  ? readstat_parse_sav(parser.get(), name, &handlers)
-                                  : readstat_parse_dta(parser.get(), name, &handlers);
+    readstat_error_t result = parse(parser.get(), format, name, &handlers);
     handlers.throwStoredFailure();
     if (result != READSTAT_OK) {
         throw orvo::OrvoError(readstat_error_message(result));

@@ -102,8 +102,8 @@ Cell cellFromValue(readstat_value_t value) {
 }
 
 ReadStatHandlers::ReadStatHandlers(TableDictionary& dictionary, RowSpool& spool,
-                                   std::size_t labelSetNameLimit)
-    : dictionary(dictionary), writer(spool), labelSetNameLimit(labelSetNameLimit) {}
+                                   std::size_t labelSetNameLimit, FormatFamily family)
+    : dictionary(dictionary), writer(spool), labelSetNameLimit(labelSetNameLimit), family(family) {}
 
 void ReadStatHandlers::install(readstat_parser_t* parser,
                                const std::function<void(double)>& progressObserver) {
@@ -164,8 +164,10 @@ int ReadStatHandlers::handleVariable(int, readstat_variable_t* variable, const c
     entry.name = reader.textFromFile(readstat_variable_get_name(variable));
     entry.label = reader.textFromFile(readstat_variable_get_label(variable));
     entry.format = reader.textFromFile(readstat_variable_get_format(variable));
+    entry.formatFamily = reader.family;
     dictionary.variables.push_back(std::move(entry));
-    dictionary.sets.push_back(handlersOf(context).labelSetName(labelSet));
+    dictionary.sets.push_back(reader.family == FormatFamily::sas ? std::string()
+                                                                 : reader.labelSetName(labelSet));
     return READSTAT_HANDLER_OK;
 }
 

@@ -26,8 +26,11 @@ Cell cellFromValue(readstat_value_t value);
 // absent arguments can be tested directly.
 class ReadStatHandlers {
 public:
+    // A SAS table's variables are marked as such, and name no label set: SAS keeps value labels
+    // in a catalog, which the application applies by format name.
     ReadStatHandlers(TableDictionary& dictionary, RowSpool& spool,
-                     std::size_t labelSetNameLimit = labelSetField);
+                     std::size_t labelSetNameLimit = labelSetField,
+                     FormatFamily family = FormatFamily::spssOrStata);
 
     // Installs the handlers (and the progress handler when progress is set) on parser.
     void install(readstat_parser_t* parser, const std::function<void(double)>& progress);
@@ -62,6 +65,7 @@ private:
     SpoolWriter writer;
     std::int64_t rowsRead = 0;
     std::size_t labelSetNameLimit;
+    FormatFamily family;
     const std::function<void(double)>* progress = nullptr;
     std::size_t pendingCount = 0;
     std::exception_ptr storedFailure;

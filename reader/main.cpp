@@ -1,5 +1,5 @@
-// lumetra-reader: parses one SPSS or Stata file for Lumetra inside a locked-down process.
-//   lumetra-reader spss|stata SOURCE_NAME PARENT_PID [ENCODING]
+// lumetra-reader: parses one SPSS, Stata or SAS file for Lumetra inside a locked-down process.
+//   lumetra-reader FORMAT SOURCE_NAME PARENT_PID [ENCODING]   (FORMAT: see ReaderProtocol.h)
 // It finds the file, the spool and the report pipe on the descriptors of ReaderProtocol.h, and
 // opens nothing by name.
 #include "LumetraCore/open/ReaderProtocol.h"

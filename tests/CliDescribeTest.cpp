@@ -52,8 +52,10 @@ TEST(CliDescribe, FailuresAreSentencesOnStandardErrorWithStatusOne) {
     for (const Case& example : std::vector<Case>{
              {(scratch / "missing.sav").string(),
               "Cannot open \u201Cmissing.sav\u201D: No such file or directory.\n"},
-             {(scratch / "notes.txt").string(), "Cannot read \u201Cnotes.txt\u201D: Expected an "
-                                                "SPSS SAV or Stata 117\u2013119 DTA file.\n"},
+             {(scratch / "notes.txt").string(),
+              "Cannot read \u201Cnotes.txt\u201D: Expected an "
+              "SPSS (.sav, .zsav, .por), Stata (.dta) or SAS (.sas7bdat, "
+              ".xpt) data file.\n"},
              {testing::fixture("infinity.sav").string(),
               "Cannot read \u201Cinfinity.sav\u201D: Row 2 of \u201Cx\u201D holds inf, a number "
               "the table cannot store.\n"},

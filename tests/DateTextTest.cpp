@@ -7,6 +7,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace lumetra {
 namespace {
@@ -159,6 +161,50 @@ TEST(DateText, KeepsTheNumberForValuesNoCalendarHolds) {
             << test.format << " " << test.value;
         EXPECT_EQ(out, "kept");
     }
+}
+
+} // namespace
+} // namespace lumetra
+
+namespace lumetra {
+namespace {
+
+// SAS counts days (DATE9.) or seconds (DATETIME20.) since 1960-01-01 and seconds since
+// midnight (TIME8.), under names SPSS also uses with its own count.
+TEST(DateText, ReadsSasFormatsInTheirOwnCount) {
+    struct Case {
+        const char* format;
+        double value;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"DATE9.", 0.0, "1960-01-01"},
+        {"DATE9", -1.0, "1959-12-31"},
+        {"date9.", 23450.0, "2024-03-15"},
+        {"YYMMDD10.", 23434.0, "2024-02-28"},
+        {"MMDDYY10.", 23435.0, "2024-02-29"},
+        {"E8601DA10.", -137775.0, "1582-10-14"},
+        {"DATETIME20.", 0.0, "1960-01-01 00:00:00"},
+        {"DATETIME20.", -1.0, "1959-12-31 23:59:59"},
+        {"DATETIME20.", 2026166399.0, "2024-03-15 23:59:59"},
+        {"DATETIME22.2", 1.25, "1960-01-01 00:00:01.25"},
+        {"E8601DT19.", 2026129530.0, "2024-03-15 13:45:30"},
+        {"TIME8.", 49530.0, "13:45:30"},
+        {"TIME8.", 90000.0, "25:00:00"}, // a duration may pass a day
+        {"HHMM5.", 0.0, "00:00:00"},
+        {"TIME8.", -5.0, std::nullopt},
+        {"DATE9.", 1e300, std::nullopt},
+        {"DAY2.", 23450.0, std::nullopt}, // the day of the month: a number
+        {"BEST12.", 23450.0, std::nullopt},
+        {"YESNO.", 1.0, std::nullopt},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(dateText(test.value, dateDisplayOf(test.format, FormatFamily::sas)),
+                  test.expected)
+            << test.format << " " << test.value;
+    }
+    // The same name in an SPSS file counts seconds since 1582.
+    EXPECT_EQ(dateText(0.0, dateDisplayOf("DATE9", FormatFamily::spssOrStata)), "1582-10-14");
 }
 
 } // namespace

@@ -325,6 +325,105 @@ void writeUnknownRowCount(const std::filesystem::path& path, SourceKind kind) {
     }
 }
 
+// What each older or foreign format can keep of the same small table.
+struct ForeignTraits {
+    const char* dayFormat;   // a day count or, for SPSS, seconds since 1582
+    const char* stampFormat; // a date and time; nullptr where the format has none
+    double day;              // 2024-03-15 in the format's own count
+    double dayLength;        // one day in that count
+    double stamp;            // 2024-03-15 13:45:30
+    bool tagsMissing;        // keeps .a–.z (Stata) or .A–.Z and ._ (SAS)
+    bool labelsInFile;       // value labels live in the data file (SAS keeps them in a catalog)
+};
+
+ForeignTraits foreignTraits(SourceKind kind) {
+    constexpr double spssDay = 13929840000.0;
+    constexpr double sasDay = 23450.0;
+    switch (kind) {
+    case SourceKind::spssPortable:
+        return {"DATE11", "DATETIME20", spssDay, 86400, spssDay + 49530, false, true};
+    case SourceKind::stata104:
+    case SourceKind::stata105:
+    case SourceKind::stata108:
+    case SourceKind::stata110:
+    case SourceKind::stata111:
+        // Release 104 keeps no value labels.
+        return {"%d", nullptr, sasDay, 1, 0, false, kind != SourceKind::stata104};
+    case SourceKind::stata113:
+        return {"%d", nullptr, sasDay, 1, 0, true, true};
+    case SourceKind::stata114:
+    case SourceKind::stata115:
+        return {"%td", "%tc", sasDay, 1, (sasDay * 86400 + 49530) * 1000, true, true};
+    default: // SAS: days and seconds since 1960
+        return {"DATE9", "DATETIME20", sasDay, 1, sasDay * 86400 + 49530, true, false};
+    }
+}
+
+// One table in each older or foreign format: numbers, texts, a labelled answer, missing cells
+// (tagged where the format tags them) and dates in the format's own count. Names are short and
+// upper-case, as SPSS portable files and SAS transport files of version 5 need them.
+void writeForeignMixed(const std::filesystem::path& path, SourceKind kind) {
+    const ForeignTraits traits = foreignTraits(kind);
+    const bool sas = kind == SourceKind::sasData || kind == SourceKind::sasDataCompressed ||
+                     kind == SourceKind::sasTransport5 || kind == SourceKind::sasTransport8;
+    SourceWriter file(path, kind);
+    if (sas) {
+        file.setTableName("SURVEY");
+    }
+    readstat_label_set_t* answers = nullptr;
+    if (traits.labelsInFile) {
+        answers = file.addLabelSet(READSTAT_TYPE_DOUBLE, "answers");
+        readstat_label_double_value(answers, 1, "Yes");
+        readstat_label_double_value(answers, 2, "No");
+    }
+    auto* id = file.addVariable("ID", READSTAT_TYPE_DOUBLE, 0, "Respondent", "");
+    auto* amount = file.addVariable("AMOUNT", READSTAT_TYPE_DOUBLE, 0, "Amount paid", "");
+    auto* name = file.addVariable("NAME", READSTAT_TYPE_STRING, 12, "Name", "");
+    // A SAS variable names the catalog format that labels it.
+    auto* answer =
+        file.addVariable("ANSWER", READSTAT_TYPE_DOUBLE, 0, "Agrees", sas ? "YESNO" : "");
+    if (answers != nullptr) {
+        readstat_variable_set_label_set(answer, answers);
+    }
+    auto* day = file.addVariable("DAY", READSTAT_TYPE_DOUBLE, 0, "", traits.dayFormat);
+    readstat_variable_t* stamp = nullptr;
+    if (traits.stampFormat != nullptr) {
+        stamp = file.addVariable("STAMP", READSTAT_TYPE_DOUBLE, 0, "", traits.stampFormat);
+    }
+    file.begin(3);
+    for (int row = 0; row < 3; ++row) {
+        file.beginRow();
+        file.insertDouble(id, row + 1);
+        if (row == 1) {
+            file.insertMissing(amount);
+        } else {
+            file.insertDouble(amount, row == 0 ? 12.5 : -0.25);
+        }
+        file.insertString(name, row == 0 ? "Ada" : row == 1 ? "He said \"hi\"" : "");
+        if (row == 2 && traits.tagsMissing) {
+            file.insertTaggedMissing(answer, stataRelease(kind) != 0 ? 'a' : 'A');
+        } else {
+            file.insertDouble(answer, row == 2 ? 2 : 1);
+        }
+        file.insertDouble(day, traits.day + row * traits.dayLength);
+        if (stamp != nullptr) {
+            file.insertDouble(stamp, traits.stamp);
+        }
+        file.endRow();
+    }
+    file.finish();
+}
+
+// The value labels of the SAS tables, as a format catalog keeps them.
+void writeSasCatalog(const std::filesystem::path& path) {
+    SourceWriter file(path, SourceKind::sasCatalog);
+    auto* yesNo = file.addLabelSet(READSTAT_TYPE_DOUBLE, "YESNO");
+    readstat_label_double_value(yesNo, 1, "Yes");
+    readstat_label_double_value(yesNo, 2, "No");
+    file.begin(0);
+    file.finish();
+}
+
 // The same format 119 table with its strL cells in Stata's own reference layout (variable in 3
 // bytes, observation in 5), as Stata and pandas write it; ReadStat's writer uses 2 and 6.
 void writeStataLayout119(const std::filesystem::path& from, const std::filesystem::path& path) {
@@ -369,6 +468,25 @@ void writeFixtures(const std::filesystem::path& folder) {
     writeNoRows(folder / "no-rows.sav", SourceKind::spssPlain);
     writeNoRows(folder / "no-rows.dta", SourceKind::stata118);
     writeNoRows(folder / "stata-115.dta", SourceKind::stata115);
+    const std::pair<const char*, SourceKind> foreign[] = {
+        {"mixed.por", SourceKind::spssPortable},
+        {"mixed-104.dta", SourceKind::stata104},
+        {"mixed-105.dta", SourceKind::stata105},
+        {"mixed-108.dta", SourceKind::stata108},
+        {"mixed-110.dta", SourceKind::stata110},
+        {"mixed-111.dta", SourceKind::stata111},
+        {"mixed-113.dta", SourceKind::stata113},
+        {"mixed-114.dta", SourceKind::stata114},
+        {"mixed-115.dta", SourceKind::stata115},
+        {"mixed.sas7bdat", SourceKind::sasData},
+        {"mixed-compressed.sas7bdat", SourceKind::sasDataCompressed},
+        {"mixed-v5.xpt", SourceKind::sasTransport5},
+        {"mixed-v8.xpt", SourceKind::sasTransport8},
+    };
+    for (const auto& [name, kind] : foreign) {
+        writeForeignMixed(folder / name, kind);
+    }
+    writeSasCatalog(folder / "mixed.sas7bcat");
     writeManyRows(folder / "many-rows.sav");
     writeLongText(folder / "long-text.dta");
     writeLegacyCodePage(folder / "legacy-1252.dta");

@@ -7,11 +7,15 @@
 namespace lumetra::tools {
 
 void writeLargeFile(const std::filesystem::path& path, SourceKind kind, long rowCount) {
-    const bool stata = kind == SourceKind::stata118 || kind == SourceKind::stata117 ||
-                       kind == SourceKind::stata119;
+    const bool stata = stataRelease(kind) != 0;
+    // SAS keeps value labels in a catalog beside the data, and knows none of SPSS's formats.
+    const bool sas = kind == SourceKind::sasData || kind == SourceKind::sasDataCompressed ||
+                     kind == SourceKind::sasTransport5 || kind == SourceKind::sasTransport8;
     tools::SourceWriter file(path, kind);
-    auto* levels = file.addLabelSet(stata ? READSTAT_TYPE_INT32 : READSTAT_TYPE_DOUBLE, "levels");
-    for (int code = 1; code <= 5; ++code) {
+    auto* levels =
+        sas ? nullptr
+            : file.addLabelSet(stata ? READSTAT_TYPE_INT32 : READSTAT_TYPE_DOUBLE, "levels");
+    for (int code = 1; levels != nullptr && code <= 5; ++code) {
         std::string label = "Level " + std::to_string(code);
         if (stata) {
             readstat_label_int32_value(levels, code, label.c_str());
@@ -30,19 +34,27 @@ void writeLargeFile(const std::filesystem::path& path, SourceKind kind, long row
     std::array<readstat_variable_t*, 5> integers{};
     std::array<readstat_variable_t*, 5> strings{};
     for (std::size_t i = 0; i < doubles.size(); ++i) {
-        doubles[i] =
-            file.addVariable(name('d', i), READSTAT_TYPE_DOUBLE, 0, "", stata ? "%10.0g" : "F10.4");
+        doubles[i] = file.addVariable(name('d', i), READSTAT_TYPE_DOUBLE, 0, "",
+                                      stata ? "%10.0g"
+                                      : sas ? "BEST12"
+                                            : "F10.4");
     }
     for (std::size_t i = 0; i < integers.size(); ++i) {
         // SPSS has no integer storage: its "integers" are doubles holding whole numbers.
-        integers[i] =
-            file.addVariable(name('n', i), stata ? READSTAT_TYPE_INT32 : READSTAT_TYPE_DOUBLE, 0,
-                             "", stata ? "%8.0g" : "F8.0");
-        readstat_variable_set_label_set(integers[i], levels);
+        integers[i] = file.addVariable(name('n', i),
+                                       stata ? READSTAT_TYPE_INT32 : READSTAT_TYPE_DOUBLE, 0, "",
+                                       stata ? "%8.0g"
+                                       : sas ? ""
+                                             : "F8.0");
+        if (levels != nullptr) {
+            readstat_variable_set_label_set(integers[i], levels);
+        }
     }
     for (std::size_t i = 0; i < strings.size(); ++i) {
-        strings[i] =
-            file.addVariable(name('s', i), READSTAT_TYPE_STRING, 10, "", stata ? "%10s" : "A10");
+        strings[i] = file.addVariable(name('s', i), READSTAT_TYPE_STRING, 10, "",
+                                      stata ? "%10s"
+                                      : sas ? "$10"
+                                            : "A10");
     }
 
     std::uint64_t state = 88172645463325252ull;

@@ -9,25 +9,53 @@ namespace lumetra::tools {
 
 namespace {
 
-bool isStata(SourceKind kind) {
-    return kind == SourceKind::stata115 || kind == SourceKind::stata117 ||
-           kind == SourceKind::stata118 || kind == SourceKind::stata119;
+readstat_compress_t compressionOf(SourceKind kind) {
+    switch (kind) {
+    case SourceKind::spssRowCompressed:
+    case SourceKind::sasDataCompressed:
+        return READSTAT_COMPRESS_ROWS;
+    case SourceKind::spssZlib:
+        return READSTAT_COMPRESS_BINARY;
+    default:
+        return READSTAT_COMPRESS_NONE;
+    }
 }
 
-std::uint8_t stataVersion(SourceKind kind) {
+bool isSpssSystemFile(SourceKind kind) {
+    return kind == SourceKind::spssPlain || kind == SourceKind::spssRowCompressed ||
+           kind == SourceKind::spssZlib;
+}
+
+} // namespace
+
+std::uint8_t stataRelease(SourceKind kind) {
     switch (kind) {
+    case SourceKind::stata104:
+        return 104;
+    case SourceKind::stata105:
+        return 105;
+    case SourceKind::stata108:
+        return 108;
+    case SourceKind::stata110:
+        return 110;
+    case SourceKind::stata111:
+        return 111;
+    case SourceKind::stata113:
+        return 113;
+    case SourceKind::stata114:
+        return 114;
     case SourceKind::stata115:
         return 115;
     case SourceKind::stata117:
         return 117;
     case SourceKind::stata118:
         return 118;
-    default:
+    case SourceKind::stata119:
         return 119;
+    default:
+        return 0;
     }
 }
-
-} // namespace
 
 SourceWriter::SourceWriter(const std::filesystem::path& path, SourceKind kind)
     : path(path), kind(kind), writer(readstat_writer_init(), &readstat_writer_free) {
@@ -39,17 +67,16 @@ SourceWriter::SourceWriter(const std::filesystem::path& path, SourceKind kind)
         throw std::runtime_error("Cannot start ReadStat's writer.");
     }
     check(readstat_set_data_writer(writer.get(), &SourceWriter::writeBytes), "set_data_writer");
-    if (isStata(kind)) {
-        check(readstat_writer_set_file_format_version(writer.get(), stataVersion(kind)),
+    if (const std::uint8_t version = stataRelease(kind)) {
+        check(readstat_writer_set_file_format_version(writer.get(), version),
               "set_file_format_version");
-    } else if (kind == SourceKind::spssRowCompressed) {
-        check(readstat_writer_set_compression(writer.get(), READSTAT_COMPRESS_ROWS),
-              "set_compression");
-    } else if (kind == SourceKind::spssZlib) {
-        check(readstat_writer_set_compression(writer.get(), READSTAT_COMPRESS_BINARY),
-              "set_compression");
-    } else {
-        check(readstat_writer_set_compression(writer.get(), READSTAT_COMPRESS_NONE),
+    } else if (kind == SourceKind::sasTransport5 || kind == SourceKind::sasTransport8) {
+        check(readstat_writer_set_file_format_version(writer.get(),
+                                                      kind == SourceKind::sasTransport5 ? 5 : 8),
+              "set_file_format_version");
+    } else if (isSpssSystemFile(kind) || kind == SourceKind::sasData ||
+               kind == SourceKind::sasDataCompressed) {
+        check(readstat_writer_set_compression(writer.get(), compressionOf(kind)),
               "set_compression");
     }
     // A fixed timestamp keeps generated files byte-for-byte reproducible.
@@ -79,11 +106,39 @@ readstat_string_ref_t* SourceWriter::addStringRef(const std::string& text) {
     return readstat_add_string_ref(writer.get(), text.c_str());
 }
 
+void SourceWriter::setTableName(const std::string& name) {
+    check(readstat_writer_set_table_name(writer.get(), name.c_str()), "set_table_name");
+}
+
+void SourceWriter::setFileLabel(const std::string& label) {
+    check(readstat_writer_set_file_label(writer.get(), label.c_str()), "set_file_label");
+}
+
 void SourceWriter::begin(long rowCount) {
-    check(isStata(kind) ? readstat_begin_writing_dta(writer.get(), this, rowCount)
-                        : readstat_begin_writing_sav(writer.get(), this, rowCount),
-          "begin_writing");
-    check(readstat_validate_metadata(writer.get()), "validate_metadata");
+    readstat_error_t began = READSTAT_OK;
+    switch (kind) {
+    case SourceKind::spssPortable:
+        began = readstat_begin_writing_por(writer.get(), this, rowCount);
+        break;
+    case SourceKind::sasData:
+    case SourceKind::sasDataCompressed:
+        began = readstat_begin_writing_sas7bdat(writer.get(), this, rowCount);
+        break;
+    case SourceKind::sasTransport5:
+    case SourceKind::sasTransport8:
+        began = readstat_begin_writing_xport(writer.get(), this, rowCount);
+        break;
+    case SourceKind::sasCatalog:
+        began = readstat_begin_writing_sas7bcat(writer.get(), this);
+        break;
+    default:
+        began = stataRelease(kind) != 0 ? readstat_begin_writing_dta(writer.get(), this, rowCount)
+                                        : readstat_begin_writing_sav(writer.get(), this, rowCount);
+    }
+    check(began, "begin_writing");
+    if (kind != SourceKind::sasCatalog) {
+        check(readstat_validate_metadata(writer.get()), "validate_metadata");
+    }
 }
 
 void SourceWriter::beginRow() {

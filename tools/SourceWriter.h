@@ -13,13 +13,29 @@ enum class SourceKind {
     spssPlain,         // "$FL2", uncompressed
     spssRowCompressed, // "$FL2", bytecode-compressed rows
     spssZlib,          // "$FL3" (.zsav)
-    stata115,          // an older Stata format that Lumetra does not read
+    spssPortable,      // ".por": text lines of a portable character set
+    stata104,
+    stata105,
+    stata108,
+    stata110,
+    stata111,
+    stata113,
+    stata114,
+    stata115,
     stata117,
     stata118,
     stata119,
+    sasData,           // ".sas7bdat", uncompressed
+    sasDataCompressed, // ".sas7bdat", rows run-length compressed
+    sasTransport5,     // ".xpt" of version 5
+    sasTransport8,     // ".xpt" of version 8
+    sasCatalog,        // ".sas7bcat": value labels only, no rows
 };
 
-// A thin RAII layer over ReadStat's writer that writes one SPSS or Stata file.
+// The Stata release a kind writes; 0 for the other formats.
+std::uint8_t stataRelease(SourceKind kind);
+
+// A thin RAII layer over ReadStat's writer that writes one SPSS, Stata or SAS file.
 // Every ReadStat failure becomes an exception naming the file, so a broken fixture stops the
 // build instead of producing a silently wrong file.
 class SourceWriter {
@@ -35,6 +51,11 @@ public:
                                      const std::string& format = {});
     readstat_string_ref_t* addStringRef(const std::string& text);
 
+    // The data set's name inside a SAS file (".xpt" and ".sas7bdat" keep one).
+    void setTableName(const std::string& name);
+    void setFileLabel(const std::string& label);
+
+    // A catalog is begun without rows.
     void begin(long rowCount);
     void beginRow();
     void insertDouble(readstat_variable_t* variable, double value);

@@ -79,6 +79,13 @@ Variable decodeVariable(simdjson::dom::element element) {
     variable.label = decodeString(object, "label");
     variable.kind = decodeString(object, "kind");
     variable.format = decodeString(object, "format");
+    std::string_view family;
+    if (object["formatFamily"].get_string().get(family) == simdjson::SUCCESS) {
+        if (family != "sas") {
+            throw JsonDecodingError("Cannot decode a variable: its format family is unknown.");
+        }
+        variable.formatFamily = FormatFamily::sas;
+    }
     auto labels = take<simdjson::dom::object>(object["labels"].get_object(), "a variable");
     for (auto field : labels) {
         variable.labels[std::string(field.key)] =
@@ -211,6 +218,9 @@ void appendVariableJson(std::string& out, const Variable& variable, InfiniteBoun
     appendJsonString(out, variable.kind);
     out += ",\"format\":";
     appendJsonString(out, variable.format);
+    if (variable.formatFamily == FormatFamily::sas) {
+        out += ",\"formatFamily\":\"sas\""; // said only where it matters
+    }
     out += ",\"labels\":";
     appendValueLabelsJson(out, variable.labels);
     out += ",\"ranges\":[";

@@ -9,7 +9,7 @@ ColumnPresenter::ColumnPresenter(const Variable& variable, Presentation presenta
         labels = &variable.labels;
     }
     if (presentation.isoDates && variable.isNumeric()) {
-        date = dateDisplayOf(variable.format);
+        date = dateDisplayOf(variable.format, variable.formatFamily);
     }
 }
 

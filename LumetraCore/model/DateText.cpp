@@ -305,11 +305,97 @@ DateDisplay stataDisplay(std::string_view format) {
     }
 }
 
+// The decimals after the point of a format's width ("DATETIME23.2" → 2), at most 6.
+int formatDecimals(std::string_view format) {
+    const std::size_t point = format.rfind('.');
+    int decimals = 0;
+    if (point == std::string_view::npos) {
+        return 0;
+    }
+    for (char c : format.substr(point + 1)) {
+        if (c < '0' || c > '9' || decimals > 6) {
+            break;
+        }
+        decimals = decimals * 10 + (c - '0');
+    }
+    return std::min(decimals, 6);
+}
+
+DateDisplay sasDisplay(std::string_view format) {
+    const std::string name = sasFormatName(format);
+    static constexpr std::string_view days[] = {
+        "DATE",    "DDMMYY",   "DDMMYYB", "DDMMYYC", "DDMMYYD",  "DDMMYYN",  "DDMMYYP",  "DDMMYYS",
+        "MMDDYY",  "MMDDYYB",  "MMDDYYC", "MMDDYYD", "MMDDYYN",  "MMDDYYP",  "MMDDYYS",  "YYMMDD",
+        "YYMMDDB", "YYMMDDC",  "YYMMDDD", "YYMMDDN", "YYMMDDP",  "YYMMDDS",  "MMYY",     "MMYYC",
+        "MMYYD",   "MMYYN",    "MMYYP",   "MMYYS",   "YYMM",     "YYMMC",    "YYMMD",    "YYMMN",
+        "YYMMP",   "YYMMS",    "MONYY",   "YYMON",   "YYQ",      "YYQC",     "YYQD",     "YYQN",
+        "YYQP",    "YYQS",     "YYQR",    "YEAR",    "WEEKDATE", "WEEKDATX", "WORDDATE", "WORDDATX",
+        "JULIAN",  "NENGO",    "MINGUO",  "E8601DA", "B8601DA",  "IS8601DA", "EURDFDD",  "EURDFDE",
+        "EURDFMY", "EURDFWKX", "NLDATE",  "NLDATEL", "NLDATEM",  "NLDATES",  "NLDATEW",  "DATEJUL",
+    };
+    static constexpr std::string_view seconds[] = {
+        "DATETIME", "DATEAMPM", "DTDATE",  "DTMONYY",  "DTWKDATX", "DTYEAR",  "DTYYQC",
+        "E8601DT",  "B8601DT",  "E8601DZ", "B8601DZ",  "E8601DN",  "B8601DN", "IS8601DT",
+        "IS8601DZ", "MDYAMPM",  "NLDATM",  "NLDATMAP", "EURDFDT",
+    };
+    static constexpr std::string_view clock[] = {
+        "TIME",    "TIMEAMPM", "TOD",     "HHMM",    "HOUR",     "MMSS",
+        "E8601TM", "B8601TM",  "E8601TZ", "B8601TZ", "IS8601TM", "NLTIME",
+    };
+    const auto among = [&name](const auto& names) {
+        return std::find(std::begin(names), std::end(names), name) != std::end(names);
+    };
+    if (among(days)) {
+        return {Kind::sasDate, 0};
+    }
+    if (among(seconds)) {
+        return {Kind::sasDateTime, formatDecimals(format)};
+    }
+    if (among(clock)) {
+        return {Kind::sasTime, formatDecimals(format)};
+    }
+    return {};
+}
+
+// Seconds since 1960 (a date and time) or since midnight (a time of day or a duration), cut to
+// the shown decimals.
+bool appendSasSeconds(std::string& out, double value, DateDisplay display) {
+    constexpr double first = static_cast<double>((firstDay - stataEpochDay) * secondsPerDay);
+    constexpr double end = static_cast<double>((lastDay + 1 - stataEpochDay) * secondsPerDay);
+    const bool isTime = display.kind == Kind::sasTime;
+    if (!(isTime ? value >= 0 && value < 1e12 : value >= first && value < end)) {
+        return false;
+    }
+    const std::int64_t scale = powerOfTen(display.decimals);
+    // A nudge far below the last shown decimal, as for SPSS's seconds, keeps 1.3 from showing
+    // as 1.2 after its double falls a hair short.
+    long double scaled = static_cast<long double>(value) * static_cast<long double>(scale);
+    scaled += std::fabs(scaled) * 0x1p-50L;
+    const auto units = static_cast<std::int64_t>(std::floor(scaled));
+    const std::int64_t wholeSeconds = units >= 0 ? units / scale : -((-units - 1) / scale) - 1;
+    const std::int64_t fraction = units - wholeSeconds * scale;
+    if (isTime) {
+        appendClock(out, wholeSeconds, fraction, display.decimals);
+        return true;
+    }
+    const std::int64_t day =
+        stataEpochDay + (wholeSeconds >= 0 ? wholeSeconds / secondsPerDay
+                                           : -((-wholeSeconds - 1) / secondsPerDay) - 1);
+    appendCivilDate(out, civilDate(day));
+    out += ' ';
+    appendClock(out, wholeSeconds - (day - stataEpochDay) * secondsPerDay, fraction,
+                display.decimals);
+    return true;
+}
+
 } // namespace
 
-DateDisplay dateDisplayOf(std::string_view format) {
+DateDisplay dateDisplayOf(std::string_view format, FormatFamily family) {
     if (format.empty()) {
         return {};
+    }
+    if (family == FormatFamily::sas) {
+        return sasDisplay(format);
     }
     return format.front() == '%' ? stataDisplay(format) : spssDisplay(format);
 }
@@ -321,7 +407,12 @@ bool appendDateText(double value, DateDisplay display, std::string& out) {
     case Kind::none:
         return false;
     case Kind::stataDay:
+    case Kind::sasDate: // the same days since 1960
         appended = appendStataDay(out, value);
+        break;
+    case Kind::sasDateTime:
+    case Kind::sasTime:
+        appended = appendSasSeconds(out, value, display);
         break;
     case Kind::stataClock:
     case Kind::stataLeapClock:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LumetraCore/model/FormatFamily.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,7 +10,7 @@ namespace lumetra {
 
 // How a number with a date or time display format reads as a date. SPSS keeps dates as seconds
 // since 14 October 1582; Stata counts days, milliseconds, weeks, months, quarters or half-years
-// since 1960.
+// since 1960; SAS counts days or seconds since 1960.
 struct DateDisplay {
     enum class Kind {
         none, // not a date format: the number stays a number
@@ -27,9 +29,12 @@ struct DateDisplay {
         stataQuarter,
         stataHalf,
         stataYear,
+        sasDate,     // days since 1960-01-01
+        sasDateTime, // seconds since 1960-01-01 00:00
+        sasTime,     // seconds since midnight
     };
     Kind kind = Kind::none;
-    // Decimals of the seconds, from an SPSS format such as DATETIME23.2.
+    // Decimals of the seconds, from an SPSS or SAS format such as DATETIME23.2.
     int decimals = 0;
 
     bool isDate() const { return kind != Kind::none; }
@@ -37,10 +42,11 @@ struct DateDisplay {
     friend bool operator==(const DateDisplay&, const DateDisplay&) = default;
 };
 
-// The date reading of a variable's display format ("DATE11", "%tdCCYY-NN-DD", "%tc", "%d"…);
-// Kind::none for every other format, business calendars (%tb) and SPSS's WKDAY and MONTH,
-// which are plain numbers.
-DateDisplay dateDisplayOf(std::string_view format);
+// The date reading of a variable's display format ("DATE11", "%tdCCYY-NN-DD", "%tc", "%d", and
+// for SAS "DATE9.", "DATETIME20.", "TIME8."…); Kind::none for every other format, business
+// calendars (%tb) and formats that show a part of a date as a plain number (SPSS's WKDAY and
+// MONTH, SAS's DAY, WEEKDAY or QTR).
+DateDisplay dateDisplayOf(std::string_view format, FormatFamily family = FormatFamily::spssOrStata);
 
 // Appends the ISO 8601 text of value ("2024-03-15", "2024-03-15 13:45:00", "2024q1",
 // "2024m3", "2024w11", "13:45:00") and returns true; returns false, appending nothing, when

@@ -19,6 +19,9 @@ struct ReaderProcessOptions {
     // "double free or corruption" when a hostile file makes the parser abort) goes to ours only
     // when asked, for diagnosing; the user is told the sentence either way.
     bool showDiagnostics = false;
+    // The SAS format catalog (.sas7bcat) to take a SAS table's value labels from; empty for the
+    // one beside the file, if any.
+    std::filesystem::path catalog = {};
 };
 
 } // namespace lumetra

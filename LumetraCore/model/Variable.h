@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumetraCore/model/Cell.h"
+#include "LumetraCore/model/FormatFamily.h"
 
 #include <map>
 #include <string>
@@ -27,6 +28,7 @@ struct Variable {
     std::string format;
     ValueLabels labels;
     std::vector<MissingRange> ranges;
+    FormatFamily formatFamily = FormatFamily::spssOrStata;
 
     // Every kind but "String" is numeric, "Unknown" included.
     bool isNumeric() const { return kind != "String"; }

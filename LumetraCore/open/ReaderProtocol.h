@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace lumetra {
 
@@ -12,7 +13,7 @@ namespace lumetra {
 // nothing else of each other.
 //
 // The reader is started as
-//   lumetra-reader spss|stata SOURCE_NAME PARENT_PID [ENCODING]
+//   lumetra-reader spss|por|stata|sas7bdat|xpt|sas7bcat SOURCE_NAME PARENT_PID [ENCODING]
 // with the file on descriptor 3 (read-only), the table's spool on 4 (already unlinked) and the
 // report pipe on 5; it dies with the process that started it, PARENT_PID. It writes the rows into
 // the spool (SpoolRecord layout) and reports the rest in frames of
@@ -53,18 +54,35 @@ template <typename T> T readLittleEndian(std::string_view bytes) {
 
 } // namespace readerProtocol
 
-enum class SourceFormat { spss, stata };
+enum class SourceFormat {
+    spss,         // SPSS system file (.sav, .zsav)
+    spssPortable, // SPSS portable file (.por)
+    stata,        // Stata .dta of any release the parser reads (104–119)
+    sasData,      // SAS data set (.sas7bdat)
+    sasTransport, // SAS transport file (.xpt), version 5 or 8
+    sasCatalog,   // SAS format catalog (.sas7bcat): value-label sets, no variables or rows
+};
 
-// The reader's first argument for a format, and back.
+// The reader's first argument for each format.
+inline constexpr std::pair<SourceFormat, std::string_view> formatArguments[] = {
+    {SourceFormat::spss, "spss"},        {SourceFormat::spssPortable, "por"},
+    {SourceFormat::stata, "stata"},      {SourceFormat::sasData, "sas7bdat"},
+    {SourceFormat::sasTransport, "xpt"}, {SourceFormat::sasCatalog, "sas7bcat"},
+};
+
 inline std::string_view formatArgument(SourceFormat format) {
-    return format == SourceFormat::spss ? "spss" : "stata";
+    for (const auto& [known, argument] : formatArguments) {
+        if (known == format) {
+            return argument;
+        }
+    }
+    return {};
 }
 inline std::optional<SourceFormat> formatFromArgument(std::string_view argument) {
-    if (argument == "spss") {
-        return SourceFormat::spss;
-    }
-    if (argument == "stata") {
-        return SourceFormat::stata;
+    for (const auto& [format, known] : formatArguments) {
+        if (known == argument) {
+            return format;
+        }
     }
     return std::nullopt;
 }

@@ -7,7 +7,7 @@ namespace lumetra {
 std::shared_ptr<const DataTable> tableFromReport(std::string source, ReaderReport report,
                                                  RowSpool spool,
                                                  std::optional<FileIdentity> sourceFile,
-                                                 std::string encoding) {
+                                                 std::string encoding, LabelCatalog catalog) {
     if (report.dictionary.variables.size() != report.dictionary.sets.size() || !report.rowCount ||
         *report.rowCount != report.recordEnds.size()) {
         throw orvo::OrvoError("The reader's report is incomplete.");
@@ -15,7 +15,7 @@ std::shared_ptr<const DataTable> tableFromReport(std::string source, ReaderRepor
     spool.adoptRecordEnds(std::move(report.recordEnds));
     return std::make_shared<const DataTable>(
         std::move(source), std::move(report.dictionary), std::move(spool), sourceFile,
-        TextDecoding{std::move(encoding), report.replacedBytes});
+        TextDecoding{std::move(encoding), report.replacedBytes}, std::move(catalog));
 }
 
 } // namespace lumetra

@@ -14,6 +14,7 @@ namespace lumetra {
 std::shared_ptr<const DataTable> tableFromReport(std::string source, ReaderReport report,
                                                  RowSpool spool,
                                                  std::optional<FileIdentity> sourceFile = {},
-                                                 std::string encoding = {});
+                                                 std::string encoding = {},
+                                                 LabelCatalog catalog = {});
 
 } // namespace lumetra

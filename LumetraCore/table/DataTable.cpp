@@ -6,9 +6,10 @@
 namespace lumetra {
 
 DataTable::DataTable(std::string source, TableDictionary dictionary, RowSpool rows,
-                     std::optional<FileIdentity> sourceFile, TextDecoding decoding)
+                     std::optional<FileIdentity> sourceFile, TextDecoding decoding,
+                     LabelCatalog catalog)
     : dictionary(std::move(dictionary)), rows(std::move(rows)), sourceName(std::move(source)),
-      sourceIdentity(sourceFile), decoding(std::move(decoding)) {
+      sourceIdentity(sourceFile), decoding(std::move(decoding)), catalog(std::move(catalog)) {
     if (this->dictionary.sets.size() != this->dictionary.variables.size()) {
         throw orvo::OrvoError("Every variable needs its value-label set name.");
     }

@@ -3,6 +3,7 @@
 #include "LumetraCore/model/Cell.h"
 #include "LumetraCore/model/FileIdentity.h"
 #include "LumetraCore/model/Frequencies.h"
+#include "LumetraCore/model/LabelCatalog.h"
 #include "LumetraCore/model/Progress.h"
 #include "LumetraCore/model/ReaderProcessOptions.h"
 #include "LumetraCore/model/Summary.h"
@@ -30,14 +31,17 @@ struct VariableStatistics {
     friend bool operator==(const VariableStatistics&, const VariableStatistics&) = default;
 };
 
-// One opened SPSS or Stata file: its dictionary, its value-label sets and its rows, which live
+// One opened SPSS, Stata or SAS file: its dictionary, its value-label sets and its rows, which live
 // in an unlinked spool file for exactly as long as the table does.
 //
 // A table is complete when it is made and never changes afterwards, so it is shared as
 // std::shared_ptr<const DataTable> and read from any number of threads without locks.
 class DataTable {
 public:
-    // Reads the whole file (.sav, .zsav, or .dta of format 117–119). Throws SystemError when the
+    // Reads the whole file (.sav, .zsav, .por, .dta of release 104–119, .sas7bdat or .xpt; the
+    // format is told by the first bytes). A SAS table takes its value labels from reader.catalog,
+    // else from a catalog beside the file ("name.sas7bcat", else "formats.sas7bcat"); a catalog
+    // that cannot be used is told in labelCatalog().warning. Throws SystemError when the
     // file cannot be opened or read, OperationCancelled once `stop` is requested, and OrvoError
     // for every other failure; a failed or cancelled open leaves nothing behind.
     //
@@ -54,7 +58,8 @@ public:
     // A table of these rows. Each variable gets the value labels of its set (whatever labels it
     // came with), so the two can never disagree. sourceFile is the file it was read from, if any.
     DataTable(std::string source, TableDictionary dictionary, RowSpool rows,
-              std::optional<FileIdentity> sourceFile = std::nullopt, TextDecoding decoding = {});
+              std::optional<FileIdentity> sourceFile = std::nullopt, TextDecoding decoding = {},
+              LabelCatalog catalog = {});
 
     const std::vector<Variable>& variables() const { return dictionary.variables; }
     // The value-label set name of each variable, "" for none.
@@ -66,6 +71,8 @@ public:
     const std::optional<FileIdentity>& sourceFile() const { return sourceIdentity; }
     // The encoding its texts were read in, and how many bytes were no text in it.
     const TextDecoding& textDecoding() const { return decoding; }
+    // The format catalog the value labels came from, for a SAS table.
+    const LabelCatalog& labelCatalog() const { return catalog; }
 
     std::int64_t rowCount() const { return rows.rowCount(); }
     const RowSpool& spool() const { return rows; }
@@ -99,6 +106,7 @@ private:
     std::string sourceName;
     std::optional<FileIdentity> sourceIdentity;
     TextDecoding decoding;
+    LabelCatalog catalog;
 };
 
 } // namespace lumetra

@@ -158,7 +158,7 @@ void VariableDetail::display(std::shared_ptr<const DataTable> table, std::size_t
     if (numeric) {
         const QLocale locale;
         const DateDisplay dates =
-            presentation.isoDates ? dateDisplayOf(variable.format) : DateDisplay{};
+            presentation.isoDates ? dateDisplayOf(variable.format, variable.formatFamily) : DateDisplay{};
         for (std::size_t i = 0; i < statisticValues.size(); ++i) {
             statisticValues[i]->setText(statisticText(summary, static_cast<int>(i), locale, dates));
         }

@@ -156,9 +156,9 @@ TEST(Window, FailuresReachTheAlertAndKeepWhatWasShown) {
     lumetra::testing::writeFile(folder / "notes.sav", "not a data file");
     ASSERT_TRUE(window.open(folder / "notes.sav"));
     ASSERT_EQ(window.alerts.size(), 3);
-    EXPECT_EQ(
-        window.alerts.back(),
-        "Cannot read \u201Cnotes.sav\u201D: Expected an SPSS SAV or Stata 117\u2013119 DTA file.");
+    EXPECT_EQ(window.alerts.back(),
+              "Cannot read \u201Cnotes.sav\u201D: Expected an SPSS (.sav, .zsav, .por), Stata "
+              "(.dta) or SAS (.sas7bdat, .xpt) data file.");
     EXPECT_EQ(window->state().table, table);
     EXPECT_EQ(window->state().generation, generation);
     EXPECT_EQ(window->state().page, 1);
@@ -225,9 +225,9 @@ TEST(Window, CancelledPanelsAndFailingExportsAndBatches) {
     window->batchExport(TableFormat::csv);
     ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
     ASSERT_EQ(window.alerts.size(), 2);
-    EXPECT_EQ(
-        window.alerts.back(),
-        "Cannot read \u201Cbroken.sav\u201D: Expected an SPSS SAV or Stata 117\u2013119 DTA file.");
+    EXPECT_EQ(window.alerts.back(),
+              "Cannot read \u201Cbroken.sav\u201D: Expected an SPSS (.sav, .zsav, .por), Stata "
+              "(.dta) or SAS (.sas7bdat, .xpt) data file.");
     EXPECT_TRUE(std::filesystem::is_empty(folder / "batch"));
 }
 

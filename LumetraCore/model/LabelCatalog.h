@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace lumetra {
+
+// Where a SAS table's value labels came from: SAS keeps them in a format catalog beside the
+// data, not in the data set.
+struct LabelCatalog {
+    // The file name of the catalog whose labels the table uses; empty when it uses none.
+    std::string fileName;
+    // Why a catalog could not be used, as a whole sentence naming it; empty when none failed.
+    std::string warning;
+
+    friend bool operator==(const LabelCatalog&, const LabelCatalog&) = default;
+};
+
+} // namespace lumetra
