@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
-        "Look into SPSS (.sav, .zsav) and Stata (.dta) data files and convert them.");
+        "Look into SPSS (.sav, .zsav, .por), Stata (.dta) and SAS (.sas7bdat, .xpt) data files "
+        "and convert them.");
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption sample("sample", "Open the sample data set \"Field survey.sav\".");

@@ -249,5 +249,53 @@ TEST(SasCatalog, ACatalogThatCannotBeReadNeverRefusesTheData) {
     }
 }
 
+TEST(ForeignFormatsCommandLine, EveryCommandReadsTheNewFormats) {
+    testing::ScratchDirectory folder;
+    struct Case {
+        std::string arguments;
+        std::string expectedOutput; // a part of standard output
+    };
+    const Case cases[] = {
+        {"describe " + testing::quotedFixture("mixed.por"), "DAY                  Float64  DATE11"},
+        {"describe " + testing::quotedFixture("mixed.sas7bdat"),
+         "Value labels (from the catalog \u201Cmixed.sas7bcat\u201D)"},
+        {"describe --json " + testing::quotedFixture("mixed.sas7bdat"),
+         "\"labelCatalog\":\"mixed.sas7bcat\""},
+        {"describe --catalog " + testing::quotedFixture("mixed.sas7bcat") + " " +
+             testing::quotedFixture("mixed-v5.xpt"),
+         "ANSWER (YESNO):"},
+        {"stats " + testing::quotedFixture("mixed-v8.xpt") + " AMOUNT", "AMOUNT    2  6.125"},
+        {"head --labels --dates iso " + testing::quotedFixture("mixed-115.dta"),
+         "3   -0.25                    .a  2024-03-17  2024-03-15 13:45:30"},
+        {"freq " + testing::quotedFixture("mixed.sas7bdat") + " ANSWER",
+         "Missing     .A             1     33.3"},
+        {"convert --labels --dates iso " + testing::quotedFixture("mixed.por") + " -o - --to csv",
+         "3,-0.25,,No,2024-03-17,2024-03-15 13:45:30"},
+        {"convert --to json " + testing::quotedFixture("mixed-104.dta") + " " +
+             testing::quotedFixture("mixed-compressed.sas7bdat") + " --into " +
+             testing::shellQuoted(folder.path().string()),
+         "Exported 2 files as JSON."},
+    };
+    for (const Case& test : cases) {
+        const auto result = testing::runCommand(testing::cliCommand(test.arguments));
+        EXPECT_EQ(result.status, 0) << test.arguments << "\n" << result.standardError;
+        EXPECT_NE(result.standardOutput.find(test.expectedOutput), std::string::npos)
+            << test.arguments << "\n"
+            << result.standardOutput;
+    }
+}
+
+TEST(ForeignFormatsCommandLine, ACatalogThatCannotBeReadIsAWarning) {
+    testing::ScratchDirectory folder;
+    testing::writeFile(folder / "bad.sas7bcat", "nothing");
+    const auto result = testing::runCommand(testing::cliCommand(
+        "head --catalog " + testing::shellQuoted((folder / "bad.sas7bcat").string()) + " " +
+        testing::quotedFixture("mixed-v5.xpt")));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.standardError,
+              "Warning: Cannot read \u201Cbad.sas7bcat\u201D: it is no SAS format catalog. The "
+              "table is shown without its value labels.\n");
+}
+
 } // namespace
 } // namespace lumetra

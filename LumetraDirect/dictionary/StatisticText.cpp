@@ -75,6 +75,7 @@ QString durationText(double spread, DateDisplay dates, const QLocale& locale) {
     using Kind = DateDisplay::Kind;
     switch (dates.kind) {
     case Kind::stataDay:
+    case Kind::sasDate:
         return tr("%1 days").arg(shortNumber(spread, locale));
     case Kind::stataClock:
     case Kind::stataLeapClock:
@@ -92,7 +93,7 @@ QString durationText(double spread, DateDisplay dates, const QLocale& locale) {
     case Kind::none:
         return localNumber(spread, locale);
     default:
-        // Every SPSS date and time counts seconds.
+        // Every SPSS date and time counts seconds, as SAS's date-times and times do.
         return secondsText(spread, locale);
     }
 }

@@ -86,6 +86,11 @@ VariableDetail::VariableDetail(QWidget* parent) : QWidget(parent) {
     labelsLine->addWidget(noLabels, 1);
     labelsLine->addWidget(labelsArea, 1);
     labelsLine->addWidget(moreLabels);
+    labelSource = secondaryLabel(this);
+    labelSource->setFont(scaledFont(font(), captionScale));
+    labelSource->setTextFormat(Qt::PlainText);
+    labelSource->hide();
+    labelsLine->addWidget(labelSource);
     layout->addLayout(labelsLine);
 
     divider = horizontalDivider(this);
@@ -152,13 +157,23 @@ void VariableDetail::display(std::shared_ptr<const DataTable> table, std::size_t
                                 .arg(QLocale().toString(static_cast<qulonglong>(more))));
     }
 
+    const std::string& catalog = shownTable->labelCatalog().fileName;
+    const bool labelsFromCatalog = !catalog.empty() && !variable.labels.empty();
+    labelSource->setVisible(labelsFromCatalog);
+    if (labelsFromCatalog) {
+        labelSource->setText(
+            QCoreApplication::translate("Lumetra", "from the catalog \u201C%1\u201D")
+                .arg(QString::fromStdString(catalog)));
+    }
+
     const bool numeric = variable.isNumeric();
     divider->setVisible(numeric);
     statistics->setVisible(numeric);
     if (numeric) {
         const QLocale locale;
-        const DateDisplay dates =
-            presentation.isoDates ? dateDisplayOf(variable.format, variable.formatFamily) : DateDisplay{};
+        const DateDisplay dates = presentation.isoDates
+                                      ? dateDisplayOf(variable.format, variable.formatFamily)
+                                      : DateDisplay{};
         for (std::size_t i = 0; i < statisticValues.size(); ++i) {
             statisticValues[i]->setText(statisticText(summary, static_cast<int>(i), locale, dates));
         }

@@ -53,6 +53,7 @@ private:
     QLabel* labels;
     QLabel* noLabels;
     QToolButton* moreLabels;
+    QLabel* labelSource; // the SAS format catalog the labels came from
     QFrame* divider;
     QWidget* statistics;
     std::array<QLabel*, 6> statisticValues{};

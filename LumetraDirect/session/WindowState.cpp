@@ -76,6 +76,15 @@ QString sizeText(const DataTable& table) {
                                             "\u25B8 Reopen with Encoding\u2026)")
                     .arg(QString::number(decoding.replacedBytes));
     }
+    const LabelCatalog& catalog = table.labelCatalog();
+    if (!catalog.fileName.empty()) {
+        text += QCoreApplication::translate("Lumetra", " \u00B7 value labels from \u201C%1\u201D")
+                    .arg(QString::fromStdString(catalog.fileName));
+    } else if (!catalog.warning.empty()) {
+        text += QCoreApplication::translate("Lumetra",
+                                            " \u00B7 the format catalog could not be used (its "
+                                            "value labels are missing)");
+    }
     return text;
 }
 

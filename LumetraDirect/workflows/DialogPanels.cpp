@@ -19,8 +19,15 @@ public:
     QStringList openFiles(QWidget* parent, bool multiple) override {
         QFileDialog dialog(parent);
         dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-        dialog.setNameFilter(
-            QCoreApplication::translate("Lumetra", "SPSS and Stata data (*.sav *.zsav *.dta)"));
+        // The format is told by a file's first bytes, so any file may be tried.
+        dialog.setNameFilters({
+            QCoreApplication::translate(
+                "Lumetra", "Statistical data files (*.sav *.zsav *.por *.dta *.sas7bdat *.xpt)"),
+            QCoreApplication::translate("Lumetra", "SPSS data files (*.sav *.zsav *.por)"),
+            QCoreApplication::translate("Lumetra", "Stata data files (*.dta)"),
+            QCoreApplication::translate("Lumetra", "SAS data files (*.sas7bdat *.xpt)"),
+            QCoreApplication::translate("Lumetra", "All files (*)"),
+        });
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
     }
 

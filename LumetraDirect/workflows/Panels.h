@@ -17,7 +17,7 @@ namespace lumetra::app {
 class Panels {
 public:
     virtual ~Panels() = default;
-    // SPSS (.sav, .zsav) and Stata (.dta) files; one, or several when `multiple`.
+    // SPSS, Stata and SAS data files; one, or several when `multiple`.
     virtual QStringList openFiles(QWidget* parent, bool multiple) = 0;
     // Where to save an export, suggesting "name.ext".
     virtual std::optional<QString> saveFile(QWidget* parent, const QString& suggestedName,
