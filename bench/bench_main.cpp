@@ -42,9 +42,12 @@ bench::Figures bareParse(const std::filesystem::path& file) {
     readstat_set_variable_handler(parser.get(), ignoreVariable);
     readstat_set_value_label_handler(parser.get(), ignoreValueLabel);
     readstat_set_value_handler(parser.get(), ignoreValue);
-    readstat_error_t result = file.extension() == ".dta"
-                                  ? readstat_parse_dta(parser.get(), file.c_str(), nullptr)
-                                  : readstat_parse_sav(parser.get(), file.c_str(), nullptr);
+    const auto extension = file.extension();
+    readstat_error_t result =
+        extension == ".dta"        ? readstat_parse_dta(parser.get(), file.c_str(), nullptr)
+        : extension == ".sas7bdat" ? readstat_parse_sas7bdat(parser.get(), file.c_str(), nullptr)
+        : extension == ".xpt"      ? readstat_parse_xport(parser.get(), file.c_str(), nullptr)
+                                   : readstat_parse_sav(parser.get(), file.c_str(), nullptr);
     if (result != READSTAT_OK) {
         throw std::runtime_error(readstat_error_message(result));
     }
@@ -110,14 +113,16 @@ int main(int argc, char** argv) {
         };
         const Source sources[] = {{"bench.sav", tools::SourceKind::spssPlain},
                                   {"bench.zsav", tools::SourceKind::spssZlib},
-                                  {"bench.dta", tools::SourceKind::stata118}};
+                                  {"bench.dta", tools::SourceKind::stata118},
+                                  {"bench.sas7bdat", tools::SourceKind::sasData},
+                                  {"bench.xpt", tools::SourceKind::sasTransport5}};
         struct Figures {
             std::string name;
             double floor, csv, summary, cli, cliMemory, xlsx, xlsxMemory;
             double labelledSummary, labelledStatistics, findNothing;
         };
         std::vector<Figures> exports;
-        fmt::print("{:<11} {:>9} {:>8} {:>8} {:>6} {:>10} {:>10} {:>12}\n", "file", "rows", "floor",
+        fmt::print("{:<14} {:>9} {:>8} {:>8} {:>6} {:>10} {:>10} {:>12}\n", "file", "rows", "floor",
                    "open", "ratio", "floor mem", "open mem", "row(i) µs");
         for (const Source& source : sources) {
             auto path = folder / fmt::format("{}-{}", rowCount, source.name);
@@ -129,7 +134,7 @@ int main(int argc, char** argv) {
             }
             auto floor = bench::fastestOf(repeats, [&] { return bareParse(path); });
             auto open = bench::fastestOf(repeats, [&] { return openTable(path); });
-            fmt::print("{:<11} {:>9} {:>7.2f}s {:>7.2f}s {:>5.2f}× {:>6.1f} MiB {:>6.1f} MiB "
+            fmt::print("{:<14} {:>9} {:>7.2f}s {:>7.2f}s {:>5.2f}× {:>6.1f} MiB {:>6.1f} MiB "
                        "{:>5.1f} / {:.1f}\n",
                        source.name, static_cast<long>(open.figures[1]), floor.figures[0],
                        open.figures[0], open.figures[0] / floor.figures[0], floor.peakMemoryMiB,
@@ -186,25 +191,25 @@ int main(int argc, char** argv) {
                 std::filesystem::remove(path);
             }
         }
-        fmt::print("\n{:<11} {:>8} {:>8} {:>6} {:>8} {:>6} {:>9} {:>6} {:>9}\n", "file", "floor",
+        fmt::print("\n{:<14} {:>8} {:>8} {:>6} {:>8} {:>6} {:>9} {:>6} {:>9}\n", "file", "floor",
                    "csv", "ratio", "summary", "ratio", "cli conv", "ratio", "cli mem");
         for (const Figures& figures : exports) {
-            fmt::print("{:<11} {:>7.2f}s {:>7.2f}s {:>5.2f}× {:>7.2f}s {:>5.2f}× {:>8.2f}s "
+            fmt::print("{:<14} {:>7.2f}s {:>7.2f}s {:>5.2f}× {:>7.2f}s {:>5.2f}× {:>8.2f}s "
                        "{:>5.2f}× {:>5.1f} MiB\n",
                        figures.name, figures.floor, figures.csv, figures.csv / figures.floor,
                        figures.summary, figures.summary / figures.floor, figures.cli,
                        figures.cli / figures.floor, figures.cliMemory);
         }
-        fmt::print("\n{:<11} {:>8} {:>8} {:>10} {:>10}\n", "file", "csv", "xlsx", "xlsx/csv",
+        fmt::print("\n{:<14} {:>8} {:>8} {:>10} {:>10}\n", "file", "csv", "xlsx", "xlsx/csv",
                    "xlsx mem");
         for (const Figures& figures : exports) {
-            fmt::print("{:<11} {:>7.2f}s {:>7.2f}s {:>9.2f}× {:>6.1f} MiB\n", figures.name,
+            fmt::print("{:<14} {:>7.2f}s {:>7.2f}s {:>9.2f}× {:>6.1f} MiB\n", figures.name,
                        figures.csv, figures.xlsx, figures.xlsx / figures.csv, figures.xlsxMemory);
         }
-        fmt::print("\n{:<11} {:>9} {:>12} {:>6} {:>12} {:>6}\n", "file", "stats n0",
+        fmt::print("\n{:<14} {:>9} {:>12} {:>6} {:>12} {:>6}\n", "file", "stats n0",
                    "+ frequencies", "ratio", "find nothing", "ratio");
         for (const Figures& figures : exports) {
-            fmt::print("{:<11} {:>8.3f}s {:>11.3f}s {:>5.2f}× {:>11.3f}s {:>5.2f}×\n", figures.name,
+            fmt::print("{:<14} {:>8.3f}s {:>11.3f}s {:>5.2f}× {:>11.3f}s {:>5.2f}×\n", figures.name,
                        figures.labelledSummary, figures.labelledStatistics,
                        figures.labelledStatistics / figures.labelledSummary, figures.findNothing,
                        figures.findNothing / figures.labelledSummary);

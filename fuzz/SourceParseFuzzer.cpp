@@ -13,11 +13,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace lumetra;
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    SourceFormat format;
-    try {
-        format = sniffSourceFormat(bytes.substr(0, 16));
-    } catch (const std::exception&) {
-        return 0;
+    SourceFormat format = SourceFormat::sasCatalog;
+    const std::string_view firstBytes = bytes.substr(0, sniffedByteCount);
+    if (!isSasCatalog(firstBytes)) { // a catalog is refused as data but parsed for its labels
+        try {
+            format = sniffSourceFormat(firstBytes, "fuzz");
+        } catch (const std::exception&) {
+            return 0;
+        }
     }
     orvo::FileHandle input(::memfd_create("fuzz-input", MFD_CLOEXEC));
     if (!input.isOpen() || input.writeAll(std::as_bytes(std::span(bytes))) != 0) {

@@ -82,9 +82,11 @@ TEST(ReaderProcess, RealReaderLeavesNothingBehind) {
 }
 
 TEST(ReaderProcess, LegacyCodePageIsConvertedInsideTheSandbox) {
-    auto table = DataTable::open(testing::fixture("legacy-1252.dta"));
-    EXPECT_EQ(table->variables().at(0).label, "Caf\u00e9 \u20ac price");
-    EXPECT_EQ(table->row(0).at(0), Cell::text("na\u00efve caf\u00e9"));
+    for (const char* name : {"legacy-1252.dta", "legacy-1252-113.dta"}) {
+        auto table = DataTable::open(testing::fixture(name));
+        EXPECT_EQ(table->variables().at(0).label, "Caf\u00e9 \u20ac price") << name;
+        EXPECT_EQ(table->row(0).at(0), Cell::text("na\u00efve caf\u00e9")) << name;
+    }
 }
 
 // What a reader process costs per open is measured by the benchmark; here only that many opens

@@ -147,10 +147,10 @@ void writeLongText(const std::filesystem::path& path) {
     file.finish();
 }
 
-// A Stata 117 file of one text variable "word" and one row.
-void writeOneStata117Text(const std::filesystem::path& path, const std::string& label,
-                          const std::string& value) {
-    SourceWriter file(path, SourceKind::stata117);
+// A Stata file of one text variable "word" and one row.
+void writeOneStataText(const std::filesystem::path& path, SourceKind kind, const std::string& label,
+                       const std::string& value) {
+    SourceWriter file(path, kind);
     auto* text = file.addVariable("word", READSTAT_TYPE_STRING, 12, label, "%12s");
     file.begin(1);
     file.beginRow();
@@ -160,8 +160,8 @@ void writeOneStata117Text(const std::filesystem::path& path, const std::string& 
 }
 
 // Stata before 118 stores text in Windows-1252: "café" with é as the single byte E9.
-void writeLegacyCodePage(const std::filesystem::path& path) {
-    writeOneStata117Text(path, "Caf\xE9 \x80 price", "na\xEFve caf\xE9");
+void writeLegacyCodePage(const std::filesystem::path& path, SourceKind kind) {
+    writeOneStataText(path, kind, "Caf\xE9 \x80 price", "na\xEFve caf\xE9");
 }
 
 // An SPSS file that declares UTF-8 but holds Windows-1252 text, as files converted by old tools
@@ -185,9 +185,9 @@ void writeMisdeclaredEncoding(const std::filesystem::path& path) {
 
 // A Stata 117 file (read as Windows-1252) with the byte 81, which is no character there.
 void writeStrayByte(const std::filesystem::path& path) {
-    writeOneStata117Text(path, "",
-                         "a\x81"
-                         "b");
+    writeOneStataText(path, SourceKind::stata117, "",
+                      "a\x81"
+                      "b");
 }
 
 // Dates, times and a labelled answer: seconds since 14 October 1582, as SPSS keeps them.
@@ -489,7 +489,8 @@ void writeFixtures(const std::filesystem::path& folder) {
     writeSasCatalog(folder / "mixed.sas7bcat");
     writeManyRows(folder / "many-rows.sav");
     writeLongText(folder / "long-text.dta");
-    writeLegacyCodePage(folder / "legacy-1252.dta");
+    writeLegacyCodePage(folder / "legacy-1252.dta", SourceKind::stata117);
+    writeLegacyCodePage(folder / "legacy-1252-113.dta", SourceKind::stata113);
     writeMisdeclaredEncoding(folder / "misdeclared-1252.sav");
     writeStrayByte(folder / "stray-byte.dta");
     writeDates(folder / "dates.sav");
