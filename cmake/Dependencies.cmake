@@ -16,3 +16,6 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET libutf8proc)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
 pkg_check_modules(SECCOMP REQUIRED IMPORTED_TARGET libseccomp)
+
+# zlib inflates the blocks of a .zsav ahead of the parser (reader/InflatedSavSource).
+find_package(ZLIB REQUIRED)

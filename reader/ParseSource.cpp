@@ -75,9 +75,17 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
     if (!parser) {
         throw orvo::OrvoError("Cannot initialize table reader.");
     }
-    SourceInput input(inputDescriptor, format == SourceFormat::stata
-                                           ? longTextKeyRewrites(inputDescriptor)
-                                           : std::vector<KeyRewrite>{});
+    std::vector<KeyRewrite> rewrites;
+    std::unique_ptr<InflatedSavSource> inflated;
+    if (format == SourceFormat::stata) {
+        rewrites = longTextKeyRewrites(inputDescriptor);
+    } else if (format == SourceFormat::spss) {
+        if (auto layout = readZsavLayout(inputDescriptor)) {
+            inflated = std::make_unique<InflatedSavSource>(inputDescriptor, std::move(*layout));
+            rewrites = inflated->headerRewrites();
+        }
+    }
+    SourceInput input(inputDescriptor, std::move(rewrites), std::move(inflated));
     input.install(parser.get());
     TableDictionary dictionary;
     ReadStatHandlers handlers(dictionary, spool, labelSetNameLimit(format, inputDescriptor),
@@ -99,6 +107,10 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
     const char* name = sourceName.c_str();
     readstat_error_t result = parse(parser.get(), format, name, &handlers);
     handlers.throwStoredFailure();
+    if (input.compressedDataDamaged()) {
+        throw orvo::OrvoError("Cannot read " + orvo::quotedFileName(sourceName) +
+                              ": its compressed data are damaged.");
+    }
     if (result != READSTAT_OK) {
         throw orvo::OrvoError(readstat_error_message(result));
     }

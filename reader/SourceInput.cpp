@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,8 +19,9 @@ SourceInput& inputOf(void* context) {
 
 } // namespace
 
-SourceInput::SourceInput(int descriptor, std::vector<KeyRewrite> rewrites)
-    : descriptor(descriptor), rewrites(std::move(rewrites)),
+SourceInput::SourceInput(int descriptor, std::vector<KeyRewrite> rewrites,
+                         std::unique_ptr<InflatedSavSource> inflated)
+    : descriptor(descriptor), rewrites(std::move(rewrites)), inflated(std::move(inflated)),
       buffer(std::make_unique_for_overwrite<char[]>(blockSize)) {}
 
 void SourceInput::applyRewrites() {
@@ -65,6 +67,8 @@ readstat_off_t SourceInput::seek(readstat_off_t offset, readstat_io_flags_t when
     std::int64_t base = 0;
     if (whence == READSTAT_SEEK_CUR) {
         base = input.position;
+    } else if (whence == READSTAT_SEEK_END && input.inflated) {
+        base = static_cast<std::int64_t>(input.inflated->presentedSize());
     } else if (whence == READSTAT_SEEK_END) {
         struct stat status {};
         if (::fstat(input.descriptor, &status) != 0) {
@@ -85,7 +89,21 @@ ssize_t SourceInput::read(void* destination, size_t count, void* context) {
     SourceInput& input = inputOf(context);
     auto* out = static_cast<char*>(destination);
     std::size_t delivered = 0;
+    // Past its dictionary, a .zsav is read from the inflated blocks.
+    const std::int64_t fileEnd = input.inflated
+                                     ? static_cast<std::int64_t>(input.inflated->dataStart())
+                                     : std::numeric_limits<std::int64_t>::max();
     while (delivered < count) {
+        if (input.position >= fileEnd) {
+            const ssize_t got = input.inflated->read(out + delivered, count - delivered,
+                                                     static_cast<std::uint64_t>(input.position));
+            if (got < 0) {
+                return delivered > 0 ? static_cast<ssize_t>(delivered) : -1;
+            }
+            delivered += static_cast<std::size_t>(got);
+            input.position += got;
+            break;
+        }
         std::int64_t inBuffer = input.position - input.bufferStart;
         if (inBuffer < 0 || inBuffer >= static_cast<std::int64_t>(input.bufferLength)) {
             ssize_t filled;
@@ -103,7 +121,8 @@ ssize_t SourceInput::read(void* destination, size_t count, void* context) {
             }
             inBuffer = 0;
         }
-        std::size_t available = input.bufferLength - static_cast<std::size_t>(inBuffer);
+        std::size_t available = static_cast<std::size_t>(std::min<std::int64_t>(
+            static_cast<std::int64_t>(input.bufferLength) - inBuffer, fileEnd - input.position));
         std::size_t taken = std::min(available, count - delivered);
         std::memcpy(out + delivered, input.buffer.get() + inBuffer, taken);
         delivered += taken;

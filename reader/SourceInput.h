@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reader/InflatedSavSource.h"
 #include "reader/StataLayout.h"
 
 #include <cstdint>
@@ -15,10 +16,15 @@ namespace lumetra::reader {
 class SourceInput {
 public:
     // rewrites: bytes handed to ReadStat in place of the file's (see longTextKeyRewrites).
-    explicit SourceInput(int descriptor, std::vector<KeyRewrite> rewrites = {});
+    // inflated: a .zsav to present as the .sav it holds, from its dataStart() on.
+    explicit SourceInput(int descriptor, std::vector<KeyRewrite> rewrites = {},
+                         std::unique_ptr<InflatedSavSource> inflated = nullptr);
 
     // Makes the parser read through this input; it must outlive the parse.
     void install(readstat_parser_t* parser);
+
+    // Whether the blocks of a .zsav presented as a .sav could not all be inflated.
+    bool compressedDataDamaged() const { return inflated && inflated->hasFailed(); }
 
 private:
     static int open(const char* path, void* context);
@@ -32,6 +38,7 @@ private:
 
     int descriptor;
     std::vector<KeyRewrite> rewrites;
+    std::unique_ptr<InflatedSavSource> inflated;
     std::unique_ptr<char[]> buffer; // not zero-filled: a tiny file must not pay for touching 1 MiB
     std::int64_t bufferStart = 0;   // file offset of buffer[0]
     std::size_t bufferLength = 0;

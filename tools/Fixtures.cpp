@@ -239,13 +239,14 @@ void writeNoRows(const std::filesystem::path& path, SourceKind kind) {
     file.finish();
 }
 
-// Enough rows that the spool is written out in many 64 KiB batches.
-void writeManyRows(const std::filesystem::path& path) {
-    SourceWriter file(path, SourceKind::spssPlain);
+// Enough rows that the spool is written out in many 64 KiB batches (and, with more rows, that a
+// .zsav holds several blocks of 4 MiB).
+void writeManyRows(const std::filesystem::path& path, SourceKind kind = SourceKind::spssPlain,
+                   int rowCount = 20000) {
+    SourceWriter file(path, kind);
     auto* index = file.addVariable("index", READSTAT_TYPE_DOUBLE, 0, "", "F8.0");
     auto* half = file.addVariable("half", READSTAT_TYPE_DOUBLE, 0, "", "F8.1");
     auto* text = file.addVariable("text", READSTAT_TYPE_STRING, 24, "", "A24");
-    constexpr int rowCount = 20000;
     file.begin(rowCount);
     for (int row = 0; row < rowCount; ++row) {
         file.beginRow();
@@ -488,6 +489,8 @@ void writeFixtures(const std::filesystem::path& folder) {
     }
     writeSasCatalog(folder / "mixed.sas7bcat");
     writeManyRows(folder / "many-rows.sav");
+    writeManyRows(folder / "many-blocks.zsav", SourceKind::spssZlib, 120000);
+    writeManyRows(folder / "many-blocks.sav", SourceKind::spssRowCompressed, 120000);
     writeLongText(folder / "long-text.dta");
     writeLegacyCodePage(folder / "legacy-1252.dta", SourceKind::stata117);
     writeLegacyCodePage(folder / "legacy-1252-113.dta", SourceKind::stata113);

@@ -1,0 +1,382 @@
+#include "reader/InflatedSavSource.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace lumetra::reader {
+
+namespace {
+
+constexpr std::size_t headerSize = 176;
+constexpr std::uint64_t compressionOffset = 72;
+// Far above the 4 MiB blocks SPSS and ReadStat write; bounds what a hostile table can ask for.
+constexpr std::uint32_t largestBlock = 64u << 20;
+// Blocks inflated ahead of the parser: enough to keep both threads busy, few enough to keep
+// the reader's memory small.
+constexpr std::size_t blocksAhead = 3;
+
+template <typename T> T byteSwapped(T value) {
+    static_assert(sizeof(T) == 4 || sizeof(T) == 8);
+    if constexpr (sizeof(T) == 4) {
+        return static_cast<T>(__builtin_bswap32(static_cast<std::uint32_t>(value)));
+    } else {
+        return static_cast<T>(__builtin_bswap64(static_cast<std::uint64_t>(value)));
+    }
+}
+
+// Reads a file front to back in large pieces, in the file's byte order.
+class ForwardReader {
+public:
+    ForwardReader(int descriptor, std::uint64_t size, bool bigEndian)
+        : descriptor(descriptor), size(size), bigEndian(bigEndian) {}
+
+    std::uint64_t offset() const { return position; }
+    void moveTo(std::uint64_t target) { position = target; }
+    bool skip(std::uint64_t count) {
+        if (count > size || position > size - count) {
+            return false;
+        }
+        position += count;
+        return true;
+    }
+    bool bytes(void* out, std::size_t count) {
+        if (count > size || position > size - count) {
+            return false;
+        }
+        auto* destination = static_cast<char*>(out);
+        while (count > 0) {
+            if (position < bufferStart || position >= bufferStart + buffer.size()) {
+                buffer.resize(1 << 20);
+                ssize_t filled;
+                do {
+                    filled = ::pread(descriptor, buffer.data(), buffer.size(),
+                                     static_cast<off_t>(position));
+                } while (filled < 0 && errno == EINTR);
+                if (filled <= 0) {
+                    return false;
+                }
+                buffer.resize(static_cast<std::size_t>(filled));
+                bufferStart = position;
+            }
+            const std::size_t at = static_cast<std::size_t>(position - bufferStart);
+            const std::size_t taken = std::min(count, buffer.size() - at);
+            std::memcpy(destination, buffer.data() + at, taken);
+            destination += taken;
+            count -= taken;
+            position += taken;
+        }
+        return true;
+    }
+    template <typename T> bool number(T& value) {
+        if (!bytes(&value, sizeof value)) {
+            return false;
+        }
+        if (bigEndian) {
+            value = byteSwapped(value);
+        }
+        return true;
+    }
+
+private:
+    int descriptor;
+    std::uint64_t size;
+    bool bigEndian;
+    std::uint64_t position = 0;
+    std::vector<char> buffer;
+    std::uint64_t bufferStart = 0;
+};
+
+std::uint64_t roundUp(std::uint64_t count, std::uint64_t unit) {
+    return (count + unit - 1) / unit * unit;
+}
+
+// Walks the dictionary records to the end of record type 999; false for anything out of shape.
+bool skipDictionary(ForwardReader& file) {
+    file.moveTo(headerSize);
+    for (;;) {
+        std::int32_t type = 0;
+        if (!file.number(type)) {
+            return false;
+        }
+        switch (type) {
+        case 2: { // a variable: type, label flag, missing count, print, write, name[8]
+            std::int32_t fields[5];
+            for (std::int32_t& field : fields) {
+                if (!file.number(field)) {
+                    return false;
+                }
+            }
+            if (!file.skip(8)) {
+                return false;
+            }
+            if (fields[1] == 1) {
+                std::int32_t labelLength = 0;
+                if (!file.number(labelLength) || labelLength < 0 ||
+                    !file.skip(roundUp(static_cast<std::uint64_t>(labelLength), 4))) {
+                    return false;
+                }
+            }
+            const std::int32_t missing = fields[2];
+            if (missing < -3 || missing > 3 ||
+                !file.skip(8u * static_cast<unsigned>(std::abs(missing)))) {
+                return false;
+            }
+            break;
+        }
+        case 3: { // value labels: count, then value[8], length byte, label padded to 8
+            std::int32_t count = 0;
+            if (!file.number(count) || count < 0) {
+                return false;
+            }
+            for (std::int32_t i = 0; i < count; ++i) {
+                std::uint8_t length = 0;
+                if (!file.skip(8) || !file.bytes(&length, 1) ||
+                    !file.skip(roundUp(1u + length, 8) - 1)) {
+                    return false;
+                }
+            }
+            break;
+        }
+        case 4: { // the variables the labels belong to
+            std::int32_t count = 0;
+            if (!file.number(count) || count < 0 ||
+                !file.skip(4u * static_cast<std::uint64_t>(count))) {
+                return false;
+            }
+            break;
+        }
+        case 6: { // document lines of 80 bytes
+            std::int32_t lines = 0;
+            if (!file.number(lines) || lines < 0 ||
+                !file.skip(80u * static_cast<std::uint64_t>(lines))) {
+                return false;
+            }
+            break;
+        }
+        case 7: { // an extension: subtype, element size, count
+            std::int32_t subtype = 0;
+            std::int32_t size = 0;
+            std::int32_t count = 0;
+            if (!file.number(subtype) || !file.number(size) || !file.number(count) || size < 0 ||
+                count < 0 ||
+                !file.skip(static_cast<std::uint64_t>(size) * static_cast<std::uint64_t>(count))) {
+                return false;
+            }
+            break;
+        }
+        case 999:
+            return file.skip(4);
+        default:
+            return false;
+        }
+    }
+}
+
+} // namespace
+
+std::optional<ZsavLayout> readZsavLayout(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || status.st_size < static_cast<off_t>(headerSize)) {
+        return std::nullopt;
+    }
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    char start[headerSize];
+    if (::pread(descriptor, start, headerSize, 0) != static_cast<ssize_t>(headerSize) ||
+        std::memcmp(start, "$FL3", 4) != 0) {
+        return std::nullopt;
+    }
+    std::int32_t layoutCode = 0;
+    std::memcpy(&layoutCode, start + 64, 4);
+    ZsavLayout layout;
+    if (layoutCode != 2 && layoutCode != 3) {
+        layoutCode = byteSwapped(layoutCode);
+        if (layoutCode != 2 && layoutCode != 3) {
+            return std::nullopt;
+        }
+        layout.bigEndian = true;
+    }
+    ForwardReader file(descriptor, size, layout.bigEndian);
+    if (!skipDictionary(file)) {
+        return std::nullopt;
+    }
+    layout.dataStart = file.offset();
+    // The zlib header: its own offset, the trailer's offset and length.
+    std::int64_t headerOffset = 0;
+    std::int64_t trailerOffset = 0;
+    std::int64_t trailerLength = 0;
+    if (!file.number(headerOffset) || !file.number(trailerOffset) || !file.number(trailerLength) ||
+        headerOffset != static_cast<std::int64_t>(layout.dataStart) ||
+        trailerOffset < headerOffset + 24 || trailerLength < 24 ||
+        static_cast<std::uint64_t>(trailerOffset) > size ||
+        static_cast<std::uint64_t>(trailerLength) >
+            size - static_cast<std::uint64_t>(trailerOffset)) {
+        return std::nullopt;
+    }
+    // The trailer: bias, zero, block size, block count, then one entry a block.
+    file.moveTo(static_cast<std::uint64_t>(trailerOffset) + 16);
+    std::int32_t blockSize = 0;
+    std::int32_t blockCount = 0;
+    if (!file.number(blockSize) || !file.number(blockCount) || blockCount < 0 ||
+        trailerLength != 24 + 24 * static_cast<std::int64_t>(blockCount)) {
+        return std::nullopt;
+    }
+    std::uint64_t nextCompressed = layout.dataStart + 24;
+    for (std::int32_t i = 0; i < blockCount; ++i) {
+        std::int64_t uncompressedOffset = 0;
+        std::int64_t compressedOffset = 0;
+        std::int32_t uncompressedSize = 0;
+        std::int32_t compressedSize = 0;
+        if (!file.number(uncompressedOffset) || !file.number(compressedOffset) ||
+            !file.number(uncompressedSize) || !file.number(compressedSize)) {
+            return std::nullopt;
+        }
+        // Blocks follow one another, each no larger than the stated block size.
+        if (static_cast<std::uint64_t>(compressedOffset) != nextCompressed ||
+            uncompressedSize < 0 || compressedSize <= 0 || uncompressedSize > blockSize ||
+            static_cast<std::uint32_t>(uncompressedSize) > largestBlock ||
+            static_cast<std::uint32_t>(compressedSize) > largestBlock ||
+            nextCompressed + static_cast<std::uint32_t>(compressedSize) >
+                static_cast<std::uint64_t>(trailerOffset)) {
+            return std::nullopt;
+        }
+        layout.blocks.push_back({static_cast<std::uint64_t>(compressedOffset),
+                                 static_cast<std::uint32_t>(compressedSize),
+                                 static_cast<std::uint32_t>(uncompressedSize)});
+        layout.uncompressedSize += static_cast<std::uint32_t>(uncompressedSize);
+        nextCompressed += static_cast<std::uint32_t>(compressedSize);
+    }
+    return layout;
+}
+
+InflatedSavSource::InflatedSavSource(int descriptor, ZsavLayout layoutOfFile)
+    : descriptor(descriptor), layout(std::move(layoutOfFile)), header(headerSize) {
+    if (::pread(descriptor, header.data(), header.size(), 0) !=
+        static_cast<ssize_t>(header.size())) {
+        failed = true;
+        return;
+    }
+    inflater = std::thread([this] { inflateBlocks(); });
+}
+
+InflatedSavSource::~InflatedSavSource() {
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    changed.notify_all();
+    if (inflater.joinable()) {
+        inflater.join();
+    }
+}
+
+std::vector<KeyRewrite> InflatedSavSource::headerRewrites() const {
+    KeyRewrite magic{};
+    magic.offset = 0;
+    std::memcpy(magic.bytes, header.data(), sizeof magic.bytes);
+    std::memcpy(magic.bytes, "$FL2", 4);
+    KeyRewrite compression{};
+    compression.offset = compressionOffset;
+    std::memcpy(compression.bytes, header.data() + compressionOffset, sizeof compression.bytes);
+    const std::int32_t bytecode = layout.bigEndian ? byteSwapped(std::int32_t{1}) : 1;
+    std::memcpy(compression.bytes, &bytecode, sizeof bytecode);
+    return {magic, compression};
+}
+
+void InflatedSavSource::inflateBlocks() {
+    std::vector<Bytef> compressed;
+    for (const ZsavLayout::Block& block : layout.blocks) {
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [this] { return stopping || ready.size() < blocksAhead; });
+            if (stopping) {
+                return;
+            }
+        }
+        compressed.resize(block.compressedSize);
+        std::vector<char> inflated(block.uncompressedSize);
+        uLongf inflatedSize = block.uncompressedSize;
+        std::size_t got = 0;
+        while (got < compressed.size()) {
+            const ssize_t count =
+                ::pread(descriptor, compressed.data() + got, compressed.size() - got,
+                        static_cast<off_t>(block.compressedOffset + got));
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count <= 0) {
+                break;
+            }
+            got += static_cast<std::size_t>(count);
+        }
+        const bool whole =
+            got == compressed.size() &&
+            ::uncompress(reinterpret_cast<Bytef*>(inflated.data()), &inflatedSize,
+                         compressed.data(), static_cast<uLong>(compressed.size())) == Z_OK &&
+            inflatedSize == block.uncompressedSize;
+        std::lock_guard lock(mutex);
+        if (!whole) {
+            failed = true;
+            changed.notify_all();
+            return;
+        }
+        ready.push_back(std::move(inflated));
+        changed.notify_all();
+    }
+}
+
+const std::vector<char>* InflatedSavSource::blockAt(std::uint64_t offset) {
+    std::unique_lock lock(mutex);
+    for (;;) {
+        // Blocks wholly before offset are done with: the parser reads front to back.
+        while (!ready.empty() && offset >= firstReadyOffset + ready.front().size()) {
+            firstReadyOffset += ready.front().size();
+            ready.pop_front();
+            ++firstReady;
+            changed.notify_all();
+        }
+        if (offset < firstReadyOffset) {
+            return nullptr; // a block already given up
+        }
+        if (!ready.empty()) {
+            return &ready.front();
+        }
+        if (failed || firstReady == layout.blocks.size()) {
+            return nullptr;
+        }
+        changed.wait(lock);
+    }
+}
+
+bool InflatedSavSource::hasFailed() {
+    std::lock_guard lock(mutex);
+    return failed;
+}
+
+ssize_t InflatedSavSource::read(char* destination, std::size_t count, std::uint64_t offset) {
+    if (offset < layout.dataStart) {
+        errno = EINVAL;
+        return -1;
+    }
+    std::uint64_t at = offset - layout.dataStart;
+    std::size_t delivered = 0;
+    while (delivered < count && at < layout.uncompressedSize) {
+        const std::vector<char>* block = blockAt(at);
+        if (block == nullptr) {
+            errno = EIO;
+            return delivered > 0 ? static_cast<ssize_t>(delivered) : -1;
+        }
+        // Only the parser's thread moves firstReadyOffset, so it may be read here.
+        const std::size_t inBlock = static_cast<std::size_t>(at - firstReadyOffset);
+        const std::size_t taken = std::min(count - delivered, block->size() - inBlock);
+        std::memcpy(destination + delivered, block->data() + inBlock, taken);
+        delivered += taken;
+        at += taken;
+    }
+    return static_cast<ssize_t>(delivered);
+}
+
+} // namespace lumetra::reader
