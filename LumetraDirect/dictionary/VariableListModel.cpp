@@ -13,7 +13,9 @@ VariableListModel::VariableListModel(QIcon textIcon, QIcon numberIcon, QObject* 
 void VariableListModel::list(std::shared_ptr<const DataTable> newTable,
                              std::shared_ptr<const SearchTexts> newTexts, const QString& query) {
     beginResetModel();
-    if (newTable != table || (newTexts && newTexts != texts)) {
+    // Texts are made at the first listing too, when there is no table yet: a query typed into an
+    // empty window then filters nothing.
+    if (!texts || newTable != table || (newTexts && newTexts != texts)) {
         table = std::move(newTable);
         texts = newTexts ? std::move(newTexts)
                          : std::make_shared<const SearchTexts>(table ? searchTexts(*table)

@@ -126,6 +126,9 @@ TEST(Window, ClickingAColumnSelectsItsVariableInTheList) {
 
 TEST(Window, SearchFiltersTheListAndKeepsTheSelection) {
     TestWindow window;
+    // Typed before any table is open, a query finds nothing and harms nothing.
+    QTest::keyClicks(&window->sidebar().searchField(), "M");
+    EXPECT_EQ(window->sidebar().listModel().rowCount(), 0);
     ASSERT_TRUE(window.open(sampleFile()));
     window->sidebar().searchField().setText("AGE");
     emit window->sidebar().searchField().textEdited("AGE");
