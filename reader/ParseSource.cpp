@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <readstat.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lumetra::reader {
@@ -87,6 +88,15 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
     }
     SourceInput input(inputDescriptor, std::move(rewrites), std::move(inflated));
     input.install(parser.get());
+    if (format == SourceFormat::sasTransport) {
+        // ReadStat reads a transport file cut inside a record as one with fewer rows.
+        struct stat status {};
+        if (::fstat(inputDescriptor, &status) == 0 && status.st_size % 80 != 0) {
+            throw orvo::OrvoError("Cannot read " + orvo::quotedFileName(sourceName) +
+                                  ": the file is cut short (a transport file is made of whole "
+                                  "80-byte records).");
+        }
+    }
     TableDictionary dictionary;
     ReadStatHandlers handlers(dictionary, spool, labelSetNameLimit(format, inputDescriptor),
                               isSas(format) ? FormatFamily::sas : FormatFamily::spssOrStata);

@@ -192,6 +192,8 @@ TEST(DateText, ReadsSasFormatsInTheirOwnCount) {
         {"TIME8.", 49530.0, "13:45:30"},
         {"TIME8.", 90000.0, "25:00:00"}, // a duration may pass a day
         {"HHMM5.", 0.0, "00:00:00"},
+        {"TOD8.", 2026129530.0, "13:45:30"}, // the time of day of a date and time
+        {"TOD8.", -1.0, "23:59:59"},
         {"TIME8.", -5.0, std::nullopt},
         {"DATE9.", 1e300, std::nullopt},
         {"DAY2.", 23450.0, std::nullopt}, // the day of the month: a number

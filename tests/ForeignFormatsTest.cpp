@@ -173,7 +173,7 @@ TEST(SourceSniffer, SaysWhatAFileIsWhenItCannotBeRead) {
          "Cannot read \u201Cx.dta\u201D: it is a SAS format catalog, which holds value labels but "
          "no data; open the data set (.sas7bdat) it belongs to."},
         {"$FL4", generic},
-        {"", generic},
+        {"", "Cannot read \u201Cx.dta\u201D: the file is empty."},
         {std::string("\x73\x03\x01\x00", 4), generic}, // no byte order Stata knows
         {portable, generic},
         {"HEADER RECORD*******", generic},
@@ -185,6 +185,19 @@ TEST(SourceSniffer, SaysWhatAFileIsWhenItCannotBeRead) {
         } catch (const orvo::OrvoError& error) {
             EXPECT_EQ(error.what(), test.expected);
         }
+    }
+}
+
+TEST(ForeignFile, ATransportFileCutInsideARecordIsRefused) {
+    testing::ScratchDirectory folder;
+    const std::string whole = testing::readFile(fixture("mixed-v8.xpt"));
+    testing::writeFile(folder / "cut.xpt", whole.substr(0, whole.size() - 7));
+    try {
+        DataTable::open(folder / "cut.xpt");
+        ADD_FAILURE() << "opened a transport file cut short";
+    } catch (const orvo::OrvoError& error) {
+        EXPECT_STREQ(error.what(), "Cannot read \u201Ccut.xpt\u201D: the file is cut short (a "
+                                   "transport file is made of whole 80-byte records).");
     }
 }
 
@@ -206,8 +219,15 @@ TEST(SasCatalog, LabelsComeFromTheCatalogBesideTheFileOrTheOneNamed) {
     auto broken = DataTable::open(folder / "survey.xpt");
     EXPECT_TRUE(broken->variables()[3].labels.empty());
     EXPECT_EQ(broken->labelCatalog().warning,
-              "Cannot read \u201Csurvey.sas7bcat\u201D: it is no SAS format catalog. The table is "
-              "shown without its value labels.");
+              "Cannot read \u201Csurvey.sas7bcat\u201D: it is not a SAS format catalog. The data "
+              "are read without its value labels.");
+
+    // Names in capitals, as files from Windows or a mainframe come, are found as well.
+    testing::ScratchDirectory capitals;
+    std::filesystem::copy_file(fixture("mixed-v5.xpt"), capitals / "SURVEY.XPT");
+    std::filesystem::copy_file(fixture("mixed.sas7bcat"), capitals / "FORMATS.SAS7BCAT");
+    EXPECT_EQ(DataTable::open(capitals / "SURVEY.XPT")->labelCatalog().fileName,
+              "FORMATS.SAS7BCAT");
 
     ReaderProcessOptions named;
     named.catalog = fixture("mixed.sas7bcat");
@@ -228,10 +248,10 @@ TEST(SasCatalog, ACatalogThatCannotBeReadNeverRefusesTheData) {
     };
     const Case cases[] = {
         {fixture("mixed-v8.xpt"), folder / "cut.sas7bcat",
-         "Cannot read \u201Ccut.sas7bcat\u201D: Unable to read from file. The table is shown "
+         "Cannot read \u201Ccut.sas7bcat\u201D: Unable to read from file. The data are read "
          "without its value labels."},
         {fixture("mixed-v8.xpt"), fixture("mixed-118.dta"),
-         "Cannot read \u201Cmixed-118.dta\u201D: it is no SAS format catalog."},
+         "Cannot read \u201Cmixed-118.dta\u201D: it is not a SAS format catalog."},
         {fixture("mixed-v8.xpt"), folder / "missing.sas7bcat",
          "Cannot open \u201Cmissing.sas7bcat\u201D: No such file or directory."},
         {fixture("mixed-plain.sav"), fixture("mixed.sas7bcat"),
@@ -293,8 +313,8 @@ TEST(ForeignFormatsCommandLine, ACatalogThatCannotBeReadIsAWarning) {
         testing::quotedFixture("mixed-v5.xpt")));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.standardError,
-              "Warning: Cannot read \u201Cbad.sas7bcat\u201D: it is no SAS format catalog. The "
-              "table is shown without its value labels.\n");
+              "Warning: Cannot read \u201Cbad.sas7bcat\u201D: it is not a SAS format catalog. The "
+              "data are read without its value labels.\n");
 }
 
 } // namespace

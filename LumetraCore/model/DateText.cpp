@@ -339,8 +339,8 @@ DateDisplay sasDisplay(std::string_view format) {
         "IS8601DZ", "MDYAMPM",  "NLDATM",  "NLDATMAP", "EURDFDT",
     };
     static constexpr std::string_view clock[] = {
-        "TIME",    "TIMEAMPM", "TOD",     "HHMM",    "HOUR",     "MMSS",
-        "E8601TM", "B8601TM",  "E8601TZ", "B8601TZ", "IS8601TM", "NLTIME",
+        "TIME",    "TIMEAMPM", "HHMM",    "HOUR",     "MMSS",   "E8601TM",
+        "B8601TM", "E8601TZ",  "B8601TZ", "IS8601TM", "NLTIME",
     };
     const auto among = [&name](const auto& names) {
         return std::find(std::begin(names), std::end(names), name) != std::end(names);
@@ -353,6 +353,9 @@ DateDisplay sasDisplay(std::string_view format) {
     }
     if (among(clock)) {
         return {Kind::sasTime, formatDecimals(format)};
+    }
+    if (name == "TOD") {
+        return {Kind::sasTimeOfDay, formatDecimals(format)};
     }
     return {};
 }
@@ -376,6 +379,11 @@ bool appendSasSeconds(std::string& out, double value, DateDisplay display) {
     const std::int64_t fraction = units - wholeSeconds * scale;
     if (isTime) {
         appendClock(out, wholeSeconds, fraction, display.decimals);
+        return true;
+    }
+    if (display.kind == Kind::sasTimeOfDay) {
+        appendClock(out, (wholeSeconds % secondsPerDay + secondsPerDay) % secondsPerDay, fraction,
+                    display.decimals);
         return true;
     }
     const std::int64_t day =
@@ -412,6 +420,7 @@ bool appendDateText(double value, DateDisplay display, std::string& out) {
         break;
     case Kind::sasDateTime:
     case Kind::sasTime:
+    case Kind::sasTimeOfDay:
         appended = appendSasSeconds(out, value, display);
         break;
     case Kind::stataClock:

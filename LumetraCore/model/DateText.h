@@ -29,9 +29,10 @@ struct DateDisplay {
         stataQuarter,
         stataHalf,
         stataYear,
-        sasDate,     // days since 1960-01-01
-        sasDateTime, // seconds since 1960-01-01 00:00
-        sasTime,     // seconds since midnight
+        sasDate,      // days since 1960-01-01
+        sasDateTime,  // seconds since 1960-01-01 00:00
+        sasTime,      // seconds since midnight
+        sasTimeOfDay, // the time of day of seconds since 1960 (TOD)
     };
     Kind kind = Kind::none;
     // Decimals of the seconds, from an SPSS or SAS format such as DATETIME23.2.

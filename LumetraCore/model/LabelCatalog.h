@@ -11,6 +11,8 @@ struct LabelCatalog {
     std::string fileName;
     // Why a catalog could not be used, as a whole sentence naming it; empty when none failed.
     std::string warning;
+    // The file name of that catalog.
+    std::string unusedFileName;
 
     friend bool operator==(const LabelCatalog&, const LabelCatalog&) = default;
 };

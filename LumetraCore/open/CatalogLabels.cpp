@@ -18,6 +18,15 @@ namespace lumetra {
 
 namespace {
 
+std::string lowerCase(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
 bool isRegularFile(const std::filesystem::path& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
@@ -31,7 +40,7 @@ LabelSets readCatalog(const std::filesystem::path& catalog, const ReaderProcessO
     const std::string name = utf8FromFile(catalog.filename().string());
     if (!isSasCatalog(readFirstBytes(input, catalog))) {
         throw orvo::OrvoError("Cannot read " + orvo::quotedFileName(name) +
-                              ": it is no SAS format catalog.");
+                              ": it is not a SAS format catalog.");
     }
     RowSpool unused(orvo::temporaryDirectory());
     ReaderReport report = runReaderProcess(options, input.descriptor(), unused.descriptor(),
@@ -53,13 +62,23 @@ std::filesystem::path catalogFor(const std::filesystem::path& dataFile,
     if (!options.catalog.empty()) {
         return options.catalog;
     }
-    std::filesystem::path sameName = dataFile;
-    sameName.replace_extension(".sas7bcat");
-    if (isRegularFile(sameName)) {
-        return sameName;
+    // Files that come from Windows or a mainframe are often named in capitals
+    // ("SURVEY.SAS7BDAT" beside "FORMATS.SAS7BCAT"), so names are matched without regard to case.
+    const std::string sameName = lowerCase(dataFile.stem().string() + ".sas7bcat");
+    std::filesystem::path shared;
+    std::error_code error;
+    const std::filesystem::path folder =
+        dataFile.has_parent_path() ? dataFile.parent_path() : std::filesystem::path(".");
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = lowerCase(entry.path().filename().string());
+        if ((name == sameName || name == "formats.sas7bcat") && isRegularFile(entry.path())) {
+            if (name == sameName) {
+                return entry.path();
+            }
+            shared = entry.path();
+        }
     }
-    const std::filesystem::path shared = dataFile.parent_path() / "formats.sas7bcat";
-    return isRegularFile(shared) ? shared : std::filesystem::path();
+    return shared;
 }
 
 LabelCatalog takeCatalogLabels(TableDictionary& dictionary, const std::filesystem::path& dataFile,
@@ -69,10 +88,11 @@ LabelCatalog takeCatalogLabels(TableDictionary& dictionary, const std::filesyste
         if (options.catalog.empty()) {
             return {};
         }
+        const std::string name = utf8FromFile(options.catalog.filename().string());
         return {{},
-                "The catalog " +
-                    orvo::quotedFileName(utf8FromFile(options.catalog.filename().string())) +
-                    " was not used: only SAS data sets take their value labels from a catalog."};
+                "The catalog " + orvo::quotedFileName(name) +
+                    " was not used: only SAS data sets take their value labels from a catalog.",
+                name};
     }
     const std::filesystem::path catalog = catalogFor(dataFile, options);
     if (catalog.empty()) {
@@ -86,7 +106,8 @@ LabelCatalog takeCatalogLabels(TableDictionary& dictionary, const std::filesyste
     } catch (const std::exception& error) {
         return {{},
                 fileFailureSentence(catalog, error) +
-                    " The table is shown without its value labels."};
+                    " The data are read without its value labels.",
+                utf8FromFile(catalog.filename().string())};
     }
     bool used = false;
     for (std::size_t i = 0; i < dictionary.variables.size(); ++i) {
@@ -108,9 +129,10 @@ LabelCatalog takeCatalogLabels(TableDictionary& dictionary, const std::filesyste
         }
         return {{},
                 "The catalog " + orvo::quotedFileName(catalogName) +
-                    " defines none of the formats of this table’s variables."};
+                    " defines none of the formats of this table\u2019s variables.",
+                catalogName};
     }
-    return {catalogName, {}};
+    return {catalogName, {}, {}};
 }
 
 } // namespace lumetra

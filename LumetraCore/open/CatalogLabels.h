@@ -11,8 +11,8 @@
 namespace lumetra {
 
 // The catalog a SAS table read from dataFile takes its value labels from: options.catalog when
-// given, else "<base name>.sas7bcat" beside the file, else "formats.sas7bcat" beside it; empty
-// when there is none.
+// given, else "<base name>.sas7bcat" beside the file, else "formats.sas7bcat" beside it (either
+// name in any case); empty when there is none.
 std::filesystem::path catalogFor(const std::filesystem::path& dataFile,
                                  const ReaderProcessOptions& options);
 

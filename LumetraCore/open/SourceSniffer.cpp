@@ -127,6 +127,9 @@ bool isSasCatalog(std::string_view firstBytes) {
 }
 
 SourceFormat sniffSourceFormat(std::string_view firstBytes, const std::string& sourceName) {
+    if (firstBytes.empty()) {
+        refuse(sourceName, "the file is empty.");
+    }
     if (firstBytes.starts_with("$FL2") || firstBytes.starts_with("$FL3")) {
         return SourceFormat::spss;
     }

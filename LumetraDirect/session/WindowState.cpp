@@ -82,8 +82,8 @@ QString sizeText(const DataTable& table) {
                     .arg(QString::fromStdString(catalog.fileName));
     } else if (!catalog.warning.empty()) {
         text += QCoreApplication::translate("Lumetra",
-                                            " \u00B7 the format catalog could not be used (its "
-                                            "value labels are missing)");
+                                            " \u00B7 the catalog \u201C%1\u201D was not used")
+                    .arg(QString::fromStdString(catalog.unusedFileName));
     }
     return text;
 }
