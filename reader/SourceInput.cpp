@@ -106,20 +106,31 @@ ssize_t SourceInput::read(void* destination, size_t count, void* context) {
         }
         std::int64_t inBuffer = input.position - input.bufferStart;
         if (inBuffer < 0 || inBuffer >= static_cast<std::int64_t>(input.bufferLength)) {
+            // ReadStat walks a SAS data set's pages from the end backwards before it reads them
+            // forwards: a read just before the block in hand gets the block that ends where it
+            // ends, not another megabyte after it.
+            std::int64_t start = input.position;
+            const auto wanted = static_cast<std::int64_t>(std::min(count - delivered, blockSize));
+            if (input.bufferLength > 0 && input.position < input.bufferStart &&
+                input.position + wanted >
+                    input.bufferStart - static_cast<std::int64_t>(blockSize)) {
+                start = std::max<std::int64_t>(0, input.position + wanted -
+                                                      static_cast<std::int64_t>(blockSize));
+            }
             ssize_t filled;
             do {
-                filled = ::pread(input.descriptor, input.buffer.get(), blockSize, input.position);
+                filled = ::pread(input.descriptor, input.buffer.get(), blockSize, start);
             } while (filled < 0 && errno == EINTR);
             if (filled < 0) {
                 return delivered > 0 ? static_cast<ssize_t>(delivered) : -1;
             }
-            input.bufferStart = input.position;
+            input.bufferStart = start;
             input.bufferLength = static_cast<std::size_t>(filled);
             input.applyRewrites();
-            if (filled == 0) {
+            inBuffer = input.position - input.bufferStart;
+            if (inBuffer >= static_cast<std::int64_t>(input.bufferLength)) {
                 break; // end of file
             }
-            inBuffer = 0;
         }
         std::size_t available = static_cast<std::size_t>(std::min<std::int64_t>(
             static_cast<std::int64_t>(input.bufferLength) - inBuffer, fileEnd - input.position));
