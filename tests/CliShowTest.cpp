@@ -124,7 +124,7 @@ TEST(CliShow, EncodingReadsAMisdeclaredFileAndReplacementsAreNoted) {
     ASSERT_EQ(declared.status, 0) << declared.standardError;
     EXPECT_NE(declared.standardOutput.find("na\uFFFDve"), std::string::npos);
     EXPECT_EQ(declared.standardError,
-              "Note: 2 bytes of \u201Cmisdeclared-1252.sav\u201D could not be read as text and "
+              "Note: 3 bytes of \u201Cmisdeclared-1252.sav\u201D could not be read as text and "
               "show as \uFFFD; try --encoding.\n");
 
     auto reread = runCommand(cliCommand("head --encoding windows-1252 --variables word " +

@@ -133,9 +133,9 @@ TEST(TextEncoding, AFileThatDeclaresTheWrongEncodingOpensWithReplacementsAndRead
     auto declared = DataTable::open(testing::fixture("misdeclared-1252.sav"));
     EXPECT_EQ(declared->row(0).at(1), Cell::text("na\uFFFDve"));
     EXPECT_EQ(declared->variables().at(0).label, "Lieu \uFFFD visiter");
-    // One byte in the value, one in the variable label. (ReadStat itself drops the one in the
-    // value label when it does not convert.)
-    EXPECT_EQ(declared->textDecoding(), (TextDecoding{"", 2}));
+    EXPECT_EQ(declared->variables().at(0).labels.at("1"), "Caf\uFFFD");
+    // One byte in the value, one in the variable label, one in the value label.
+    EXPECT_EQ(declared->textDecoding(), (TextDecoding{"", 3}));
 
     auto reread =
         DataTable::open(testing::fixture("misdeclared-1252.sav"), {}, {}, readAs("windows-1252"));

@@ -191,7 +191,7 @@ TEST(Window, ReopensAFileInAnotherEncoding) {
     TestWindow window;
     ASSERT_TRUE(window.open(fixture("misdeclared-1252.sav")));
     EXPECT_EQ(window->dataArea().sizeShown(),
-              "2 observations \u00B7 2 variables \u00B7 2 bytes could not be read as text (File "
+              "2 observations \u00B7 2 variables \u00B7 3 bytes could not be read as text (File "
               "\u25B8 Reopen with Encoding\u2026)");
     GridModel& model = window->dataArea().grid().gridModel();
     EXPECT_EQ(at(model, 0, 2), "na\uFFFDve");
