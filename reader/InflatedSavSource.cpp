@@ -289,15 +289,21 @@ std::vector<KeyRewrite> InflatedSavSource::headerRewrites() const {
 void InflatedSavSource::inflateBlocks() {
     std::vector<Bytef> compressed;
     for (const ZsavLayout::Block& block : layout.blocks) {
+        std::vector<char> inflated;
         {
             std::unique_lock lock(mutex);
             changed.wait(lock, [this] { return stopping || ready.size() < blocksAhead; });
             if (stopping) {
                 return;
             }
+            if (!spare.empty()) {
+                inflated = std::move(spare.back());
+                spare.pop_back();
+            }
         }
         compressed.resize(block.compressedSize);
-        std::vector<char> inflated(block.uncompressedSize);
+        // Blocks are nearly all of one size, so a reused one is seldom cleared or grown.
+        inflated.resize(block.uncompressedSize);
         uLongf inflatedSize = block.uncompressedSize;
         std::size_t got = 0;
         while (got < compressed.size()) {
@@ -334,6 +340,7 @@ const std::vector<char>* InflatedSavSource::blockAt(std::uint64_t offset) {
         // Blocks wholly before offset are done with: the parser reads front to back.
         while (!ready.empty() && offset >= firstReadyOffset + ready.front().size()) {
             firstReadyOffset += ready.front().size();
+            spare.push_back(std::move(ready.front()));
             ready.pop_front();
             ++firstReady;
             changed.notify_all();

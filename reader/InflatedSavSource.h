@@ -70,9 +70,10 @@ private:
 
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<std::vector<char>> ready; // inflated blocks not yet passed by the reader
-    std::size_t firstReady = 0;          // the index of ready.front()
-    std::uint64_t firstReadyOffset = 0;  // its offset in the inflated data
+    std::deque<std::vector<char>> ready;  // inflated blocks not yet passed by the reader
+    std::vector<std::vector<char>> spare; // passed blocks, whose memory the next ones reuse
+    std::size_t firstReady = 0;           // the index of ready.front()
+    std::uint64_t firstReadyOffset = 0;   // its offset in the inflated data
     bool failed = false;
     bool stopping = false;
     std::thread inflater;

@@ -79,6 +79,21 @@ std::size_t copyUtf8(char** input, std::size_t* inputLeft, char** output, std::s
         return 0; // a reset: this conversion keeps no state
     }
     while (*inputLeft > 0) {
+        // Runs of ASCII, most of most texts, are copied at once.
+        std::size_t ascii = 0;
+        const std::size_t room = output != nullptr && outputLeft != nullptr ? *outputLeft : 0;
+        while (ascii < *inputLeft && ascii < room &&
+               static_cast<unsigned char>((*input)[ascii]) < 0x80) {
+            ++ascii;
+        }
+        if (ascii > 0) {
+            std::memcpy(*output, *input, ascii);
+            *input += ascii;
+            *inputLeft -= ascii;
+            *output += ascii;
+            *outputLeft -= ascii;
+            continue;
+        }
         const auto* bytes = reinterpret_cast<const unsigned char*>(*input);
         const std::size_t length = sequenceLength(bytes, *inputLeft);
         const std::size_t written = length == 0 ? sizeof replacementCharacter - 1 : length;
