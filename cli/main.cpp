@@ -211,7 +211,11 @@ int convertMany(const Options& options, Context& context) {
                                           orvo::printableText(step.file.filename().string())));
             }
         },
-        context.stop, options.readerOptions(), options.exportOptions());
+        context.stop, options.readerOptions(), options.exportOptions(),
+        [&](const std::string& warning) {
+            progress.clear();
+            std::fprintf(stderr, "Warning: %s\n", warning.c_str());
+        });
     progress.clear();
     print(batchSuccessMessage(options.sources.size(), format) + "\n" +
           orvo::printableText(folder.string()) + "\n");

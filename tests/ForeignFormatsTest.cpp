@@ -312,9 +312,17 @@ TEST(ForeignFormatsCommandLine, ACatalogThatCannotBeReadIsAWarning) {
         "head --catalog " + testing::shellQuoted((folder / "bad.sas7bcat").string()) + " " +
         testing::quotedFixture("mixed-v5.xpt")));
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.standardError,
-              "Warning: Cannot read \u201Cbad.sas7bcat\u201D: it is not a SAS format catalog. The "
-              "data are read without its value labels.\n");
+    const std::string warning =
+        "Warning: Cannot read \u201Cbad.sas7bcat\u201D: it is not a SAS format catalog. The data "
+        "are read without its value labels.\n";
+    EXPECT_EQ(result.standardError, warning);
+    // A batch says it for each file it concerns.
+    const auto batch = testing::runCommand(testing::cliCommand(
+        "convert --to csv --catalog " + testing::shellQuoted((folder / "bad.sas7bcat").string()) +
+        " " + testing::quotedFixture("mixed-v5.xpt") + " " + testing::quotedFixture("mixed.por") +
+        " --into " + testing::shellQuoted(folder.path().string())));
+    EXPECT_EQ(batch.status, 0);
+    EXPECT_NE(batch.standardError.find(warning), std::string::npos) << batch.standardError;
 }
 
 } // namespace

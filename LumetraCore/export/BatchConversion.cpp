@@ -63,8 +63,8 @@ private:
 std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sources,
                                    const std::filesystem::path& destination, TableFormat format,
                                    const ProgressObserver& progress, std::stop_token stop,
-                                   const ReaderProcessOptions& reader,
-                                   const ExportOptions& options) {
+                                   const ReaderProcessOptions& reader, const ExportOptions& options,
+                                   const std::function<void(const std::string&)>& warn) {
     if (stop.stop_requested()) {
         throw OperationCancelled();
     }
@@ -86,6 +86,9 @@ std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sou
                 throw;
             } catch (const std::exception& error) {
                 throw orvo::OrvoError(fileFailureSentence(source, error));
+            }
+            if (warn && !table->labelCatalog().warning.empty()) {
+                warn(table->labelCatalog().warning);
             }
             try {
                 TableExport::write(*table, format, folder / batchFileName(k, source, format),

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -19,12 +20,14 @@ namespace lumetra {
 // naming the file it concerns; a stop request does the same and throws OperationCancelled.
 //
 // Progress counts files (done of total, the source being converted in `file`), its fraction
-// moving on within each file as it is read and written.
+// moving on within each file as it is read and written. A file that converts with a warning
+// (a SAS format catalog that could not be used) has it told to `warn`, as a sentence.
 std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sources,
                                    const std::filesystem::path& destination, TableFormat format,
                                    const ProgressObserver& progress = {}, std::stop_token stop = {},
                                    const ReaderProcessOptions& reader = {},
-                                   const ExportOptions& options = {});
+                                   const ExportOptions& options = {},
+                                   const std::function<void(const std::string&)>& warn = {});
 
 // "%03d-" + the source's name without its last extension + "." + the format's extension.
 std::string batchFileName(std::size_t position, const std::filesystem::path& source,
