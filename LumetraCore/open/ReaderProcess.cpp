@@ -12,9 +12,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <string_view>
 #include <sys/eventfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -91,6 +93,34 @@ private:
     posix_spawnattr_t attributes;
 };
 
+// The reader's environment: ours, with the C library's allocator asked to back its heap with
+// huge pages. ReadStat allocates a few kilobytes for each variable, and a table of 100,000
+// variables then spent more time in page faults than in parsing; with huge pages it opens in
+// less than half the time.
+class ReaderEnvironment {
+public:
+    ReaderEnvironment() {
+        constexpr std::string_view tunables = "GLIBC_TUNABLES=";
+        std::string ownTunables;
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            const std::string_view entry(*variable);
+            if (entry.starts_with(tunables)) {
+                ownTunables = std::string(entry.substr(tunables.size())) + ":";
+            } else {
+                pointers.push_back(*variable);
+            }
+        }
+        tunablesEntry = std::string(tunables) + ownTunables + "glibc.malloc.hugetlb=1";
+        pointers.push_back(tunablesEntry.data());
+        pointers.push_back(nullptr);
+    }
+    char** get() { return pointers.data(); }
+
+private:
+    std::string tunablesEntry;
+    std::vector<char*> pointers;
+};
+
 } // namespace
 
 std::string damagedFileSentence(const std::string& sourceName) {
@@ -154,8 +184,9 @@ ReaderReport runReaderProcess(const ReaderProcessOptions& options, int inputDesc
                                       encoding.empty() ? nullptr : encoding.data(),
                                       nullptr};
     pid_t pid = 0;
+    ReaderEnvironment environment;
     if (int error = ::posix_spawn(&pid, executablePath.c_str(), actions.get(), attributes.get(),
-                                  arguments.data(), environ)) {
+                                  arguments.data(), environment.get())) {
         orvo::throwSystemError(error,
                                "Cannot start the reader for " + orvo::quotedFileName(sourceName));
     }
