@@ -2,12 +2,15 @@
 #include "LumetraCore/export/StagingDirectory.h"
 #include "LumetraDirect/app/LumetraApp.h"
 #include "LumetraDirect/app/SignalWatcher.h"
+#include "LumetraDirect/session/EarlyOpen.h"
 #include "LumetraDirect/window/Lumetra.h"
 #include "OrvoKit/TemporaryDirectory.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -79,6 +82,11 @@ int main(int argc, char** argv) {
                    stderr);
         return 1;
     }
+    // Files named here are read from now on, while the window system starts.
+    std::vector<std::shared_ptr<lumetra::app::EarlyOpen>> earlyOpens;
+    for (const QString& file : parser.positionalArguments()) {
+        earlyOpens.push_back(std::make_shared<lumetra::app::EarlyOpen>(file.toStdString()));
+    }
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName("io.lumetra.Lumetra");
     // A Lumetra that was killed during an export left its staging folder; no one else will remove
@@ -96,8 +104,8 @@ int main(int argc, char** argv) {
             window->loadSample();
         }
     }
-    for (const QString& file : files) {
-        app.newWindow()->openTable(file.toStdString());
+    for (auto& early : earlyOpens) {
+        app.newWindow()->openTable(std::move(early));
     }
     const int status = QApplication::exec();
     return app.stoppedBySignal() != 0 ? 128 + app.stoppedBySignal() : status;

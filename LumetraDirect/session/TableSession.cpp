@@ -97,6 +97,23 @@ void TableSession::restartStatistics() {
 bool TableSession::open(const std::filesystem::path& file, const QString& encoding) {
     ReaderProcessOptions reader = readerOptions;
     reader.encoding = encoding.toStdString();
+    return openWith(file, [file, reader](const ProgressObserver& progress, std::stop_token stop) {
+        return DataTable::open(file, progress, std::move(stop), reader);
+    });
+}
+
+bool TableSession::open(std::shared_ptr<EarlyOpen> early) {
+    const std::filesystem::path file = early->file();
+    return openWith(
+        file, [early = std::move(early)](const ProgressObserver& progress, std::stop_token stop) {
+            return early->take(progress, std::move(stop));
+        });
+}
+
+bool TableSession::openWith(
+    const std::filesystem::path& file,
+    std::function<std::shared_ptr<const DataTable>(const ProgressObserver&, std::stop_token)>
+        read) {
     // What the window needs of a table beyond the table is made here too, off its thread: the
     // search texts of 100,000 variables would hold it for a tenth of a second.
     struct Opened {
@@ -105,8 +122,8 @@ bool TableSession::open(const std::filesystem::path& file, const QString& encodi
     };
     return run<Opened>(
         JobKind::open,
-        [file, reader](const ProgressObserver& progress, std::stop_token stop) {
-            auto table = DataTable::open(file, progress, std::move(stop), reader);
+        [read = std::move(read)](const ProgressObserver& progress, std::stop_token stop) {
+            auto table = read(progress, std::move(stop));
             auto texts = std::make_shared<const SearchTexts>(searchTexts(*table));
             return Opened{std::move(table), std::move(texts)};
         },

@@ -2,6 +2,7 @@
 
 #include "LumetraCore/export/TableFormat.h"
 #include "LumetraCore/model/ReaderProcessOptions.h"
+#include "LumetraDirect/session/EarlyOpen.h"
 #include "LumetraDirect/session/WindowState.h"
 #include "LumetraDirect/workflows/Background.h"
 #include "LumetraDirect/workflows/SummaryTask.h"
@@ -41,6 +42,8 @@ public:
     // The jobs. Each does nothing while another runs (and returns false then). A failure becomes
     // the state's message; a cancelled job says nothing and leaves everything as it was.
     bool open(const std::filesystem::path& file, const QString& encoding = {});
+    // The same for a file whose read began before the window (see EarlyOpen).
+    bool open(std::shared_ptr<EarlyOpen> early);
     bool exportTable(TableFormat format, const std::filesystem::path& destination);
     bool batchExport(const std::vector<std::filesystem::path>& sources,
                      const std::filesystem::path& folder, TableFormat format);
@@ -77,6 +80,10 @@ signals:
     void rowFound(std::int64_t row);
 
 private:
+    bool openWith(
+        const std::filesystem::path& file,
+        std::function<std::shared_ptr<const DataTable>(const ProgressObserver&, std::stop_token)>
+            read);
     void beginJob(JobKind kind);
     void endJob(const std::exception_ptr& failure,
                 const std::function<QString(const std::exception_ptr&)>& failed);

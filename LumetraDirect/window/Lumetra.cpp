@@ -140,6 +140,10 @@ void Lumetra::openTable(const std::filesystem::path& file, const QString& encodi
     tableSession.open(file, encoding);
 }
 
+void Lumetra::openTable(std::shared_ptr<EarlyOpen> early) {
+    tableSession.open(std::move(early));
+}
+
 void Lumetra::chooseAndOpen() {
     // The panel shows even while busy; the session then drops the choice.
     const QStringList files = panels->openFiles(this, false);

@@ -36,6 +36,8 @@ public:
     // The workflows that ask the user first. encoding reads the file's texts in another encoding
     // than it declares.
     void openTable(const std::filesystem::path& file, const QString& encoding = {});
+    // A file named on the command line, whose read began before the window.
+    void openTable(std::shared_ptr<EarlyOpen> early);
     void chooseAndOpen();
     void loadSample();
     void exportTable(TableFormat format);

@@ -124,6 +124,31 @@ TEST(Window, ClickingAColumnSelectsItsVariableInTheList) {
     EXPECT_FALSE(window->state().summary);
 }
 
+// A file named on the command line is read before its window exists; the window takes the
+// table, or the failure, over as from any open.
+TEST(Window, AnOpenBegunBeforeTheWindowEndsInIt) {
+    TestWindow window;
+    window->openTable(std::make_shared<EarlyOpen>(sampleFile()));
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    ASSERT_TRUE(window->state().table);
+    EXPECT_EQ(window->state().table->source(), "Field survey.sav");
+    EXPECT_EQ(window->windowTitle(), "Field survey.sav \u2014 Lumetra");
+
+    lumetra::testing::ScratchDirectory folder;
+    lumetra::testing::writeFile(folder / "notes.sav", "not data");
+    window->openTable(std::make_shared<EarlyOpen>(folder / "notes.sav"));
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    EXPECT_EQ(window.alerts.size(), 1);
+    EXPECT_EQ(window->state().table->source(), "Field survey.sav"); // kept on screen
+
+    // Stopped while it reads, it leaves nothing behind; untaken, it stops by itself.
+    std::stop_source stop;
+    auto early = std::make_shared<EarlyOpen>(fixture("many-blocks.zsav"));
+    stop.request_stop();
+    EXPECT_THROW(early->take({}, stop.get_token()), OperationCancelled);
+    { EarlyOpen untaken(fixture("many-blocks.zsav")); }
+}
+
 TEST(Window, SearchFiltersTheListAndKeepsTheSelection) {
     TestWindow window;
     // Typed before any table is open, a query finds nothing and harms nothing.

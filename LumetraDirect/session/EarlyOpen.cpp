@@ -1,0 +1,60 @@
+#include "LumetraDirect/session/EarlyOpen.h"
+
+#include "LumetraCore/model/OperationCancelled.h"
+
+#include <chrono>
+
+namespace lumetra::app {
+
+EarlyOpen::EarlyOpen(std::filesystem::path file) : path(std::move(file)) {
+    reading = std::jthread([this](std::stop_token stop) {
+        std::shared_ptr<const DataTable> opened;
+        std::exception_ptr error;
+        try {
+            opened = DataTable::open(
+                path,
+                [this](const Progress& step) {
+                    std::lock_guard lock(mutex);
+                    latest = step;
+                    changed.notify_all();
+                },
+                stop);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard lock(mutex);
+        table = std::move(opened);
+        failure = error;
+        finished = true;
+        changed.notify_all();
+    });
+}
+
+EarlyOpen::~EarlyOpen() = default; // the jthread asks the read to stop, then joins it
+
+std::shared_ptr<const DataTable> EarlyOpen::take(const ProgressObserver& progress,
+                                                 std::stop_token stop) {
+    std::unique_lock lock(mutex);
+    while (!finished) {
+        if (stop.stop_requested()) {
+            lock.unlock();
+            reading.request_stop();
+            reading.join();
+            throw OperationCancelled();
+        }
+        changed.wait_for(lock, std::chrono::milliseconds(50));
+        if (latest && progress) {
+            const Progress step = *latest;
+            latest.reset();
+            lock.unlock();
+            progress(step);
+            lock.lock();
+        }
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    return table;
+}
+
+} // namespace lumetra::app
