@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -122,6 +123,14 @@ void writeLabelsFile(const std::filesystem::path& path, int labels, int rows) {
     file.finish();
 }
 
+// The largest resident size any reader process of this one reached: ReadStat keeps a few
+// kilobytes for each variable while it parses.
+double readerPeakMiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 // One file in a whole window, as a user opens it: run in a process of its own.
 int measureWindow(const std::filesystem::path& path) {
     StallMeter meter;
@@ -163,7 +172,7 @@ int measureWindow(const std::filesystem::path& path) {
     std::printf(
         "%s (%lld variables, %zu value labels at most): shown %.0f ms after the open; "
         "longest GUI stall %.1f ms opening, %.1f ms choosing a variable, %.1f ms per "
-        "search keystroke; peak memory %.0f MiB\n",
+        "search keystroke; peak memory %.0f MiB (the reader process at most %.0f MiB)\n",
         path.filename().c_str(), static_cast<long long>(variables),
         [&] {
             std::size_t most = 0;
@@ -172,7 +181,7 @@ int measureWindow(const std::filesystem::path& path) {
             }
             return most;
         }(),
-        shown, opening, choosing, typing, statusMiB("VmHWM:"));
+        shown, opening, choosing, typing, statusMiB("VmHWM:"), readerPeakMiB());
     return 0;
 }
 
