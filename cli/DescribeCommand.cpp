@@ -35,6 +35,14 @@ std::string describeText(const DataTable& table) {
     std::string out = fmt::format(
         "{}: {}, {}\n\n", orvo::printableText(table.source()), plural(table.rowCount(), "row"),
         plural(static_cast<std::int64_t>(table.variables().size()), "variable"));
+    if (!table.tableName().empty() || !table.fileLabel().empty()) {
+        if (!table.tableName().empty()) {
+            out.insert(out.size() - 1, "Data set: " + fitToWidth(table.tableName(), 64) + "\n");
+        }
+        if (!table.fileLabel().empty()) {
+            out.insert(out.size() - 1, "Label: " + fitToWidth(table.fileLabel(), 200) + "\n");
+        }
+    }
     TextTable dictionary;
     dictionary.addColumn("#", TextTable::Align::right);
     dictionary.addColumn("Name", TextTable::Align::left, 32);
@@ -80,6 +88,14 @@ std::string describeJson(const DataTable& table) {
     std::string out = "{\"source\":";
     appendJsonString(out, table.source());
     out += fmt::format(",\"rows\":{}", table.rowCount());
+    if (!table.fileLabel().empty()) {
+        out += ",\"fileLabel\":";
+        appendJsonString(out, table.fileLabel());
+    }
+    if (!table.tableName().empty()) {
+        out += ",\"tableName\":";
+        appendJsonString(out, table.tableName());
+    }
     if (!table.labelCatalog().fileName.empty()) {
         out += ",\"labelCatalog\":";
         appendJsonString(out, table.labelCatalog().fileName);

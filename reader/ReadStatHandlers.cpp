@@ -110,6 +110,7 @@ void ReadStatHandlers::install(readstat_parser_t* parser,
     readstat_set_variable_handler(parser, &ReadStatHandlers::handleVariable);
     readstat_set_value_label_handler(parser, &ReadStatHandlers::handleValueLabel);
     readstat_set_value_handler(parser, &ReadStatHandlers::handleValue);
+    readstat_set_metadata_handler(parser, &ReadStatHandlers::handleMetadata);
     if (progressObserver) {
         progress = &progressObserver;
         readstat_set_progress_handler(parser, &ReadStatHandlers::handleProgress);
@@ -200,6 +201,16 @@ int ReadStatHandlers::handleValue(int rowIndex, readstat_variable_t* variable,
         return READSTAT_HANDLER_ABORT;
     }
     return reader.writer.hasFailed() ? READSTAT_HANDLER_ABORT : READSTAT_HANDLER_OK;
+}
+
+int ReadStatHandlers::handleMetadata(readstat_metadata_t* metadata, void* context) {
+    if (metadata == nullptr || context == nullptr) {
+        return READSTAT_HANDLER_ABORT;
+    }
+    ReadStatHandlers& reader = handlersOf(context);
+    reader.dictionary.fileLabel = reader.textFromFile(readstat_get_file_label(metadata));
+    reader.dictionary.tableName = reader.textFromFile(readstat_get_table_name(metadata));
+    return READSTAT_HANDLER_OK;
 }
 
 int ReadStatHandlers::handleProgress(double fraction, void* context) {

@@ -42,6 +42,7 @@ public:
     static int handleValue(int rowIndex, readstat_variable_t* variable, readstat_value_t value,
                            void* context);
     static int handleProgress(double fraction, void* context);
+    static int handleMetadata(readstat_metadata_t* metadata, void* context);
 
     // After the parse returned: throws the failure that made a handler abort (the spool's, or a
     // value the table cannot store), if there was one.

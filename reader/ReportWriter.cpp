@@ -30,6 +30,13 @@ void ReportWriter::dictionary(const TableDictionary& dictionary) {
         frame(static_cast<char>(Frame::variable), payload);
     }
     frame(static_cast<char>(Frame::labels), labelSetsJson(dictionary.labels));
+    if (!dictionary.fileLabel.empty() || !dictionary.tableName.empty()) {
+        std::string payload;
+        appendLittleEndian(payload, static_cast<std::uint32_t>(dictionary.fileLabel.size()));
+        payload += dictionary.fileLabel;
+        payload += dictionary.tableName;
+        frame(static_cast<char>(Frame::about), payload);
+    }
 }
 
 void ReportWriter::recordEnds(std::span<const std::uint64_t> ends) {

@@ -69,6 +69,9 @@ TEST_P(ForeignFileTest, OpensWithItsValuesMissingCellsLabelsAndDates) {
     EXPECT_EQ(variables[0].label, "Respondent");
     EXPECT_EQ(variables[2].kind, "String");
     EXPECT_EQ(variables[4].format, file.format);
+    EXPECT_EQ(table->fileLabel(), "Field test 2024");
+    const bool sas = std::string_view(file.format) == "DATE9";
+    EXPECT_EQ(table->tableName(), sas ? "SURVEY" : "");
 
     const Presentation exact;
     // Numbers and texts.

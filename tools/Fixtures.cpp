@@ -371,6 +371,7 @@ void writeForeignMixed(const std::filesystem::path& path, SourceKind kind) {
     if (sas) {
         file.setTableName("SURVEY");
     }
+    file.setFileLabel("Field test 2024");
     readstat_label_set_t* answers = nullptr;
     if (traits.labelsInFile) {
         answers = file.addLabelSet(READSTAT_TYPE_DOUBLE, "answers");

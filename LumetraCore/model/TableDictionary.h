@@ -18,6 +18,9 @@ struct TableDictionary {
     // The value-label set name of each variable, "" for none; as long as variables.
     std::vector<std::string> sets;
     LabelSets labels;
+    // The file's own label, and a SAS file's data-set name; empty where there is none.
+    std::string fileLabel = {};
+    std::string tableName = {};
 
     friend bool operator==(const TableDictionary&, const TableDictionary&) = default;
 };

@@ -27,6 +27,8 @@ inline constexpr int reportSlot = 5;
 enum class Frame : char {
     variable = 'V',   // the set name (u32 length + bytes), then the variable's JSON form, no labels
     labels = 'L',     // every value-label set (JSON)
+    about = 'A',      // the file's label (u32 length + bytes), then its data-set name; only sent
+                      // when either is there
     recordEnds = 'O', // a batch of row end offsets (u64 each)
     progress = 'P',   // a double from 0 to 1
     failure = 'F',    // 1 byte: system error or not, i32 error number, the sentence

@@ -69,6 +69,18 @@ void ReportReader::handleFrame(char type, std::string_view payload) {
         case Frame::labels:
             report.dictionary.labels = decodeLabelSetsJson(payload);
             return;
+        case Frame::about: {
+            if (payload.size() < 4) {
+                throw ReportError();
+            }
+            const auto labelLength = readLittleEndian<std::uint32_t>(payload);
+            if (payload.size() - 4 < labelLength) {
+                throw ReportError();
+            }
+            report.dictionary.fileLabel = payload.substr(4, labelLength);
+            report.dictionary.tableName = payload.substr(4 + labelLength);
+            return;
+        }
         case Frame::recordEnds:
             if (payload.size() % 8 != 0) {
                 throw ReportError();

@@ -65,6 +65,9 @@ public:
     // The value-label set name of each variable, "" for none.
     const std::vector<std::string>& sets() const { return dictionary.sets; }
     const LabelSets& labels() const { return dictionary.labels; }
+    // The file's own label and (SAS) data-set name, empty where the file has none.
+    const std::string& fileLabel() const { return dictionary.fileLabel; }
+    const std::string& tableName() const { return dictionary.tableName; }
     // The opened file's name, extension included, as well-formed UTF-8.
     const std::string& source() const { return sourceName; }
     // The file the table was read from, so that an export never overwrites it.

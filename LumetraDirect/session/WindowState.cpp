@@ -61,6 +61,20 @@ QString sizeText(const DataTable& table) {
                    (variables == 1 ? QCoreApplication::translate("Lumetra", "%1 variable")
                                    : QCoreApplication::translate("Lumetra", "%1 variables"))
                        .arg(locale.toString(variables));
+    // What the file calls itself: a SAS data set's name, any file's own label.
+    if (!table.tableName().empty()) {
+        text += QCoreApplication::translate("Lumetra", " \u00B7 data set %1")
+                    .arg(QString::fromStdString(table.tableName()));
+    }
+    if (!table.fileLabel().empty()) {
+        // A SAS label may run to 256 characters: the line must not widen the window.
+        constexpr qsizetype longestLabel = 60;
+        QString label = QString::fromStdString(table.fileLabel());
+        if (label.size() > longestLabel) {
+            label = label.left(longestLabel - 1) + u'\u2026';
+        }
+        text += QCoreApplication::translate("Lumetra", " \u00B7 \u201C%1\u201D").arg(label);
+    }
     const TextDecoding& decoding = table.textDecoding();
     if (!decoding.encoding.empty()) {
         text += QCoreApplication::translate("Lumetra", " \u00B7 read as %1")

@@ -20,7 +20,9 @@ trap 'rm -rf "$work"' EXIT
 in_x() { # in_x SCRIPT ARGUMENTS…: runs a bash script in a fresh X server
   local script=$1
   shift
-  xvfb-run -a -s "-screen 0 1400x900x24" bash -c "$script" e2e "$@"
+  # -noreset: the server would otherwise reset whenever its last client leaves, and a window
+  # that connects at that moment is refused (Qt then aborts).
+  xvfb-run -a -s "-screen 0 1400x900x24 -noreset" bash -c "$script" e2e "$@"
 }
 
 # Shared by every session: find the window, give it the keyboard (there is no window manager).
