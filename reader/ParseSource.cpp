@@ -46,6 +46,26 @@ bool isSas(SourceFormat format) {
     return format == SourceFormat::sasData || format == SourceFormat::sasTransport;
 }
 
+// Why a file could not be read, as a user can act on it. ReadStat's own messages ("Unable to
+// read from file") say what happened to the parser rather than to the file; the rarer ones stay
+// as ReadStat words them.
+std::string parseFailure(readstat_error_t error) {
+    switch (error) {
+    case READSTAT_ERROR_READ:
+    case READSTAT_ERROR_SEEK:
+        return "the file ends before its data do: it is cut short or damaged";
+    case READSTAT_ERROR_ROW_COUNT_MISMATCH:
+        return "it holds fewer rows than it says: it is cut short or damaged";
+    case READSTAT_ERROR_PARSE:
+        return "its contents do not follow its format: the file is damaged";
+    case READSTAT_ERROR_UNSUPPORTED_CHARSET:
+        return "it declares a character set this program does not know; choose one to read it "
+               "in (File \u25B8 Reopen with Encoding, or --encoding)";
+    default:
+        return readstat_error_message(error);
+    }
+}
+
 readstat_error_t parse(readstat_parser_t* parser, SourceFormat format, const char* name,
                        void* handlers) {
     switch (format) {
@@ -122,7 +142,7 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
                               ": its compressed data are damaged.");
     }
     if (result != READSTAT_OK) {
-        throw orvo::OrvoError(readstat_error_message(result));
+        throw orvo::OrvoError(parseFailure(result));
     }
     handlers.finish(sourceName);
     return {std::move(dictionary), handlers.replacedByteCount()};

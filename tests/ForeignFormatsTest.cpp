@@ -251,7 +251,8 @@ TEST(SasCatalog, ACatalogThatCannotBeReadNeverRefusesTheData) {
     };
     const Case cases[] = {
         {fixture("mixed-v8.xpt"), folder / "cut.sas7bcat",
-         "Cannot read \u201Ccut.sas7bcat\u201D: Unable to read from file. The data are read "
+         "Cannot read \u201Ccut.sas7bcat\u201D: the file ends before its data do: it is cut short "
+         "or damaged. The data are read "
          "without its value labels."},
         {fixture("mixed-v8.xpt"), fixture("mixed-118.dta"),
          "Cannot read \u201Cmixed-118.dta\u201D: it is not a SAS format catalog."},
