@@ -15,7 +15,7 @@ TableFormat outputFormat(const std::filesystem::path& output,
             return *format;
         }
         throw UsageError("Unknown format \u201C" + *requested +
-                         "\u201D; choose csv, tsv, json or xlsx.");
+                         "\u201D; choose csv, tsv, json, xlsx, sav, zsav or dta.");
     }
     std::string extension = output.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -26,7 +26,7 @@ TableFormat outputFormat(const std::filesystem::path& output,
         }
     }
     throw UsageError("Cannot tell the format of " + orvo::quotedFileName(output) +
-                     " from its name; add --to csv, tsv, json or xlsx.");
+                     " from its name; add --to csv, tsv, json, xlsx, sav, zsav or dta.");
 }
 
 } // namespace lumetra::cli

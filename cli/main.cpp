@@ -1,10 +1,13 @@
 // lumetra-cli: look into SPSS and Stata files and convert them from the command line.
 #include "LumetraCore/export/BatchConversion.h"
+#include "LumetraCore/export/ExportDestination.h"
 #include "LumetraCore/export/StagingDirectory.h"
 #include "LumetraCore/export/TableExport.h"
 #include "LumetraCore/model/FailureSentence.h"
 #include "LumetraCore/model/OperationCancelled.h"
 #include "LumetraCore/table/DataTable.h"
+#include "OrvoKit/AtomicFile.h"
+#include "OrvoKit/FileHandle.h"
 #include "OrvoKit/SystemError.h"
 #include "OrvoKit/TemporaryDirectory.h"
 #include "OrvoKit/Utf8.h"
@@ -22,6 +25,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -37,6 +41,7 @@ struct Options {
     std::vector<fs::path> sources;
     fs::path output;
     fs::path into;
+    fs::path report;
     std::optional<std::string> format;
     // Reading and showing
     std::string encoding;
@@ -159,6 +164,47 @@ int freq(const Options& options, Context& context) {
     return 0;
 }
 
+// Value labels and dates travel inside an SPSS or Stata file as its own; showing them instead
+// of the values would lose the values.
+void refuseShownValues(const Options& options, TableFormat format) {
+    if (isStatisticalFile(format) && (options.labels || options.dates)) {
+        throw cli::UsageError("An SPSS or Stata file keeps value labels and dates as its own; "
+                              "--labels and --dates are for text formats and workbooks.");
+    }
+}
+
+// What the target could not hold as the source has it: on standard error, and as JSON in
+// --report FILE (written even when nothing changed, so a script can rely on it).
+void tellConversionReport(const Options& options, TableFormat format,
+                          const ConversionReport& report, const std::string& prefix = {}) {
+    std::string text = conversionReportText(report);
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        std::fprintf(stderr, "%s%s\n", prefix.c_str(),
+                     orvo::printableText(text.substr(start, end - start)).c_str());
+        start = end + 1;
+    }
+    if (!options.report.empty() && isStatisticalFile(format)) {
+        const std::string json =
+            conversionReportJson(report, format == TableFormat::dta    ? StatisticalFormat::dta
+                                         : format == TableFormat::zsav ? StatisticalFormat::zsav
+                                                                       : StatisticalFormat::sav);
+        // Staged and moved into place like every export, so a failure leaves no half report.
+        const fs::path target = resolveExportDestination(options.report, std::nullopt);
+        StagingDirectory staging(orvo::temporaryDirectory());
+        const fs::path scratch = staging.path() / "report.json";
+        {
+            orvo::FileHandle file(
+                ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            if (!file.isOpen() ||
+                orvo::writeAllTo(file.descriptor(), std::as_bytes(std::span(json))) != 0) {
+                orvo::throwSystemError("Cannot write " + orvo::quotedFileName(options.report));
+            }
+        }
+        orvo::moveFileAtomically(scratch, target);
+    }
+}
+
 int convertOne(const Options& options, Context& context) {
     if (options.sources.size() != 1) {
         throw cli::UsageError(
@@ -168,13 +214,16 @@ int convertOne(const Options& options, Context& context) {
     const bool toStandardOutput = options.output == "-";
     if (toStandardOutput && !options.format) {
         throw cli::UsageError(
-            "Writing to standard output (-o -) needs --to csv, tsv, json or xlsx.");
+            "Writing to standard output (-o -) needs --to csv, tsv, json, xlsx, sav, zsav or dta.");
     }
     TableFormat format = cli::outputFormat(options.output, options.format);
-    if (toStandardOutput && format == TableFormat::xlsx && ::isatty(STDOUT_FILENO) == 1) {
+    if (toStandardOutput && (format == TableFormat::xlsx || isStatisticalFile(format)) &&
+        ::isatty(STDOUT_FILENO) == 1) {
         throw cli::UsageError(
-            "A workbook is no text for a terminal; redirect standard output to a file.");
+            "A workbook or an SPSS or Stata file is no text for a terminal; redirect standard "
+            "output to a file.");
     }
+    refuseShownValues(options, format);
     auto table = openTable(options, source, context);
     cli::ProgressLine progress;
     context.current = {options.output, "Cannot write"};
@@ -185,23 +234,33 @@ int convertOne(const Options& options, Context& context) {
                 fmt::format("Writing {}\u2026 {} of {} rows", name, step.done, step.total));
         }
     };
+    ConversionReport report;
     if (toStandardOutput) {
         context.current.path.clear(); // its sentences say "standard output" themselves
         std::fflush(stdout);
-        TableExport::writeToStream(*table, format, STDOUT_FILENO, showRows, context.stop,
-                                   options.exportOptions());
+        report = TableExport::writeToStream(*table, format, STDOUT_FILENO, showRows, context.stop,
+                                            options.exportOptions());
     } else {
-        TableExport::write(*table, format, options.output, showRows, context.stop,
-                           options.exportOptions());
+        report = TableExport::write(*table, format, options.output, showRows, context.stop,
+                                    options.exportOptions());
     }
+    progress.clear();
+    context.current = {options.report, "Cannot write"};
+    tellConversionReport(options, format, report);
     return 0;
 }
 
 int convertMany(const Options& options, Context& context) {
     if (!options.format) {
-        throw cli::UsageError("Converting into a folder needs --to csv, tsv, json or xlsx.");
+        throw cli::UsageError(
+            "Converting into a folder needs --to csv, tsv, json, xlsx, sav, zsav or dta.");
+    }
+    if (!options.report.empty()) {
+        throw cli::UsageError("--report is for one file (-o); a batch tells its changes on "
+                              "standard error, file by file.");
     }
     TableFormat format = cli::outputFormat({}, options.format);
+    refuseShownValues(options, format);
     cli::ProgressLine progress;
     fs::path folder = convertBatch(
         options.sources, options.into, format,
@@ -266,8 +325,10 @@ int main(int argc, char** argv) {
 
     auto* convertCommand = app.add_subcommand(
         "convert",
-        "Convert one file (-o OUTPUT) or many (--into FOLDER) to CSV, TSV, JSON or XLSX.\n"
+        "Convert one file (-o OUTPUT) or many (--into FOLDER) to CSV, TSV, JSON, XLSX, or an "
+        "SPSS (.sav, .zsav) or Stata (.dta) file with its whole dictionary.\n"
         "  lumetra-cli convert survey.sav -o survey.csv\n"
+        "  lumetra-cli convert survey.sav -o survey.dta --report changes.json\n"
         "  lumetra-cli convert survey.sav -o - --to csv | head\n"
         "  lumetra-cli convert --to json a.sav b.dta --into exports/");
     convertCommand
@@ -281,8 +342,14 @@ int main(int argc, char** argv) {
         "--into", options.into,
         "Convert every FILE into a new folder \"Converted XXXXXXXX\" inside this one");
     outputOption->excludes(intoOption);
-    convertCommand->add_option("--to", options.format, "The format: csv, tsv, json or xlsx")
-        ->transform(CLI::IsMember({"csv", "tsv", "json", "xlsx"}, CLI::ignore_case));
+    convertCommand
+        ->add_option("--to", options.format, "The format: csv, tsv, json, xlsx, sav, zsav or dta")
+        ->transform(
+            CLI::IsMember({"csv", "tsv", "json", "xlsx", "sav", "zsav", "dta"}, CLI::ignore_case));
+    convertCommand->add_option(
+        "--report", options.report,
+        "Also write what an SPSS or Stata file could not hold as the source has it (renamed "
+        "variables, cut labels, converted dates…) to this file, as JSON");
     convertCommand
         ->add_option("--variables", options.chosenVariables,
                      "Write only these variables, in this order (a,b,c)")

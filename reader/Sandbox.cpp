@@ -84,7 +84,7 @@ std::vector<std::string> converterFolders() {
 // Limits what the reader may open to reading the converter modules, so that a hijacked reader
 // cannot copy the user's files into the rows it reports. Descriptors it already holds (the
 // file, the spool, the report pipe) are not affected. Returns the ABI used, 0 without Landlock.
-int restrictFileAccess() {
+int restrictFileAccess(SandboxRole role) {
     const int abi = availableLandlockAbi();
     if (abi <= 0) {
         return 0;
@@ -97,7 +97,9 @@ int restrictFileAccess() {
         orvo::throwSystemError("Cannot restrict the reader's file access");
     }
     orvo::FileHandle rulesetHandle(ruleset);
-    for (const std::string& folder : converterFolders()) {
+    const std::vector<std::string> readable =
+        role == SandboxRole::parser ? converterFolders() : std::vector<std::string>{};
+    for (const std::string& folder : readable) {
         orvo::FileHandle handle(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (!handle.isOpen()) {
             continue; // not on this system
@@ -129,7 +131,7 @@ int availableLandlockAbi() {
     return abi > 0 ? static_cast<int>(abi) : 0;
 }
 
-void lockDown() {
+void lockDown(SandboxRole role) {
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
         orvo::throwSystemError("Cannot lock the reader down");
     }
@@ -141,7 +143,7 @@ void lockDown() {
         }
     }
 
-    restrictFileAccess();
+    restrictFileAccess(role);
 
     // Anything not allowed below fails with EPERM rather than killing the reader, so that an
     // unforeseen harmless call in a library ends in a clean error, not a mystery.
@@ -205,6 +207,12 @@ void lockDown() {
                          SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)) != 0 ||
         seccomp_rule_add(filter.get(), SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) != 0) {
         throw std::runtime_error("Cannot build the reader's system-call filter.");
+    }
+    if (role == SandboxRole::writer) {
+        if (seccomp_load(filter.get()) != 0) {
+            throw std::runtime_error("Cannot load the reader's system-call filter.");
+        }
+        return;
     }
     // Opening for reading only: no write access, no creating, no truncating.
     const scmp_datum_t forbidden = O_ACCMODE | O_CREAT | O_TRUNC | O_APPEND | O_TMPFILE;

@@ -8,7 +8,10 @@ namespace lumetra::reader {
 // to the descriptors it was given, map memory and start its encoder thread, and refuses
 // everything else (sockets, exec, ptrace, opening files for writing). Where the kernel has no
 // Landlock, files may still be opened for reading. Throws on failure.
-void lockDown();
+//
+// A writer needs no converters: it may open no file at all, by Landlock and by the filter.
+enum class SandboxRole { parser, writer };
+void lockDown(SandboxRole role = SandboxRole::parser);
 
 // The Landlock ABI this kernel offers, 0 for none.
 int availableLandlockAbi();

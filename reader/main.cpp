@@ -1,34 +1,81 @@
-// lumetra-reader: parses one SPSS, Stata or SAS file for Lumetra inside a locked-down process.
+// lumetra-reader: parses one SPSS, Stata or SAS file for Lumetra inside a locked-down process,
+// or writes one SPSS or Stata file.
 //   lumetra-reader FORMAT SOURCE_NAME PARENT_PID [ENCODING]   (FORMAT: see ReaderProtocol.h)
-// It finds the file, the spool and the report pipe on the descriptors of ReaderProtocol.h, and
-// opens nothing by name.
+//   lumetra-reader write sav|zsav|dta PARENT_PID
+// It finds its descriptors on the slots of ReaderProtocol.h, and opens nothing by name.
 #include "LumetraCore/open/ReaderProtocol.h"
 #include "LumetraCore/spool/RowSpool.h"
 #include "reader/LenientConversion.h"
 #include "reader/ParseSource.h"
 #include "reader/ReportWriter.h"
 #include "reader/Sandbox.h"
+#include "reader/TableWriter.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <sys/prctl.h>
 #include <unistd.h>
 
+namespace {
+
+using namespace lumetra;
+
+std::optional<StatisticalFormat> statisticalFormat(std::string_view argument) {
+    if (argument == "sav") {
+        return StatisticalFormat::sav;
+    }
+    if (argument == "zsav") {
+        return StatisticalFormat::zsav;
+    }
+    if (argument == "dta") {
+        return StatisticalFormat::dta;
+    }
+    return std::nullopt;
+}
+
+// Parsing or writing for nobody wastes a core for seconds: the helper ends with its parent.
+// The parent may have gone before the request was made, so check that it is still the one
+// that started us.
+bool bindToParent(const char* parent) {
+    return ::prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && std::to_string(::getppid()) == parent;
+}
+
+int write(StatisticalFormat format, const char* parent) {
+    using namespace lumetra::readerProtocol;
+    if (!bindToParent(parent)) {
+        return 3;
+    }
+    reader::ReportWriter report(reportSlot);
+    try {
+        ::tzset(); // the file's time stamp is local time; the zone cannot be read once locked
+        reader::lockDown(reader::SandboxRole::writer);
+        report.done(reader::writeTable(inputSlot, spoolSlot, format), 0);
+    } catch (const std::exception& error) {
+        report.failure(error);
+    }
+    std::_Exit(report.flush() ? 0 : 1);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    using namespace lumetra;
     using namespace lumetra::readerProtocol;
     // A full disk or a closed pipe must surface as errors to report, not as fatal signals.
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
+    if (argc == 4 && argv[1] == writeModeArgument) {
+        const auto format = statisticalFormat(argv[2]);
+        return format ? write(*format, argv[3]) : 2;
+    }
     const auto format = argc == 4 || argc == 5 ? formatFromArgument(argv[1]) : std::nullopt;
     if (!format) {
         return 2;
     }
-    // Parsing for nobody wastes a core for seconds: the reader ends with its parent. The parent
-    // may have gone before the request was made, so check that it is still the one that started us.
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || std::to_string(::getppid()) != argv[3]) {
+    if (!bindToParent(argv[3])) {
         return 3;
     }
     reader::ReportWriter report(reportSlot);

@@ -67,9 +67,7 @@ TEST_P(ExportCancellationTest, LeavesTheDestinationAsItWas) {
     EXPECT_TRUE(std::filesystem::is_empty(temporary.path())) << "staging left behind";
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ExportCancellationTest,
-                         ::testing::Values(TableFormat::csv, TableFormat::tsv, TableFormat::json,
-                                           TableFormat::xlsx),
+INSTANTIATE_TEST_SUITE_P(Formats, ExportCancellationTest, ::testing::ValuesIn(allTableFormats),
                          [](const auto& info) { return std::string(rawValue(info.param)); });
 
 TEST(Cancellation, ABatchStoppedOnItsSecondFileLeavesNoFolder) {

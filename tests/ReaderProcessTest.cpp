@@ -121,6 +121,22 @@ TEST(Sandbox, RefusesWhatAHijackedReaderWouldTry) {
     EXPECT_FALSE(std::filesystem::exists(folder / "created"));
 }
 
+TEST(Sandbox, AWriterOpensNoFileAtAll) {
+    testing::ScratchDirectory folder;
+    auto result = testing::runCommand(testing::shellQuoted(LUMETRA_SANDBOX_PROBE_PATH) + " " +
+                                      testing::shellQuoted(folder.path().string()) + " writer");
+    ASSERT_EQ(result.status, 0) << result.standardError;
+    EXPECT_EQ(result.standardOutput, "socket refused\n"
+                                     "create refused\n"
+                                     "write-open refused\n"
+                                     "read-open refused\n"
+                                     "converter-open refused\n"
+                                     "fork refused\n"
+                                     "exec refused\n"
+                                     "ptrace refused\n"
+                                     "thread allowed\n");
+}
+
 namespace encodings {
 
 ReaderProcessOptions readAs(std::string encoding) {

@@ -1,5 +1,5 @@
-// Locks itself down as the reader does, then tries what a hijacked reader would: prints one line
-// per attempt, "allowed" or "refused".
+// Locks itself down as the reader does (as the writer does with a second argument), then tries what
+// a hijacked reader would: prints one line per attempt, "allowed" or "refused".
 #include "reader/Sandbox.h"
 
 #include <cstdio>
@@ -19,10 +19,11 @@ void report(const char* what, bool allowed) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
+    if (argc != 2 && argc != 3) {
         return 2;
     }
-    lumetra::reader::lockDown();
+    lumetra::reader::lockDown(argc == 3 ? lumetra::reader::SandboxRole::writer
+                                        : lumetra::reader::SandboxRole::parser);
     int socketFd = ::socket(AF_INET, SOCK_STREAM, 0);
     report("socket", socketFd >= 0);
     std::string created = std::string(argv[1]) + "/created";

@@ -58,6 +58,19 @@ private:
     const std::filesystem::path& source;
 };
 
+void tellChanges(const ConversionReport& changes, const std::filesystem::path& source,
+                 const std::function<void(const std::string&)>& warn) {
+    if (!warn) {
+        return;
+    }
+    const std::string text = conversionReportText(changes);
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        warn(orvo::quotedFileName(source) + ", " + text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
 } // namespace
 
 std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sources,
@@ -91,8 +104,10 @@ std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sou
                 warn(table->labelCatalog().warning);
             }
             try {
-                TableExport::write(*table, format, folder / batchFileName(k, source, format),
-                                   fileProgress.writing(), stop, options);
+                const ConversionReport changes =
+                    TableExport::write(*table, format, folder / batchFileName(k, source, format),
+                                       fileProgress.writing(), stop, options);
+                tellChanges(changes, source, warn);
             } catch (const OperationCancelled&) {
                 throw;
             } catch (const std::exception& error) {

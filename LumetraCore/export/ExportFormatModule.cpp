@@ -2,6 +2,7 @@
 
 #include "LumetraCore/export/DelimitedWriter.h"
 #include "LumetraCore/export/JsonDocumentWriter.h"
+#include "LumetraCore/export/StatisticalExport.h"
 #include "LumetraCore/export/WorkbookWriter.h"
 #include "OrvoKit/SystemError.h"
 
@@ -13,10 +14,13 @@ namespace lumetra {
 namespace {
 
 constexpr std::array<ExportFormatModule, allTableFormats.size()> modules = {{
-    {TableFormat::csv, "csv", true, true, &writeCommaSeparated},
-    {TableFormat::tsv, "tsv", true, true, &writeTabSeparated},
-    {TableFormat::json, "json", true, true, &writeJsonDocument},
-    {TableFormat::xlsx, "xlsx", false, false, &writeWorkbook},
+    {TableFormat::csv, "csv", "CSV", true, true, &writeCommaSeparated},
+    {TableFormat::tsv, "tsv", "TSV", true, true, &writeTabSeparated},
+    {TableFormat::json, "json", "JSON", true, true, &writeJsonDocument},
+    {TableFormat::xlsx, "xlsx", "XLSX", false, false, &writeWorkbook},
+    {TableFormat::sav, "sav", "SPSS (.sav)", false, false, &writeSpssFile},
+    {TableFormat::zsav, "zsav", "SPSS compressed (.zsav)", false, false, &writeCompressedSpssFile},
+    {TableFormat::dta, "dta", "Stata (.dta)", false, false, &writeStataFile},
 }};
 
 // The table is looked up by the enumeration's value.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumetraCore/convert/ConversionReport.h"
 #include "LumetraCore/export/ExportColumns.h"
 #include "LumetraCore/export/RowProgress.h"
 #include "LumetraCore/export/TableFormat.h"
@@ -7,6 +8,7 @@
 #include "LumetraCore/table/DataTable.h"
 
 #include <filesystem>
+#include <stop_token>
 #include <string_view>
 
 namespace lumetra {
@@ -26,6 +28,11 @@ struct ExportJob {
     // When the export goes straight to an open descriptor (standard output) instead of file,
     // for a module that streams.
     int streamDescriptor = -1;
+    std::stop_token stop;
+    // What a statistical file could not hold as the table has it; text formats leave it empty.
+    ConversionReport* report = nullptr;
+    // The destination's name, for the sentences of a module that names it.
+    std::string destinationName;
 
     // Where a text format writes: the stream, or else file.
     TextSink openTextOutput() const;
@@ -36,6 +43,8 @@ struct ExportFormatModule {
     TableFormat format;
     // The file extension, and the name in messages in upper case.
     std::string_view extension;
+    // As menus and messages name it.
+    std::string_view displayName;
     // Text formats start with a UTF-8 byte order mark, so that spreadsheets read them as UTF-8.
     bool byteOrderMark;
     // Whether the module can write to a stream as it goes; a workbook cannot, a ZIP archive

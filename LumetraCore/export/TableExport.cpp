@@ -60,41 +60,50 @@ struct Export {
     ExportColumns columns;
     RowProgress rows;
     StagingDirectory staging;
+    ConversionReport report;
     ExportJob job;
 
     Export(const DataTable& table, TableFormat format, const ProgressObserver& progress,
-           std::stop_token stop, int streamDescriptor, const ExportOptions& options)
+           std::stop_token stop, int streamDescriptor, const ExportOptions& options,
+           std::string destinationName)
         : module(exportFormatModule(format)), columns(table, options),
-          rows(table.rowCount(), progress, std::move(stop)), staging(orvo::temporaryDirectory()),
+          rows(table.rowCount(), progress, stop), staging(orvo::temporaryDirectory()),
           job{.table = table,
               .columns = columns,
               .file = staging.path() / ("export." + std::string(module.extension)),
               .stagingDirectory = staging.path(),
               .textPreamble = module.byteOrderMark ? byteOrderMark : std::string_view(),
               .rows = rows,
-              .streamDescriptor = module.streams ? streamDescriptor : -1} {}
+              .streamDescriptor = module.streams ? streamDescriptor : -1,
+              .stop = std::move(stop),
+              .report = &report,
+              .destinationName = std::move(destinationName)} {}
 };
 
 } // namespace
 
-void write(const DataTable& table, TableFormat format, const std::filesystem::path& destination,
-           const ProgressObserver& progress, std::stop_token stop, const ExportOptions& options) {
+ConversionReport write(const DataTable& table, TableFormat format,
+                       const std::filesystem::path& destination, const ProgressObserver& progress,
+                       std::stop_token stop, const ExportOptions& options) {
     const std::filesystem::path target = resolveExportDestination(destination, table.sourceFile());
-    Export run(table, format, progress, std::move(stop), -1, options);
+    Export run(table, format, progress, std::move(stop), -1, options,
+               destination.filename().string());
     runModule(run.module, run.job, orvo::quotedFileName(destination));
     run.rows.finished();
     orvo::moveFileAtomically(run.job.file, target);
+    return std::move(run.report);
 }
 
-void writeToStream(const DataTable& table, TableFormat format, int descriptor,
-                   const ProgressObserver& progress, std::stop_token stop,
-                   const ExportOptions& options) {
-    Export run(table, format, progress, std::move(stop), descriptor, options);
+ConversionReport writeToStream(const DataTable& table, TableFormat format, int descriptor,
+                               const ProgressObserver& progress, std::stop_token stop,
+                               const ExportOptions& options) {
+    Export run(table, format, progress, std::move(stop), descriptor, options, "standard output");
     runModule(run.module, run.job, "to standard output");
     run.rows.finished();
     if (run.job.streamDescriptor < 0) {
         copyToStream(run.job.file, descriptor);
     }
+    return std::move(run.report);
 }
 
 } // namespace lumetra::TableExport

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumetraCore/convert/ConversionReport.h"
 #include "LumetraCore/export/ExportColumns.h"
 #include "LumetraCore/export/TableFormat.h"
 #include "LumetraCore/model/Progress.h"
@@ -16,15 +17,18 @@ namespace lumetra::TableExport {
 // before. A destination that is a symbolic link has the file it points to replaced; one that is
 // the table's own source, or not a regular file, is refused before anything is written.
 // Reports rows written; blocks until done. options choose variables and show labels or dates;
-// an unknown variable is refused before anything is written.
-void write(const DataTable& table, TableFormat format, const std::filesystem::path& destination,
-           const ProgressObserver& progress = {}, std::stop_token stop = {},
-           const ExportOptions& options = {});
+// an unknown variable is refused before anything is written. An SPSS or Stata file keeps the
+// whole dictionary and the stored cells whatever options show; returned is what it could not
+// hold as the table has it (empty for the text formats).
+ConversionReport write(const DataTable& table, TableFormat format,
+                       const std::filesystem::path& destination,
+                       const ProgressObserver& progress = {}, std::stop_token stop = {},
+                       const ExportOptions& options = {});
 
 // The same to a descriptor that is already open (standard output), which is left open. Text
 // formats stream as they are written; a workbook is built in the staging folder first.
-void writeToStream(const DataTable& table, TableFormat format, int descriptor,
-                   const ProgressObserver& progress = {}, std::stop_token stop = {},
-                   const ExportOptions& options = {});
+ConversionReport writeToStream(const DataTable& table, TableFormat format, int descriptor,
+                               const ProgressObserver& progress = {}, std::stop_token stop = {},
+                               const ExportOptions& options = {});
 
 } // namespace lumetra::TableExport

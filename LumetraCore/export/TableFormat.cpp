@@ -10,6 +10,14 @@ std::string_view rawValue(TableFormat format) {
     return exportFormatModule(format).extension;
 }
 
+std::string_view displayName(TableFormat format) {
+    return exportFormatModule(format).displayName;
+}
+
+bool isStatisticalFile(TableFormat format) {
+    return format == TableFormat::sav || format == TableFormat::zsav || format == TableFormat::dta;
+}
+
 std::string upperCaseName(TableFormat format) {
     std::string name(rawValue(format));
     std::transform(name.begin(), name.end(), name.begin(),

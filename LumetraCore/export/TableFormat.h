@@ -8,14 +8,20 @@
 namespace lumetra {
 
 // The export formats; each raw value is also the output file's extension.
-enum class TableFormat { csv, tsv, json, xlsx };
+enum class TableFormat { csv, tsv, json, xlsx, sav, zsav, dta };
 
-inline constexpr std::array<TableFormat, 4> allTableFormats = {
-    TableFormat::csv, TableFormat::tsv, TableFormat::json, TableFormat::xlsx};
+inline constexpr std::array<TableFormat, 7> allTableFormats = {
+    TableFormat::csv, TableFormat::tsv,  TableFormat::json, TableFormat::xlsx,
+    TableFormat::sav, TableFormat::zsav, TableFormat::dta};
 
 std::string_view rawValue(TableFormat format);
-// "CSV", "TSV", "JSON", "XLSX".
+// "CSV", "TSV", "JSON", "XLSX", "SAV", "ZSAV", "DTA".
 std::string upperCaseName(TableFormat format);
+// As menus and messages name it: "CSV" … "XLSX", "SPSS (.sav)", "SPSS compressed (.zsav)",
+// "Stata (.dta)".
+std::string_view displayName(TableFormat format);
+// Whether the format is a statistical package's own file, written with its whole dictionary.
+bool isStatisticalFile(TableFormat format);
 // Exact, case-sensitive: "csv" gives csv, "CSV" gives nothing.
 std::optional<TableFormat> tableFormatFromRawValue(std::string_view raw);
 

@@ -2,6 +2,7 @@
 
 #include "LumetraCore/model/Progress.h"
 #include "LumetraCore/model/ReaderProcessOptions.h"
+#include "LumetraCore/open/HelperProcess.h"
 #include "LumetraCore/open/ReaderProtocol.h"
 #include "LumetraCore/open/ReaderReport.h"
 
@@ -14,9 +15,6 @@ namespace lumetra {
 // Runs the sandboxed reader program on one already-open file: it parses with ReadStat, writes
 // the rows into the table's spool, and reports the rest over a pipe. A crash, a hang or a
 // garbled report there costs that one open, never the application.
-
-// The reader program beside the running executable.
-std::filesystem::path defaultReaderExecutable();
 
 // "Cannot read “name”: the file is damaged (the reader stopped unexpectedly)."
 std::string damagedFileSentence(const std::string& sourceName);

@@ -18,6 +18,13 @@ namespace lumetra {
 // report pipe on 5; it dies with the process that started it, PARENT_PID. It writes the rows into
 // the spool (SpoolRecord layout) and reports the rest in frames of
 //   [type: 1 byte][payload length: 4 bytes, little-endian][payload]
+//
+// The same program writes SPSS and Stata files when started as
+//   lumetra-reader write sav|zsav|dta PARENT_PID
+// with the request on descriptor 3 (a socket it only reads), the file to write on 4 and the
+// report pipe on 5. The request is a series of frames of the same shape: one dictionary, the
+// long texts the rows refer to, batches of rows, and the end. The report carries one failure
+// or one done frame (the rows written).
 namespace readerProtocol {
 
 inline constexpr int inputSlot = 3;
@@ -35,6 +42,25 @@ enum class Frame : char {
     done = 'D',       // the row count (u64), then the count of bytes that were no text in the
                       // file's encoding and became U+FFFD (u64); nothing may follow it
 };
+
+// What the application sends a writer.
+enum class Request : char {
+    dictionary = 'W', // TargetDictionary::encode
+    longText = 'S',   // one text of a Stata strL column, numbered from 0 in the order sent
+    rows = 'R',       // whole rows, each cell as in CellCode
+    end = 'E',        // nothing follows
+};
+
+// A cell in a rows request: the code, then
+enum class CellCode : char {
+    number = 'n',   // a double (8 bytes)
+    missing = '.',  // nothing: system-missing, or an empty text
+    tagged = 't',   // the tag, 'a' … 'z' (1 byte)
+    text = 's',     // u32 length + bytes
+    longText = 'r', // u32: the long text's number
+};
+
+inline constexpr std::string_view writeModeArgument = "write";
 
 inline constexpr std::size_t frameHeaderSize = 5;
 // No honest report comes near this; it bounds what a hostile one can make the application

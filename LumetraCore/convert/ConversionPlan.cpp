@@ -1,0 +1,435 @@
+#include "LumetraCore/convert/ConversionPlan.h"
+
+#include "LumetraCore/convert/TargetNames.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+
+namespace lumetra {
+
+namespace {
+
+constexpr std::size_t stataLabelCharacters = 80;
+constexpr std::size_t spssLabelBytes = 256;
+constexpr std::size_t spssValueLabelBytes = 120;
+constexpr std::size_t spssFileLabelBytes = 64;
+constexpr std::size_t stataValueLabelBytes = 32000;
+// Stata's value labels are for these whole numbers; larger ones are its missing values.
+constexpr double stataLowestLabelKey = -2147483647;
+constexpr double stataHighestLabelKey = 2147483620;
+
+std::string quotedName(std::string_view text) {
+    return "\u201C" + std::string(text) + "\u201D";
+}
+
+// "A20", "%20s": built by appending (GCC 12 misreads `"A" + std::to_string(n)` as overlapping).
+std::string widthFormat(char letter, std::uint32_t width, std::string_view after = {}) {
+    std::string format(1, letter);
+    format += std::to_string(width);
+    format += after;
+    return format;
+}
+
+std::string plural(std::size_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+class PlanBuilder {
+public:
+    PlanBuilder(const DataTable& table, StatisticalFormat format) : table(table), format(format) {
+        plan.dictionary.format = format;
+        plan.dictionary.rowCount = static_cast<std::uint64_t>(table.rowCount());
+    }
+
+    int change(const Variable& variable, std::string what, bool touchesCells = false,
+               bool onlyWithCells = false) {
+        plan.report.changes.push_back({variable.name, std::move(what), touchesCells, 0});
+        plan.onlyWithCells.push_back(onlyWithCells);
+        return static_cast<int>(plan.report.changes.size()) - 1;
+    }
+
+    bool toStata() const { return format == StatisticalFormat::dta; }
+
+    void fileLabel() {
+        const std::string& label = table.fileLabel();
+        std::string fitted = toStata() ? cutText(label, stataLabelCharacters, 4 * 80)
+                                       : cutText(label, SIZE_MAX, spssFileLabelBytes);
+        if (fitted != label) {
+            plan.report.changes.push_back(
+                {"",
+                 toStata() ? "its label is cut to 80 characters, as long as Stata keeps"
+                           : "its label is cut to 64 bytes, as long as SPSS keeps",
+                 false, 0});
+            plan.onlyWithCells.push_back(false);
+        }
+        plan.dictionary.fileLabel = std::move(fitted);
+    }
+
+    void variables(std::span<const std::size_t> columns, std::span<const ColumnSurvey> survey,
+                   const std::vector<std::string>& names) {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const Variable& variable = table.variables()[columns[i]];
+            ColumnConversion conversion;
+            conversion.column = columns[i];
+            TargetVariable target;
+            target.name = names[i];
+            if (target.name != variable.name) {
+                change(variable, "renamed to " + quotedName(target.name) + ": " +
+                                     whyNotTheName(variable.name));
+            }
+            target.label = label(variable);
+            storage(variable, survey[i], conversion, target);
+            target.format = displayFormat(variable, conversion, target);
+            missing(variable, conversion, target);
+            target.labelSet = labelSet(columns[i], variable, conversion);
+            plan.columns.push_back(std::move(conversion));
+            plan.dictionary.variables.push_back(std::move(target));
+        }
+    }
+
+    ConversionPlan take() { return std::move(plan); }
+
+private:
+    std::string whyNotTheName(const std::string& name) const {
+        std::string reason = whyNotAName(name, format);
+        if (!reason.empty()) {
+            return reason;
+        }
+        return toStata() ? "another variable has that name"
+                         : "another variable has that name (SPSS ignores case)";
+    }
+
+    std::string label(const Variable& variable) {
+        std::string fitted = toStata() ? cutText(variable.label, stataLabelCharacters, 4 * 80)
+                                       : cutText(variable.label, SIZE_MAX, spssLabelBytes);
+        if (fitted != variable.label) {
+            change(variable, toStata() ? "its label is cut to 80 characters, as long as Stata "
+                                         "keeps"
+                                       : "its label is cut to 256 bytes, as long as SPSS keeps");
+        }
+        return fitted;
+    }
+
+    void storage(const Variable& variable, const ColumnSurvey& survey, ColumnConversion& conversion,
+                 TargetVariable& target) {
+        if (!variable.isNumeric()) {
+            const auto longest =
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(survey.longestText, UINT32_MAX));
+            if (toStata()) {
+                target.storage =
+                    longest > stataLongestText ? TargetStorage::longText : TargetStorage::text;
+                target.width = std::max<std::uint32_t>(1, std::min(longest, stataLongestText));
+            } else {
+                target.storage = TargetStorage::text;
+                std::uint32_t declared = 0;
+                if (sourcePackage(variable) == SourcePackage::spss &&
+                    variable.format.starts_with('A')) {
+                    std::from_chars(variable.format.data() + 1,
+                                    variable.format.data() + variable.format.size(), declared);
+                }
+                target.width =
+                    std::clamp<std::uint32_t>(std::max(longest, declared), 1, spssLongestText);
+                conversion.textLimit = spssLongestText;
+                if (longest > spssLongestText) {
+                    conversion.cutChange = change(
+                        variable, "texts longer than 32,767 bytes, as long as SPSS keeps, are cut",
+                        true);
+                }
+            }
+            conversion.storage = target.storage;
+            return;
+        }
+        conversion.date = dateConversion(variable, format);
+        target.storage = TargetStorage::float64;
+        if (toStata() && sourcePackage(variable) == SourcePackage::stata) {
+            static const std::map<std::string, TargetStorage> kinds = {
+                {"Int8", TargetStorage::int8},
+                {"Int16", TargetStorage::int16},
+                {"Int32", TargetStorage::int32},
+                {"Float32", TargetStorage::float32}};
+            if (auto found = kinds.find(variable.kind); found != kinds.end()) {
+                target.storage = found->second;
+            }
+        }
+        conversion.storage = target.storage;
+        conversion.keepsTags = toStata();
+        if (conversion.date) {
+            conversion.dateChange =
+                change(variable,
+                       "dates written as " + std::string(packageName(format)) + " dates (" +
+                           conversion.date->unit + ", " + conversion.date->format + ")",
+                       true);
+        }
+        conversion.tagChange =
+            change(variable,
+                   toStata() ? "special missing values other than .a–.z became system-missing"
+                             : "tagged missing values (.a–.z) became system-missing: SPSS has "
+                               "none",
+                   true, true);
+        if (toStata()) {
+            conversion.rangeChange = change(
+                variable, "numbers beyond Stata\u2019s range became system-missing", true, true);
+        }
+    }
+
+    std::string displayFormat(const Variable& variable, const ColumnConversion& conversion,
+                              const TargetVariable& target) {
+        if (conversion.date) {
+            return conversion.date->format;
+        }
+        const SourcePackage from = sourcePackage(variable);
+        if (from != SourcePackage::sas && (from == SourcePackage::stata) == toStata()) {
+            if (!toStata() && target.storage == TargetStorage::text) {
+                return widthFormat('A', target.width);
+            }
+            return variable.format;
+        }
+        if (target.storage == TargetStorage::longText) {
+            return "%9s";
+        }
+        if (target.storage == TargetStorage::text) {
+            return toStata() ? widthFormat('%', std::min<std::uint32_t>(target.width, 244), "s")
+                             : widthFormat('A', target.width);
+        }
+        return from == SourcePackage::sas ? std::string() : numberFormat(variable.format);
+    }
+
+    // F8.2 ⇄ %8.2f, COMMA10.2 ⇄ %10.2fc, E10.3 ⇄ %10.3e; Stata's general %9.0g shows as
+    // F9.2. Anything else takes the target's default.
+    std::string numberFormat(const std::string& format) const {
+        std::size_t letters = 0;
+        if (toStata()) {
+            while (letters < format.size() &&
+                   std::isalpha(static_cast<unsigned char>(format[letters]))) {
+                ++letters;
+            }
+            const std::string type = format.substr(0, letters);
+            int width = 0;
+            int decimals = 0;
+            const char* end = format.data() + format.size();
+            auto parsed = std::from_chars(format.data() + letters, end, width);
+            if (parsed.ec != std::errc() || width <= 0) {
+                return {};
+            }
+            if (parsed.ptr < end && *parsed.ptr == '.') {
+                std::from_chars(parsed.ptr + 1, end, decimals);
+            }
+            const std::string size =
+                std::to_string(std::max(width, decimals + 2)) + "." + std::to_string(decimals);
+            if (type == "F" || type == "PCT" || type == "N") {
+                return "%" + size + "f";
+            }
+            if (type == "COMMA" || type == "DOLLAR" || type == "DOT") {
+                return "%" + size + "fc";
+            }
+            if (type == "E") {
+                return "%" + size + "e";
+            }
+            return {};
+        }
+        std::string_view rest(format);
+        if (!rest.starts_with('%')) {
+            return {};
+        }
+        rest.remove_prefix(1);
+        while (!rest.empty() &&
+               (rest.front() == '-' || rest.front() == '~' || rest.front() == '0')) {
+            rest.remove_prefix(1);
+        }
+        int width = 0;
+        int decimals = 0;
+        auto parsed = std::from_chars(rest.data(), rest.data() + rest.size(), width);
+        if (parsed.ec != std::errc()) {
+            return {};
+        }
+        rest.remove_prefix(static_cast<std::size_t>(parsed.ptr - rest.data()));
+        if (rest.starts_with('.')) {
+            parsed = std::from_chars(rest.data() + 1, rest.data() + rest.size(), decimals);
+            rest.remove_prefix(static_cast<std::size_t>(parsed.ptr - rest.data()));
+        }
+        if (rest.empty()) {
+            return {};
+        }
+        const char type = rest.front();
+        const bool commas = rest.size() > 1 && rest[1] == 'c';
+        if (type == 'g') {
+            decimals = decimals == 0 ? 2 : decimals;
+        } else if (type != 'f' && type != 'e') {
+            return {};
+        }
+        width = std::clamp(width, std::min(decimals + 2, 40), 40);
+        decimals = std::min({decimals, 16, width - 1});
+        const std::string size = std::to_string(width) + "." + std::to_string(decimals);
+        return (type == 'e' ? "E" : commas ? "COMMA" : "F") + size;
+    }
+
+    void missing(const Variable& variable, ColumnConversion& conversion, TargetVariable& target) {
+        if (variable.ranges.empty()) {
+            return;
+        }
+        if (!toStata() && sourcePackage(variable) == SourcePackage::spss) {
+            target.missing = variable.ranges;
+            return;
+        }
+        std::string values;
+        for (const MissingRange& range : variable.ranges) {
+            values += values.empty() ? "" : ", ";
+            values += range.lo == range.hi
+                          ? range.lo.displayText()
+                          : range.lo.displayText() + " thru " + range.hi.displayText();
+        }
+        conversion.dropsUserMissing = true;
+        conversion.userMissingChange =
+            change(variable,
+                   "its user-missing values (" + values + ") are plain values: " +
+                       std::string(packageName(format)) + " has no user-missing values",
+                   true);
+    }
+
+    // The target's set of the variable's labels, made once for each source set.
+    std::int32_t labelSet(std::size_t column, const Variable& variable,
+                          const ColumnConversion& conversion) {
+        const std::string& setName = table.sets()[column];
+        auto source = table.labels().find(setName);
+        if (setName.empty() || source == table.labels().end() || source->second.empty()) {
+            return -1;
+        }
+        if (toStata() && !variable.isNumeric()) {
+            change(variable,
+                   "its " + plural(source->second.size(), "value label is", "value labels are") +
+                       " not written: Stata labels only whole numbers");
+            return -1;
+        }
+        const std::string key = setName + (conversion.date ? "\x1F" + conversion.date->format : "");
+        if (auto made = madeSets.find(key); made != madeSets.end()) {
+            reportDropped(variable, made->second.second);
+            return made->second.first;
+        }
+        TargetLabelSet set;
+        set.forText = !variable.isNumeric();
+        Dropped dropped;
+        for (const auto& [value, text] : source->second) {
+            TargetLabel label;
+            label.label = fittedLabelText(text, dropped);
+            if (set.forText) {
+                label.key = TargetLabel::Key::text;
+                label.text = value;
+            } else if (value.size() == 2 && value[0] == '.' &&
+                       std::isalpha(static_cast<unsigned char>(value[1]))) {
+                if (!toStata()) {
+                    ++dropped.tagged;
+                    continue;
+                }
+                label.key = TargetLabel::Key::tagged;
+                label.tag = static_cast<char>(std::tolower(static_cast<unsigned char>(value[1])));
+            } else {
+                double number = 0;
+                auto parsed = std::from_chars(value.data(), value.data() + value.size(), number);
+                if (parsed.ec != std::errc() || parsed.ptr != value.data() + value.size()) {
+                    ++dropped.other;
+                    continue;
+                }
+                number = conversion.date ? conversion.date->apply(number) : number;
+                if (toStata() && (number != std::floor(number) || number < stataLowestLabelKey ||
+                                  number > stataHighestLabelKey)) {
+                    ++dropped.fractional;
+                    continue;
+                }
+                label.number = number;
+            }
+            set.labels.push_back(std::move(label));
+        }
+        const auto index = static_cast<std::int32_t>(plan.dictionary.labelSets.size());
+        setSourceNames.push_back(setName);
+        plan.dictionary.labelSets.push_back(std::move(set));
+        madeSets.emplace(key, std::make_pair(index, dropped));
+        reportDropped(variable, dropped);
+        return index;
+    }
+
+    struct Dropped {
+        std::size_t fractional = 0;
+        std::size_t tagged = 0;
+        std::size_t other = 0;
+        std::size_t cut = 0;
+    };
+
+    std::string fittedLabelText(const std::string& text, Dropped& dropped) const {
+        std::string fitted = toStata() ? cutText(text, SIZE_MAX, stataValueLabelBytes)
+                                       : cutText(text, SIZE_MAX, spssValueLabelBytes);
+        dropped.cut += fitted != text;
+        return fitted;
+    }
+
+    void reportDropped(const Variable& variable, const Dropped& dropped) {
+        if (dropped.fractional > 0) {
+            change(variable, plural(dropped.fractional, "value label is", "value labels are") +
+                                 " not written: Stata labels only whole numbers up to "
+                                 "2,147,483,620");
+        }
+        if (dropped.tagged > 0) {
+            change(variable, plural(dropped.tagged, "value label", "value labels") +
+                                 " of tagged missing values not written: SPSS has none");
+        }
+        if (dropped.other > 0) {
+            change(variable, plural(dropped.other, "value label", "value labels") +
+                                 " of missing values not written");
+        }
+        if (dropped.cut > 0) {
+            change(variable, plural(dropped.cut, "value label is", "value labels are") +
+                                 (toStata() ? " cut to 32,000 bytes, as long as Stata keeps"
+                                            : " cut to 120 bytes, as long as SPSS keeps"));
+        }
+    }
+
+public:
+    // Stata names its label sets like variables; SPSS files keep no set names.
+    void nameLabelSets() {
+        if (!toStata()) {
+            for (std::size_t i = 0; i < plan.dictionary.labelSets.size(); ++i) {
+                plan.dictionary.labelSets[i].name = "labels" + std::to_string(i + 1);
+            }
+            return;
+        }
+        const std::vector<std::string> names = targetNames(setSourceNames, format);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            plan.dictionary.labelSets[i].name = names[i];
+        }
+    }
+
+private:
+    const DataTable& table;
+    StatisticalFormat format;
+    ConversionPlan plan;
+    std::map<std::string, std::pair<std::int32_t, Dropped>> madeSets;
+    std::vector<std::string> setSourceNames;
+};
+
+} // namespace
+
+ConversionReport ConversionPlan::finishedReport() const {
+    ConversionReport finished;
+    for (std::size_t i = 0; i < report.changes.size(); ++i) {
+        if (!onlyWithCells[i] || report.changes[i].cells > 0) {
+            finished.changes.push_back(report.changes[i]);
+        }
+    }
+    return finished;
+}
+
+ConversionPlan planConversion(const DataTable& table, std::span<const std::size_t> columns,
+                              std::span<const ColumnSurvey> survey, StatisticalFormat format) {
+    std::vector<std::string> sourceNames;
+    for (std::size_t column : columns) {
+        sourceNames.push_back(table.variables()[column].name);
+    }
+    PlanBuilder builder(table, format);
+    builder.fileLabel();
+    builder.variables(columns, survey, targetNames(sourceNames, format));
+    builder.nameLabelSets();
+    return builder.take();
+}
+
+} // namespace lumetra

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "LumetraCore/convert/ConversionReport.h"
+#include "LumetraCore/convert/DateConversion.h"
+#include "LumetraCore/model/TargetDictionary.h"
+#include "LumetraCore/table/DataTable.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace lumetra {
+
+// What a first pass over the rows learns of a column: a text column's longest text, in bytes.
+struct ColumnSurvey {
+    std::uint64_t longestText = 0;
+};
+
+// How one column's cells reach the target file.
+struct ColumnConversion {
+    std::size_t column = 0; // in the table
+    TargetStorage storage = TargetStorage::float64;
+    std::optional<DateConversion> date;
+    // The target keeps tagged missing values (.a–.z): Stata does, SPSS does not.
+    bool keepsTags = false;
+    // Its user-missing declarations are not written, so its user-missing cells are counted.
+    bool dropsUserMissing = false;
+    // A text longer than this many bytes is cut (SPSS holds 32,767).
+    std::uint32_t textLimit = UINT32_MAX;
+    // The report's entries that count this column's cells, or -1.
+    int dateChange = -1;
+    int tagChange = -1;
+    int userMissingChange = -1;
+    int cutChange = -1;
+    int rangeChange = -1;
+};
+
+// The whole translation of a table into one statistical format, decided before a row is
+// written: the target's dictionary, each column's conversion, and the changes to report.
+struct ConversionPlan {
+    TargetDictionary dictionary;
+    std::vector<ColumnConversion> columns;
+    ConversionReport report;
+    // Entries that are reported only if they touched cells (a tagged value turned
+    // system-missing, a text cut): most columns have none.
+    std::vector<bool> onlyWithCells;
+
+    // The report once the cells are counted.
+    ConversionReport finishedReport() const;
+};
+
+inline constexpr std::uint32_t stataLongestText = 2045;
+inline constexpr std::uint32_t spssLongestText = 32767;
+// Stata keeps larger doubles for its missing values.
+inline constexpr double stataLargestNumber = 8.9884656743115795e+307;
+
+// columns: the table's columns to write, in order; survey: one per column.
+ConversionPlan planConversion(const DataTable& table, std::span<const std::size_t> columns,
+                              std::span<const ColumnSurvey> survey, StatisticalFormat format);
+
+} // namespace lumetra

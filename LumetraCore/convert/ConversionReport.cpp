@@ -1,0 +1,53 @@
+#include "LumetraCore/convert/ConversionReport.h"
+
+#include "LumetraCore/model/JsonWriter.h"
+
+namespace lumetra {
+
+std::string_view packageName(StatisticalFormat format) {
+    return format == StatisticalFormat::dta ? "Stata" : "SPSS";
+}
+
+std::string conversionReportText(const ConversionReport& report) {
+    std::string text;
+    for (const ConversionChange& change : report.changes) {
+        text += change.variable.empty() ? std::string("The file")
+                                        : "\u201C" + change.variable + "\u201D";
+        text += ": ";
+        text += change.change;
+        if (change.touchesCells) {
+            text +=
+                " (" + std::to_string(change.cells) + (change.cells == 1 ? " cell)" : " cells)");
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+std::string conversionReportJson(const ConversionReport& report, StatisticalFormat format) {
+    std::string json = "{\"target\":";
+    appendJsonString(json, format == StatisticalFormat::dta    ? "dta"
+                           : format == StatisticalFormat::zsav ? "zsav"
+                                                               : "sav");
+    json += ",\"changes\":[";
+    bool first = true;
+    for (const ConversionChange& change : report.changes) {
+        json += first ? "{" : ",{";
+        first = false;
+        json += "\"variable\":";
+        if (change.variable.empty()) {
+            json += "null";
+        } else {
+            appendJsonString(json, change.variable);
+        }
+        json += ",\"change\":";
+        appendJsonString(json, change.change);
+        json += ",\"cells\":";
+        json += change.touchesCells ? std::to_string(change.cells) : "null";
+        json += '}';
+    }
+    json += "]}\n";
+    return json;
+}
+
+} // namespace lumetra

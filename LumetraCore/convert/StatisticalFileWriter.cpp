@@ -1,0 +1,320 @@
+#include "LumetraCore/convert/StatisticalFileWriter.h"
+
+#include "LumetraCore/convert/ConversionPlan.h"
+#include "LumetraCore/model/OperationCancelled.h"
+#include "LumetraCore/open/HelperProcess.h"
+#include "LumetraCore/open/ReaderProtocol.h"
+#include "LumetraCore/spool/RowScanner.h"
+#include "OrvoKit/FileHandle.h"
+#include "OrvoKit/OrvoError.h"
+#include "OrvoKit/SystemError.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unordered_map>
+
+namespace lumetra {
+
+namespace {
+
+using namespace readerProtocol;
+
+constexpr std::size_t rowBatchBytes = 1 << 20;
+
+std::string_view formatName(StatisticalFormat format) {
+    switch (format) {
+    case StatisticalFormat::sav:
+        return "sav";
+    case StatisticalFormat::zsav:
+        return "zsav";
+    case StatisticalFormat::dta:
+        return "dta";
+    }
+    return "sav";
+}
+
+// The request socket's sending end. A socket rather than a pipe so that a writer that died
+// makes a send fail with EPIPE instead of raising SIGPIPE in the application.
+class RequestChannel {
+public:
+    RequestChannel(int descriptor, std::stop_token stop) : descriptor(descriptor), stop(stop) {}
+
+    // Returns false when the writer is gone (it says why in its report).
+    bool send(Request type, std::string_view payload) {
+        std::string header(1, static_cast<char>(type));
+        appendLittleEndian(header, static_cast<std::uint32_t>(payload.size()));
+        return sendAll(header) && sendAll(payload);
+    }
+
+private:
+    bool sendAll(std::string_view bytes) {
+        while (!bytes.empty()) {
+            if (stop.stop_requested()) {
+                throw OperationCancelled();
+            }
+            pollfd waiting{descriptor, POLLOUT, 0};
+            if (::poll(&waiting, 1, 250) <= 0) {
+                continue;
+            }
+            const ssize_t sent =
+                ::send(descriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent < 0) {
+                if (errno == EINTR || errno == EAGAIN) {
+                    continue;
+                }
+                return false;
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+        }
+        return true;
+    }
+
+    int descriptor;
+    std::stop_token stop;
+};
+
+template <typename Visit>
+void scanRows(const DataTable& table, std::stop_token stop, Visit&& visit) {
+    RowScanner scanner(table.spool());
+    while (const std::vector<CellView>* cells = scanner.next()) {
+        if ((scanner.nextIndex() & 511) == 0 && stop.stop_requested()) {
+            throw OperationCancelled();
+        }
+        visit(*cells, scanner.nextIndex() - 1);
+    }
+}
+
+bool anyText(const DataTable& table, const std::vector<std::size_t>& columns) {
+    for (std::size_t column : columns) {
+        if (!table.variables()[column].isNumeric()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The first pass: the longest text of each text column, which the target's widths need
+// before its first row.
+std::vector<ColumnSurvey> surveyColumns(const StatisticalFileRequest& request) {
+    std::vector<ColumnSurvey> survey(request.columns.size());
+    if (!anyText(request.table, request.columns)) {
+        return survey;
+    }
+    scanRows(request.table, request.stop, [&](const std::vector<CellView>& cells, std::int64_t) {
+        for (std::size_t i = 0; i < request.columns.size(); ++i) {
+            const CellView& cell = cells[request.columns[i]];
+            if (cell.kind == Cell::Case::text) {
+                survey[i].longestText =
+                    std::max<std::uint64_t>(survey[i].longestText, cell.text.size());
+            }
+        }
+    });
+    return survey;
+}
+
+class RowEncoder {
+public:
+    RowEncoder(const DataTable& table, ConversionPlan& plan) : table(table), plan(plan) {}
+
+    // Every distinct text of the strL columns, numbered in the order sent.
+    void sendLongTexts(RequestChannel& channel, const StatisticalFileRequest& request,
+                       bool& writerGone) {
+        bool any = false;
+        for (const ColumnConversion& column : plan.columns) {
+            any = any || column.storage == TargetStorage::longText;
+        }
+        if (!any) {
+            return;
+        }
+        // ReadStat writes no empty strL of its own, so empty and missing cells share one.
+        longTexts.emplace(std::string(), 0);
+        writerGone = !channel.send(Request::longText, {});
+        scanRows(table, request.stop, [&](const std::vector<CellView>& cells, std::int64_t) {
+            for (const ColumnConversion& column : plan.columns) {
+                const CellView& cell = cells[column.column];
+                if (writerGone || column.storage != TargetStorage::longText ||
+                    cell.kind != Cell::Case::text) {
+                    continue;
+                }
+                auto [found, added] = longTexts.try_emplace(
+                    std::string(cell.text), static_cast<std::uint32_t>(longTexts.size()));
+                if (added && !channel.send(Request::longText, found->first)) {
+                    writerGone = true;
+                }
+            }
+        });
+    }
+
+    void append(const std::vector<CellView>& cells, std::string& out) {
+        for (ColumnConversion& column : plan.columns) {
+            const CellView& cell = cells[column.column];
+            switch (cell.kind) {
+            case Cell::Case::number:
+                appendNumber(column, cell, out);
+                break;
+            case Cell::Case::text:
+                appendText(column, cell, out);
+                break;
+            case Cell::Case::missing:
+                appendMissing(column, cell.text, out);
+                break;
+            }
+        }
+    }
+
+private:
+    void count(int change) {
+        if (change >= 0) {
+            ++plan.report.changes[static_cast<std::size_t>(change)].cells;
+        }
+    }
+
+    void countUserMissing(ColumnConversion& column, const CellView& cell) {
+        if (column.dropsUserMissing && table.variables()[column.column].isMissing(cell.toCell())) {
+            count(column.userMissingChange);
+        }
+    }
+
+    void appendNumber(ColumnConversion& column, const CellView& cell, std::string& out) {
+        if (column.storage == TargetStorage::longText) {
+            appendEmptyLongText(out);
+            return;
+        }
+        if (column.storage == TargetStorage::text) {
+            out += static_cast<char>(CellCode::missing);
+            return;
+        }
+        countUserMissing(column, cell);
+        double value = cell.number();
+        if (column.date) {
+            value = column.date->apply(value);
+            count(column.dateChange);
+        }
+        if (column.rangeChange >= 0 && !(std::fabs(value) <= stataLargestNumber)) {
+            count(column.rangeChange);
+            out += static_cast<char>(CellCode::missing);
+            return;
+        }
+        out += static_cast<char>(CellCode::number);
+        appendLittleEndian(out, value);
+    }
+
+    void appendText(ColumnConversion& column, const CellView& cell, std::string& out) {
+        if (column.storage != TargetStorage::text && column.storage != TargetStorage::longText) {
+            out += static_cast<char>(CellCode::missing);
+            return;
+        }
+        countUserMissing(column, cell);
+        if (column.storage == TargetStorage::longText) {
+            out += static_cast<char>(CellCode::longText);
+            appendLittleEndian(out, longTexts.at(std::string(cell.text)));
+            return;
+        }
+        std::string_view text = cell.text;
+        if (text.size() > column.textLimit) {
+            // Cut at a character's start, never inside one.
+            std::size_t end = column.textLimit;
+            while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+                --end;
+            }
+            text = text.substr(0, end);
+            count(column.cutChange);
+        }
+        out += static_cast<char>(CellCode::text);
+        appendLittleEndian(out, static_cast<std::uint32_t>(text.size()));
+        out += text;
+    }
+
+    void appendMissing(ColumnConversion& column, std::string_view code, std::string& out) {
+        if (column.storage == TargetStorage::longText) {
+            appendEmptyLongText(out);
+            return;
+        }
+        const bool tagged =
+            code.size() == 2 && code[0] == '.' && std::isalpha(static_cast<unsigned char>(code[1]));
+        if (code != ".") {
+            if (tagged && column.keepsTags) {
+                out += static_cast<char>(CellCode::tagged);
+                out += static_cast<char>(std::tolower(static_cast<unsigned char>(code[1])));
+                return;
+            }
+            count(column.tagChange);
+        }
+        out += static_cast<char>(CellCode::missing);
+    }
+
+    static void appendEmptyLongText(std::string& out) {
+        out += static_cast<char>(CellCode::longText);
+        appendLittleEndian(out, std::uint32_t{0});
+    }
+
+    const DataTable& table;
+    ConversionPlan& plan;
+    std::unordered_map<std::string, std::uint32_t> longTexts;
+};
+
+} // namespace
+
+ConversionReport writeStatisticalFile(const StatisticalFileRequest& request) {
+    const std::string failurePrefix = "Cannot write " + orvo::quotedFileName(request.outputName);
+    const std::vector<ColumnSurvey> survey = surveyColumns(request);
+    ConversionPlan plan = planConversion(request.table, request.columns, survey, request.format);
+
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        orvo::throwSystemError(failurePrefix);
+    }
+    orvo::FileHandle ours(ends[0]);
+    orvo::FileHandle theirs(ends[1]);
+    HelperProcess writer(
+        request.process, {std::string(writeModeArgument), std::string(formatName(request.format))},
+        {{theirs.descriptor(), inputSlot}, {request.output, spoolSlot}}, reportSlot, failurePrefix);
+    theirs.close();
+    ::shutdown(ours.descriptor(), SHUT_RD);
+
+    RequestChannel channel(ours.descriptor(), request.stop);
+    bool writerGone = !channel.send(Request::dictionary, plan.dictionary.encode());
+    RowEncoder encoder(request.table, plan);
+    if (!writerGone) {
+        encoder.sendLongTexts(channel, request, writerGone);
+    }
+    if (!writerGone) {
+        std::string batch;
+        try {
+            scanRows(request.table, request.stop,
+                     [&](const std::vector<CellView>& cells, std::int64_t index) {
+                         encoder.append(cells, batch);
+                         if (batch.size() >= rowBatchBytes) {
+                             if (!channel.send(Request::rows, batch)) {
+                                 throw OperationCancelled(); // the writer said why: see below
+                             }
+                             batch.clear();
+                         }
+                         if (request.rowWritten) {
+                             request.rowWritten(index);
+                         }
+                     });
+            writerGone = !channel.send(Request::rows, batch) || !channel.send(Request::end, {});
+        } catch (const OperationCancelled&) {
+            if (request.stop.stop_requested()) {
+                throw;
+            }
+            writerGone = true;
+        }
+    }
+    ours.close(); // the writer sees the end of the request, whatever it was
+    ReaderReport report = writer.collectReport(
+        {}, request.stop, failurePrefix + ": the writer stopped unexpectedly.");
+    if (report.failure) {
+        throw orvo::OrvoError(failurePrefix + ": " + report.failure->sentence);
+    }
+    if (writerGone || report.rowCount != plan.dictionary.rowCount) {
+        throw orvo::OrvoError(failurePrefix + ": the writer stopped unexpectedly.");
+    }
+    return plan.finishedReport();
+}
+
+} // namespace lumetra

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "LumetraCore/convert/ConversionReport.h"
+#include "LumetraCore/model/ReaderProcessOptions.h"
+#include "LumetraCore/model/TargetDictionary.h"
+#include "LumetraCore/table/DataTable.h"
+
+#include <cstdint>
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace lumetra {
+
+struct StatisticalFileRequest {
+    const DataTable& table;
+    // The table's columns to write, in order.
+    std::vector<std::size_t> columns;
+    StatisticalFormat format = StatisticalFormat::sav;
+    // The file to write, open for writing and empty; its name for the sentences.
+    int output = -1;
+    std::string outputName;
+    // How to run the sandboxed writer (the reader's program).
+    ReaderProcessOptions process = {};
+    // Told the index of each row once it is on its way to the file.
+    std::function<void(std::int64_t)> rowWritten = {};
+    std::stop_token stop = {};
+};
+
+// Writes the columns of the table as an SPSS or Stata file with its whole dictionary: names,
+// labels, display formats, value labels, missing values, dates moved to the target's epoch.
+// ReadStat's writer runs in the sandboxed helper, which gets the dictionary and the rows over a
+// socket and writes to the descriptor it is handed; no row is held in memory here (texts of a
+// Stata strL column excepted, which the file keeps after its rows). Returns what the target
+// could not hold as it was. Throws OrvoError "Cannot write “out.dta”: …", SystemError, or
+// OperationCancelled once `stop` is requested.
+ConversionReport writeStatisticalFile(const StatisticalFileRequest& request);
+
+} // namespace lumetra

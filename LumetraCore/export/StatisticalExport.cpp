@@ -1,0 +1,46 @@
+#include "LumetraCore/export/StatisticalExport.h"
+
+#include "LumetraCore/convert/StatisticalFileWriter.h"
+#include "OrvoKit/FileHandle.h"
+#include "OrvoKit/SystemError.h"
+
+#include <fcntl.h>
+
+namespace lumetra {
+
+namespace {
+
+void writeStatistical(const ExportJob& job, StatisticalFormat format) {
+    orvo::FileHandle file(::open(job.file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!file.isOpen()) {
+        orvo::throwSystemError("Cannot create the export\u2019s working copy");
+    }
+    ConversionReport report = writeStatisticalFile({
+        .table = job.table,
+        .columns = job.columns.indices(),
+        .format = format,
+        .output = file.descriptor(),
+        .outputName = job.destinationName,
+        .rowWritten = [&job](std::int64_t index) { job.rows.rowWritten(index + 1); },
+        .stop = job.stop,
+    });
+    if (job.report) {
+        *job.report = std::move(report);
+    }
+}
+
+} // namespace
+
+void writeSpssFile(const ExportJob& job) {
+    writeStatistical(job, StatisticalFormat::sav);
+}
+
+void writeCompressedSpssFile(const ExportJob& job) {
+    writeStatistical(job, StatisticalFormat::zsav);
+}
+
+void writeStataFile(const ExportJob& job) {
+    writeStatistical(job, StatisticalFormat::dta);
+}
+
+} // namespace lumetra

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "LumetraCore/model/Variable.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumetra {
+
+// The statistical files a table can be written as.
+enum class StatisticalFormat : std::uint8_t {
+    sav,  // SPSS system file, rows bytecode-compressed
+    zsav, // SPSS system file, zlib-compressed
+    dta,  // Stata 118 (119 past 32,767 variables)
+};
+
+// How one column is stored in the file written.
+enum class TargetStorage : std::uint8_t { int8, int16, int32, float32, float64, text, longText };
+
+struct TargetVariable {
+    std::string name;
+    std::string label;
+    std::string format; // as the target names it; empty for the writer's default
+    TargetStorage storage = TargetStorage::float64;
+    std::uint32_t width = 0;           // bytes of a text column
+    std::int32_t labelSet = -1;        // index into TargetDictionary::labelSets
+    std::vector<MissingRange> missing; // SPSS user-missing values and ranges
+
+    friend bool operator==(const TargetVariable&, const TargetVariable&) = default;
+};
+
+struct TargetLabel {
+    enum class Key : std::uint8_t { number, text, tagged };
+    Key key = Key::number;
+    double number = 0;
+    std::string text; // the key of a text label
+    char tag = 0;     // 'a' … 'z'
+    std::string label;
+
+    friend bool operator==(const TargetLabel&, const TargetLabel&) = default;
+};
+
+struct TargetLabelSet {
+    std::string name;
+    bool forText = false;
+    std::vector<TargetLabel> labels;
+
+    friend bool operator==(const TargetLabelSet&, const TargetLabelSet&) = default;
+};
+
+// Everything the writer process needs to know before the first row: the dictionary exactly as
+// the target file will hold it, every name and label already fitted to the target's rules.
+struct TargetDictionary {
+    StatisticalFormat format = StatisticalFormat::sav;
+    std::uint64_t rowCount = 0;
+    std::string fileLabel;
+    std::vector<TargetVariable> variables;
+    std::vector<TargetLabelSet> labelSets;
+
+    // The payload of the writer's dictionary frame, and back. decode throws OrvoError
+    // "The table's dictionary arrived damaged." for bytes out of shape.
+    std::string encode() const;
+    static TargetDictionary decode(std::string_view bytes);
+
+    friend bool operator==(const TargetDictionary&, const TargetDictionary&) = default;
+};
+
+} // namespace lumetra

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "LumetraCore/model/Progress.h"
+#include "LumetraCore/model/ReaderProcessOptions.h"
+#include "LumetraCore/open/ReaderReport.h"
+
+#include <filesystem>
+#include <stop_token>
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+namespace lumetra {
+
+// One run of Lumetra's sandboxed helper program (lumetra-reader): it is handed its descriptors
+// on fixed slots, reports in the frames of ReaderProtocol.h on a pipe, and dies with us.
+// Whatever way the run ends, the process is killed and reaped: no path leaves one behind.
+class HelperProcess {
+public:
+    // Starts the helper with these arguments, our process id put in as the third (which it
+    // checks against its parent's), each descriptor of `slots` dup'ed onto its slot number; the
+    // report pipe is made here and put on `reportSlot`. A helper that cannot be started is told as
+    // failurePrefix ("Cannot read “x.sav”") and why.
+    HelperProcess(const ReaderProcessOptions& options, const std::vector<std::string>& arguments,
+                  const std::vector<std::pair<int, int>>& slots, int reportSlot,
+                  const std::string& failurePrefix);
+    ~HelperProcess();
+    HelperProcess(const HelperProcess&) = delete;
+    HelperProcess& operator=(const HelperProcess&) = delete;
+
+    // Reads the report until the helper closes its end, then reaps it. Throws OrvoError with
+    // `damagedSentence` when the helper dies, stays silent past the stall timeout, exits badly or
+    // reports nonsense, and OperationCancelled as soon as `stop` is requested.
+    ReaderReport collectReport(const ProgressObserver& progress, std::stop_token stop,
+                               const std::string& damagedSentence);
+
+    void kill();
+
+private:
+    pid_t pid = -1;
+    int reportDescriptor = -1;
+    std::chrono::milliseconds stallTimeout;
+};
+
+// The helper program beside the running executable.
+std::filesystem::path defaultReaderExecutable();
+
+} // namespace lumetra

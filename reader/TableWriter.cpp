@@ -1,0 +1,368 @@
+#include "reader/TableWriter.h"
+
+#include "LumetraCore/open/ReaderProtocol.h"
+#include "OrvoKit/FileHandle.h"
+#include "OrvoKit/OrvoError.h"
+#include "OrvoKit/SystemError.h"
+
+#include <cerrno>
+#include <memory>
+#include <readstat.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace lumetra::reader {
+
+namespace {
+
+using namespace readerProtocol;
+
+constexpr int stataVariableLimit = 32767;
+
+[[noreturn]] void malformed() {
+    throw orvo::OrvoError("the application\u2019s request was out of shape.");
+}
+
+// Reads whole frames from the request socket.
+class RequestReader {
+public:
+    explicit RequestReader(int descriptor) : descriptor(descriptor) {}
+
+    // The next frame's type; its payload in `payload`.
+    Request next(std::string& payload) {
+        char header[frameHeaderSize];
+        readExactly(header, sizeof header);
+        const auto length = readLittleEndian<std::uint32_t>(std::string_view(header + 1, 4));
+        if (length > maxFramePayload) {
+            malformed();
+        }
+        payload.resize(length);
+        readExactly(payload.data(), length);
+        return static_cast<Request>(header[0]);
+    }
+
+private:
+    void readExactly(char* out, std::size_t size) {
+        while (size > 0) {
+            const ssize_t count = ::read(descriptor, out, size);
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count <= 0) {
+                malformed(); // the application went away mid-request
+            }
+            out += count;
+            size -= static_cast<std::size_t>(count);
+        }
+    }
+
+    int descriptor;
+};
+
+// Collects ReadStat's small writes into large ones to the output.
+class OutputBuffer {
+public:
+    explicit OutputBuffer(int descriptor) : descriptor(descriptor) { pending.reserve(capacity); }
+
+    static ssize_t write(const void* data, std::size_t length, void* context) {
+        auto* self = static_cast<OutputBuffer*>(context);
+        self->pending.append(static_cast<const char*>(data), length);
+        if (self->pending.size() >= capacity && !self->flush()) {
+            return -1;
+        }
+        return static_cast<ssize_t>(length);
+    }
+
+    bool flush() {
+        error = orvo::writeAllTo(descriptor, std::as_bytes(std::span(pending)));
+        pending.clear();
+        return error == 0;
+    }
+    int lastError() const { return error; }
+
+private:
+    static constexpr std::size_t capacity = 1 << 20;
+    int descriptor;
+    std::string pending;
+    int error = 0;
+};
+
+class Writer {
+public:
+    Writer(OutputBuffer& output, const TargetDictionary& dictionary)
+        : output(output), dictionary(dictionary),
+          writer(readstat_writer_init(), &readstat_writer_free) {
+        if (!writer) {
+            throw std::bad_alloc();
+        }
+        check(readstat_set_data_writer(writer.get(), &OutputBuffer::write));
+        if (dictionary.format == StatisticalFormat::dta) {
+            check(readstat_writer_set_file_format_version(
+                writer.get(), dictionary.variables.size() > stataVariableLimit ? 119 : 118));
+        } else {
+            check(readstat_writer_set_compression(writer.get(),
+                                                  dictionary.format == StatisticalFormat::zsav
+                                                      ? READSTAT_COMPRESS_BINARY
+                                                      : READSTAT_COMPRESS_ROWS));
+        }
+        if (!dictionary.fileLabel.empty()) {
+            check(readstat_writer_set_file_label(writer.get(), dictionary.fileLabel.c_str()));
+        }
+        addLabelSets();
+        addVariables();
+    }
+
+    void addLongText(const std::string& text) {
+        if (!readstat_add_string_ref(writer.get(), text.c_str())) {
+            throw std::bad_alloc();
+        }
+    }
+
+    void writeRows(std::string_view rows) {
+        if (!begun) {
+            begin();
+        }
+        while (!rows.empty()) {
+            if (++rowsWritten > dictionary.rowCount) {
+                malformed();
+            }
+            check(readstat_begin_row(writer.get()));
+            for (readstat_variable_t* variable : variables) {
+                insert(variable, rows);
+            }
+            check(readstat_end_row(writer.get()));
+        }
+    }
+
+    std::uint64_t finish() {
+        if (!begun) {
+            begin();
+        }
+        if (rowsWritten != dictionary.rowCount) {
+            malformed();
+        }
+        check(readstat_end_writing(writer.get()));
+        if (!output.flush()) {
+            orvo::throwSystemError(output.lastError(), "Cannot write the file");
+        }
+        return rowsWritten;
+    }
+
+private:
+    void check(readstat_error_t error) const {
+        if (error == READSTAT_OK) {
+            return;
+        }
+        if (error == READSTAT_ERROR_WRITE && output.lastError() != 0) {
+            orvo::throwSystemError(output.lastError(), "Cannot write the file");
+        }
+        throw orvo::OrvoError(std::string("ReadStat refused it: ") + readstat_error_message(error) +
+                              ".");
+    }
+
+    void addLabelSets() {
+        const bool stata = dictionary.format == StatisticalFormat::dta;
+        for (const TargetLabelSet& set : dictionary.labelSets) {
+            const readstat_type_t type = set.forText ? READSTAT_TYPE_STRING
+                                         : stata     ? READSTAT_TYPE_INT32
+                                                     : READSTAT_TYPE_DOUBLE;
+            readstat_label_set_t* made =
+                readstat_add_label_set(writer.get(), type, set.name.c_str());
+            for (const TargetLabel& label : set.labels) {
+                switch (label.key) {
+                case TargetLabel::Key::text:
+                    readstat_label_string_value(made, label.text.c_str(), label.label.c_str());
+                    break;
+                case TargetLabel::Key::tagged:
+                    readstat_label_tagged_value(made, label.tag, label.label.c_str());
+                    break;
+                case TargetLabel::Key::number:
+                    if (stata) {
+                        readstat_label_int32_value(made, static_cast<std::int32_t>(label.number),
+                                                   label.label.c_str());
+                    } else {
+                        readstat_label_double_value(made, label.number, label.label.c_str());
+                    }
+                    break;
+                }
+            }
+            labelSets.push_back(made);
+        }
+    }
+
+    static readstat_type_t typeOf(TargetStorage storage) {
+        switch (storage) {
+        case TargetStorage::int8:
+            return READSTAT_TYPE_INT8;
+        case TargetStorage::int16:
+            return READSTAT_TYPE_INT16;
+        case TargetStorage::int32:
+            return READSTAT_TYPE_INT32;
+        case TargetStorage::float32:
+            return READSTAT_TYPE_FLOAT;
+        case TargetStorage::float64:
+            return READSTAT_TYPE_DOUBLE;
+        case TargetStorage::text:
+            return READSTAT_TYPE_STRING;
+        case TargetStorage::longText:
+            return READSTAT_TYPE_STRING_REF;
+        }
+        return READSTAT_TYPE_DOUBLE;
+    }
+
+    void addVariables() {
+        for (const TargetVariable& target : dictionary.variables) {
+            readstat_variable_t* variable = readstat_add_variable(
+                writer.get(), target.name.c_str(), typeOf(target.storage), target.width);
+            if (!variable) {
+                throw std::bad_alloc();
+            }
+            if (!target.label.empty()) {
+                readstat_variable_set_label(variable, target.label.c_str());
+            }
+            if (!target.format.empty()) {
+                readstat_variable_set_format(variable, target.format.c_str());
+            }
+            if (target.labelSet >= 0) {
+                readstat_variable_set_label_set(
+                    variable, labelSets[static_cast<std::size_t>(target.labelSet)]);
+            }
+            for (const MissingRange& range : target.missing) {
+                if (range.lo.isText()) {
+                    check(range.lo == range.hi ? readstat_variable_add_missing_string_value(
+                                                     variable, range.lo.string().c_str())
+                                               : readstat_variable_add_missing_string_range(
+                                                     variable, range.lo.string().c_str(),
+                                                     range.hi.string().c_str()));
+                } else if (range.lo.isNumber() && range.hi.isNumber()) {
+                    check(readstat_variable_add_missing_double_range(
+                        variable, *range.lo.numberValue(), *range.hi.numberValue()));
+                }
+            }
+            variables.push_back(variable);
+        }
+    }
+
+    void begin() {
+        begun = true;
+        const long rows = static_cast<long>(dictionary.rowCount);
+        check(dictionary.format == StatisticalFormat::dta
+                  ? readstat_begin_writing_dta(writer.get(), &output, rows)
+                  : readstat_begin_writing_sav(writer.get(), &output, rows));
+        check(readstat_validate_metadata(writer.get()));
+        for (readstat_variable_t* variable : variables) {
+            check(readstat_validate_variable(writer.get(), variable));
+        }
+    }
+
+    template <typename T> static T take(std::string_view& bytes) {
+        if (bytes.size() < sizeof(T)) {
+            malformed();
+        }
+        T value = readLittleEndian<T>(bytes);
+        bytes.remove_prefix(sizeof(T));
+        return value;
+    }
+
+    void insert(readstat_variable_t* variable, std::string_view& rows) {
+        const auto code = static_cast<CellCode>(take<char>(rows));
+        const readstat_type_t type = readstat_variable_get_type(variable);
+        switch (code) {
+        case CellCode::missing:
+            check(readstat_insert_missing_value(writer.get(), variable));
+            return;
+        case CellCode::tagged:
+            check(readstat_insert_tagged_missing_value(writer.get(), variable, take<char>(rows)));
+            return;
+        case CellCode::number: {
+            const double value = take<double>(rows);
+            switch (type) {
+            case READSTAT_TYPE_INT8:
+                check(readstat_insert_int8_value(writer.get(), variable,
+                                                 static_cast<std::int8_t>(value)));
+                return;
+            case READSTAT_TYPE_INT16:
+                check(readstat_insert_int16_value(writer.get(), variable,
+                                                  static_cast<std::int16_t>(value)));
+                return;
+            case READSTAT_TYPE_INT32:
+                check(readstat_insert_int32_value(writer.get(), variable,
+                                                  static_cast<std::int32_t>(value)));
+                return;
+            case READSTAT_TYPE_FLOAT:
+                check(
+                    readstat_insert_float_value(writer.get(), variable, static_cast<float>(value)));
+                return;
+            case READSTAT_TYPE_DOUBLE:
+                check(readstat_insert_double_value(writer.get(), variable, value));
+                return;
+            default:
+                malformed();
+            }
+        }
+        case CellCode::text: {
+            const auto length = take<std::uint32_t>(rows);
+            if (rows.size() < length || type != READSTAT_TYPE_STRING) {
+                malformed();
+            }
+            text.assign(rows.substr(0, length));
+            rows.remove_prefix(length);
+            check(readstat_insert_string_value(writer.get(), variable, text.c_str()));
+            return;
+        }
+        case CellCode::longText: {
+            const auto index = take<std::uint32_t>(rows);
+            readstat_string_ref_t* reference =
+                readstat_get_string_ref(writer.get(), static_cast<int>(index));
+            if (!reference || type != READSTAT_TYPE_STRING_REF) {
+                malformed();
+            }
+            check(readstat_insert_string_ref(writer.get(), variable, reference));
+            return;
+        }
+        }
+        malformed();
+    }
+
+    OutputBuffer& output;
+    const TargetDictionary& dictionary;
+    std::unique_ptr<readstat_writer_t, decltype(&readstat_writer_free)> writer;
+    std::vector<readstat_label_set_t*> labelSets;
+    std::vector<readstat_variable_t*> variables;
+    std::string text;
+    bool begun = false;
+    std::uint64_t rowsWritten = 0;
+};
+
+} // namespace
+
+std::uint64_t writeTable(int requestDescriptor, int outputDescriptor, StatisticalFormat format) {
+    RequestReader request(requestDescriptor);
+    OutputBuffer output(outputDescriptor);
+    std::string payload;
+    if (request.next(payload) != Request::dictionary) {
+        malformed();
+    }
+    const TargetDictionary dictionary = TargetDictionary::decode(payload);
+    if (dictionary.format != format) {
+        malformed();
+    }
+    Writer writer(output, dictionary);
+    for (;;) {
+        switch (request.next(payload)) {
+        case Request::longText:
+            writer.addLongText(payload);
+            break;
+        case Request::rows:
+            writer.writeRows(payload);
+            break;
+        case Request::end:
+            return writer.finish();
+        default:
+            malformed();
+        }
+    }
+}
+
+} // namespace lumetra::reader

@@ -1,0 +1,271 @@
+// SPSS and Stata files written from a table: read back through Lumetra, the same cells and the
+// same dictionary, dates on the same days, and every change the target forced reported.
+#include "LumetraCore/convert/DateConversion.h"
+#include "LumetraCore/export/BatchConversion.h"
+#include "LumetraCore/export/TableExport.h"
+#include "LumetraCore/model/DateText.h"
+#include "SmallTables.h"
+#include "TestSupport.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace lumetra {
+namespace {
+
+using testing::ScratchDirectory;
+
+std::shared_ptr<const DataTable> writtenAndRead(const DataTable& table, TableFormat format,
+                                                const ScratchDirectory& folder,
+                                                ConversionReport* report = nullptr) {
+    const auto path = folder / ("written." + std::string(rawValue(format)));
+    ConversionReport changes = TableExport::write(table, format, path);
+    if (report) {
+        *report = changes;
+    }
+    return DataTable::open(path);
+}
+
+std::vector<std::vector<Cell>> rowsOf(const DataTable& table) {
+    std::vector<std::vector<Cell>> rows;
+    for (std::int64_t i = 0; i < table.rowCount(); ++i) {
+        rows.push_back(table.row(i));
+    }
+    return rows;
+}
+
+TableFormat ownFormat(const std::string& fixture) {
+    return fixture.ends_with(".dta")    ? TableFormat::dta
+           : fixture.ends_with(".zsav") ? TableFormat::zsav
+                                        : TableFormat::sav;
+}
+
+class RoundTripTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RoundTripTest, KeepsEveryCellAndTheDictionary) {
+    ScratchDirectory folder;
+    auto source = DataTable::open(testing::fixture(GetParam()));
+    ConversionReport report;
+    auto copy = writtenAndRead(*source, ownFormat(GetParam()), folder, &report);
+    EXPECT_EQ(conversionReportText(report), "");
+    EXPECT_EQ(copy->variables(), source->variables());
+    EXPECT_EQ(copy->fileLabel(), source->fileLabel());
+    EXPECT_EQ(copy->rowCount(), source->rowCount());
+    EXPECT_EQ(rowsOf(*copy), rowsOf(*source));
+    if (ownFormat(GetParam()) == TableFormat::dta) {
+        EXPECT_EQ(copy->sets(), source->sets()); // Stata files name their label sets
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RoundTripTest,
+                         ::testing::Values("mixed-plain.sav", "mixed-rows.sav", "mixed.zsav",
+                                           "open-ranges.sav", "dates.sav", "many-blocks.zsav",
+                                           "mixed-117.dta", "mixed-118.dta", "mixed-119.dta",
+                                           "long-text.dta", "dates.dta", "floats.dta",
+                                           "no-rows.sav"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name) {
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
+
+// The same cell as the target shows it: a date on the same day and time, a user-missing value
+// as a plain value, a tagged missing value as system-missing where the target has none.
+void expectSameCells(const DataTable& source, const DataTable& target, TableFormat format) {
+    const auto statistical =
+        format == TableFormat::dta ? StatisticalFormat::dta : StatisticalFormat::sav;
+    ASSERT_EQ(source.variables().size(), target.variables().size());
+    ASSERT_EQ(source.rowCount(), target.rowCount());
+    for (std::size_t column = 0; column < source.variables().size(); ++column) {
+        const Variable& from = source.variables()[column];
+        const Variable& to = target.variables()[column];
+        EXPECT_EQ(to.label, from.label);
+        const bool isDate = dateConversion(from, statistical).has_value();
+        const DateDisplay fromDisplay = dateDisplayOf(from.format, from.formatFamily);
+        const DateDisplay toDisplay = dateDisplayOf(to.format, to.formatFamily);
+        for (std::int64_t row = 0; row < source.rowCount(); ++row) {
+            const Cell a = source.row(row)[column];
+            const Cell b = target.row(row)[column];
+            if (isDate && a.isNumber() && sourcePackage(from) == SourcePackage::sas) {
+                EXPECT_EQ(dateText(*b.numberValue(), toDisplay),
+                          dateText(*a.numberValue(), fromDisplay))
+                    << from.name << " row " << row;
+            } else if (isDate && a.isNumber() &&
+                       (fromDisplay.kind == DateDisplay::Kind::stataWeek ||
+                        fromDisplay.kind == DateDisplay::Kind::stataMonth ||
+                        fromDisplay.kind == DateDisplay::Kind::stataQuarter ||
+                        fromDisplay.kind == DateDisplay::Kind::stataHalf)) {
+                // A period becomes its first day (the rules' own test has the known dates).
+                EXPECT_TRUE(dateText(*b.numberValue(), toDisplay).has_value()) << from.name;
+            } else if (isDate && a.isNumber()) {
+                // Back through the opposite conversion: the same instant, to the millisecond
+                // (the target's format may show fewer decimals than the value holds).
+                const auto back = dateConversion(to, sourcePackage(from) == SourcePackage::stata
+                                                         ? StatisticalFormat::dta
+                                                         : StatisticalFormat::sav);
+                ASSERT_TRUE(back.has_value()) << to.format;
+                EXPECT_NEAR(back->apply(*b.numberValue()), *a.numberValue(), 1e-6)
+                    << from.name << " row " << row;
+            } else if (a.isMissingCode()) {
+                // SAS's .A–.Z are Stata's .a–.z; SPSS has system-missing only.
+                std::string code = a.displayText();
+                code = format != TableFormat::dta || code == "._" ? "." : code;
+                std::transform(code.begin(), code.end(), code.begin(),
+                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                EXPECT_EQ(b.displayText(), code) << from.name << " row " << row;
+            } else {
+                EXPECT_EQ(b, a) << from.name << " row " << row;
+            }
+        }
+    }
+}
+
+TEST(StatisticalExport, TheSampleCrossesToStataAndBack) {
+    ScratchDirectory folder;
+    ScratchDirectory back;
+    auto sample = DataTable::open(testing::sampleFile());
+    ConversionReport report;
+    auto stata = writtenAndRead(*sample, TableFormat::dta, folder, &report);
+    expectSameCells(*sample, *stata, TableFormat::dta);
+    EXPECT_EQ(stata->variables()[2].labels, sample->variables()[2].labels); // region
+    EXPECT_EQ(stata->variables()[1].format, "%td");
+    const std::string text = conversionReportText(report);
+    EXPECT_NE(text.find("\u201Cinterview_date\u201D: dates written as Stata dates (days since "
+                        "1960-01-01, %td) (1500 cells)"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\u201Cincome\u201D: its user-missing values (-9 thru -1) are plain "
+                        "values: Stata has no user-missing values"),
+              std::string::npos)
+        << text;
+
+    auto spss = writtenAndRead(*stata, TableFormat::sav, back);
+    expectSameCells(*stata, *spss, TableFormat::sav);
+    EXPECT_EQ(spss->variables()[1].format, "DATE11");
+    EXPECT_EQ(rowsOf(*spss), rowsOf(*sample) /* the dates come home to the same second */);
+}
+
+TEST(StatisticalExport, StataTaggedMissingValuesBecomeSystemMissingInSpss) {
+    ScratchDirectory folder;
+    auto source = DataTable::open(testing::fixture("mixed-118.dta"));
+    ConversionReport report;
+    auto spss = writtenAndRead(*source, TableFormat::zsav, folder, &report);
+    expectSameCells(*source, *spss, TableFormat::zsav);
+    EXPECT_NE(
+        conversionReportText(report).find(
+            "tagged missing values (.a\u2013.z) became system-missing: SPSS has none (1 cell)"),
+        std::string::npos)
+        << conversionReportText(report);
+}
+
+TEST(StatisticalExport, DatesOfEveryPackageLandOnTheSameDay) {
+    for (const char* fixture : {"dates.sav", "dates.dta", "mixed.sas7bdat", "mixed-v8.xpt"}) {
+        for (TableFormat format : {TableFormat::sav, TableFormat::dta}) {
+            SCOPED_TRACE(std::string(fixture) + " as " + std::string(rawValue(format)));
+            ScratchDirectory folder;
+            auto source = DataTable::open(testing::fixture(fixture));
+            expectSameCells(*source, *writtenAndRead(*source, format, folder), format);
+        }
+    }
+}
+
+TEST(StatisticalExport, WhatStataCannotHoldIsReportedAndNothingElseChanges) {
+    ScratchDirectory folder;
+    auto table = testing::makeTable(
+        folder,
+        {{"if", {Cell::number(1.5), Cell::number(2)}, false, {}, {{1.5, "half"}, {2, "two"}}},
+         {"q.1", {Cell::number(1), Cell::number(9)}, false, {{9, 9}}},
+         {"Q_1", {Cell::number(3), Cell::missing(".")}},
+         {"text", {Cell::text("a"), Cell::text("")}, true, {}, {}}});
+    ScratchDirectory output;
+    ConversionReport report;
+    auto stata = writtenAndRead(*table, TableFormat::dta, output, &report);
+    EXPECT_EQ(conversionReportText(report),
+              "\u201Cif\u201D: renamed to \u201Cif_\u201D: it is a word of Stata\u2019s language\n"
+              "\u201Cif\u201D: 1 value label is not written: Stata labels only whole numbers up "
+              "to 2,147,483,620\n"
+              "\u201Cq.1\u201D: renamed to \u201Cq_1\u201D: Stata names are letters, digits and "
+              "_, and do not start with a digit\n"
+              "\u201Cq.1\u201D: its user-missing values (9) are plain values: Stata has no "
+              "user-missing values (1 cell)\n");
+    std::vector<std::string> names;
+    for (const Variable& variable : stata->variables()) {
+        names.push_back(variable.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"if_", "q_1", "Q_1", "text"}));
+    EXPECT_EQ(stata->variables()[0].labels, (ValueLabels{{"2", "two"}}));
+    EXPECT_EQ(rowsOf(*stata), rowsOf(*table));
+    EXPECT_FALSE(stata->variables()[1].isMissing(Cell::number(9)));
+}
+
+TEST(StatisticalExport, ChosenVariablesOnlyAndAnEmptyReportForAnExactCopy) {
+    ScratchDirectory folder;
+    auto source = DataTable::open(testing::fixture("mixed-rows.sav"));
+    const std::string chosen = source->variables().back().name;
+    const auto path = folder / "one.sav";
+    const ConversionReport report =
+        TableExport::write(*source, TableFormat::sav, path, {}, {}, {{}, {chosen}});
+    EXPECT_TRUE(report.empty());
+    auto copy = DataTable::open(path);
+    ASSERT_EQ(copy->variables().size(), 1u);
+    EXPECT_EQ(copy->variables()[0], source->variables().back());
+}
+
+TEST(StatisticalExport, ABatchConvertsEveryFileAndTellsItsChanges) {
+    ScratchDirectory folder;
+    std::vector<std::string> told;
+    const auto converted = convertBatch(
+        {testing::fixture("mixed-118.dta"), testing::fixture("dates.sav")}, folder.path(),
+        TableFormat::sav, {}, {}, {}, {}, [&](const std::string& line) { told.push_back(line); });
+    EXPECT_EQ(DataTable::open(converted / "001-mixed-118.sav")->rowCount(),
+              DataTable::open(testing::fixture("mixed-118.dta"))->rowCount());
+    EXPECT_TRUE(std::filesystem::exists(converted / "002-dates.sav"));
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(told.front().starts_with("\u201Cmixed-118.dta\u201D, \u201C")) << told.front();
+}
+
+TEST(StatisticalExportCli, PrintsTheReportAndWritesItAsJson) {
+    ScratchDirectory folder;
+    const auto output = folder / "out.dta";
+    const auto json = folder / "changes.json";
+    auto result = testing::runCommand(
+        testing::cliCommand("convert " + testing::quotedFixture("mixed-rows.sav") + " -o " +
+                            testing::shellQuoted(output.string()) + " --report " +
+                            testing::shellQuoted(json.string())));
+    ASSERT_EQ(result.status, 0) << result.standardError;
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_NE(result.standardError.find("\u201Cq1\u201D: its user-missing values (9) are plain "
+                                        "values: Stata has no user-missing values (1 cell)\n"),
+              std::string::npos)
+        << result.standardError;
+    const std::string report = testing::readFile(json);
+    EXPECT_TRUE(report.starts_with("{\"target\":\"dta\",\"changes\":[{\"variable\":\"q1\","))
+        << report;
+    EXPECT_NE(report.find("\"cells\":1}"), std::string::npos) << report;
+
+    // An exact copy says nothing, and its report lists no change.
+    result = testing::runCommand(
+        testing::cliCommand("convert " + testing::quotedFixture("mixed-118.dta") + " -o " +
+                            testing::shellQuoted((folder / "copy.dta").string()) + " --report " +
+                            testing::shellQuoted(json.string())));
+    ASSERT_EQ(result.status, 0) << result.standardError;
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(testing::readFile(json), "{\"target\":\"dta\",\"changes\":[]}\n");
+}
+
+TEST(StatisticalExportCli, RefusesToShowLabelsInsteadOfValues) {
+    ScratchDirectory folder;
+    auto result = testing::runCommand(
+        testing::cliCommand("convert " + testing::quotedFixture("mixed-rows.sav") +
+                            " --labels -o " + testing::shellQuoted((folder / "out.sav").string())));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.standardError.find("--labels and --dates are for text formats"),
+              std::string::npos)
+        << result.standardError;
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.sav"));
+}
+
+} // namespace
+} // namespace lumetra
