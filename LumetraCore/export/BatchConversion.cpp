@@ -21,7 +21,8 @@ std::string batchFileName(std::size_t position, const std::filesystem::path& sou
 }
 
 std::string batchSuccessMessage(std::size_t fileCount, TableFormat format) {
-    return "Exported " + std::to_string(fileCount) + " files as " + upperCaseName(format) + ".";
+    return "Exported " + std::to_string(fileCount) + " files as " +
+           std::string(displayName(format)) + ".";
 }
 
 namespace {

@@ -34,7 +34,7 @@ std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sou
 std::string batchFileName(std::size_t position, const std::filesystem::path& source,
                           TableFormat format);
 
-// "Exported <n> files as <FORMAT>."
+// "Exported <n> files as CSV.", "… as Stata (.dta)."
 std::string batchSuccessMessage(std::size_t fileCount, TableFormat format);
 
 } // namespace lumetra

@@ -150,29 +150,56 @@ bool TableSession::exportTable(TableFormat format, const std::filesystem::path& 
         fail(QCoreApplication::translate("Lumetra", "Open a table first."));
         return false;
     }
-    return run<bool>(
+    return run<ConversionReport>(
         JobKind::exporting,
         [table = current.table, format, destination](const ProgressObserver& progress,
                                                      std::stop_token stop) {
-            TableExport::write(*table, format, destination, progress, std::move(stop));
-            return true;
+            return TableExport::write(*table, format, destination, progress, std::move(stop));
         },
-        [](bool) {}, namingFile(destination, "Cannot write"));
+        [this, format, destination](const ConversionReport& report) {
+            if (!report.empty()) {
+                emit conversionReported(
+                    QCoreApplication::translate("Lumetra",
+                                                "\u201C%1\u201D is written. What %2 could not "
+                                                "hold as the table has it:")
+                        .arg(QString::fromStdString(destination.filename().string()),
+                             format == TableFormat::dta ? QStringLiteral("Stata")
+                                                        : QStringLiteral("SPSS")),
+                    QString::fromStdString(conversionReportText(report)));
+            }
+        },
+        namingFile(destination, "Cannot write"));
 }
 
 bool TableSession::batchExport(const std::vector<std::filesystem::path>& sources,
                                const std::filesystem::path& folder, TableFormat format) {
-    return run<std::filesystem::path>(
+    struct Converted {
+        std::filesystem::path folder;
+        std::string told; // warnings and conversion changes, one a line
+    };
+    return run<Converted>(
         JobKind::batch,
         [sources, folder, format, reader = readerOptions](const ProgressObserver& progress,
                                                           std::stop_token stop) {
-            return convertBatch(sources, folder, format, progress, std::move(stop), reader);
+            Converted converted;
+            converted.folder = convertBatch(
+                sources, folder, format, progress, std::move(stop), reader, {},
+                [&converted](const std::string& line) { converted.told += line + "\n"; });
+            return converted;
         },
-        [this, count = sources.size(), format](const std::filesystem::path& made) {
+        [this, count = sources.size(), format](const Converted& made) {
             // The folder's name is new each time: say it, so the files can be found.
             current.message = QString::fromStdString(batchSuccessMessage(count, format)) + u' ' +
                               QCoreApplication::translate("Lumetra", "They are in \u201C%1\u201D.")
-                                  .arg(QString::fromStdString(made.filename().string()));
+                                  .arg(QString::fromStdString(made.folder.filename().string()));
+            if (!made.told.empty()) {
+                emit conversionReported(
+                    QCoreApplication::translate("Lumetra",
+                                                "The files are in \u201C%1\u201D. What was "
+                                                "not converted as the sources have it:")
+                        .arg(QString::fromStdString(made.folder.filename().string())),
+                    QString::fromStdString(made.told));
+            }
         },
         // A batch's failures already name the source they concern.
         failureMessage);

@@ -78,6 +78,9 @@ signals:
     void jobEnded();
     // A find came to this row (0-based): the window turns to it and selects its cell.
     void rowFound(std::int64_t row);
+    // An SPSS or Stata file was written with changes the target forced: a heading, then one
+    // change a line. Nothing is sent for a file that holds the table exactly.
+    void conversionReported(const QString& heading, const QString& changes);
 
 private:
     bool openWith(

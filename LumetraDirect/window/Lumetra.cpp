@@ -75,6 +75,13 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
     });
     connect(&tableSession, &TableSession::rowFound, this,
             [this](std::int64_t row) { data->reveal(row, false); });
+    // Queued: the report is shown once the export has ended, not from inside its last step.
+    connect(
+        &tableSession, &TableSession::conversionReported, this,
+        [this](const QString& heading, const QString& changes) {
+            this->panels->showConversionReport(this, heading, changes);
+        },
+        Qt::QueuedConnection);
     connect(dictionary, &DictionarySidebar::queryEdited, &tableSession, &TableSession::setQuery);
     connect(dictionary, &DictionarySidebar::variableChosen, &tableSession, &TableSession::select);
     connect(data, &DataArea::variableChosen, &tableSession,

@@ -26,18 +26,33 @@ void Lumetra::buildMenusAndToolbar() {
     sampleAction->setIconText(tr("Load Sample"));
     connect(sampleAction, &QAction::triggered, this, &Lumetra::loadSample);
 
+    // Each format's name with an access key of its own: three start with S, one with C.
+    auto menuName = [](TableFormat format) {
+        switch (format) {
+        case TableFormat::sav:
+            return tr("&SPSS (.sav)");
+        case TableFormat::zsav:
+            return tr("SPSS com&pressed (.zsav)");
+        case TableFormat::dta:
+            return tr("Stata (.&dta)");
+        default:
+            return "&" + QString::fromStdString(std::string(displayName(format)));
+        }
+    };
     auto* exportMenu = new QMenu(tr("E&xport"), this);
+    auto* batchMenu = new QMenu(tr("&Batch Export"), this);
     for (TableFormat format : allTableFormats) {
-        const QString name = QString::fromStdString(upperCaseName(format));
-        exportMenu->addAction(tr("Export &") + name + "\u2026", this,
+        if (format == TableFormat::sav) {
+            exportMenu->addSeparator();
+            batchMenu->addSeparator();
+        }
+        exportMenu->addAction(tr("Export ") + menuName(format) + "\u2026", this,
                               [this, format] { exportTable(format); });
-    }
-    exportMenu->addSeparator();
-    auto* batchMenu = exportMenu->addMenu(tr("&Batch Export"));
-    for (TableFormat format : allTableFormats) {
-        batchMenu->addAction("&" + QString::fromStdString(upperCaseName(format)) + "\u2026", this,
+        batchMenu->addAction(menuName(format) + "\u2026", this,
                              [this, format] { batchExport(format); });
     }
+    exportMenu->addSeparator();
+    exportMenu->addMenu(batchMenu);
 
     const DataAreaActions& shown = data->actions();
     auto* toolbar = addToolBar(tr("Toolbar"));

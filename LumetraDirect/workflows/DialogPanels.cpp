@@ -1,12 +1,18 @@
 #include "LumetraDirect/workflows/Panels.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
 
@@ -37,8 +43,10 @@ public:
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         const QString extension = QString::fromStdString(std::string(rawValue(format)));
-        dialog.setNameFilter(QString::fromStdString(upperCaseName(format)) + " (*." + extension +
-                             ")");
+        // "SPSS (.sav)" names the format in menus; a filter shows the pattern instead.
+        QString name = QString::fromStdString(std::string(displayName(format)));
+        name = name.left(name.indexOf(" (")).trimmed();
+        dialog.setNameFilter(name + " (*." + extension + ")");
         dialog.setDefaultSuffix(extension);
         dialog.selectFile(suggestedName);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
@@ -96,6 +104,33 @@ public:
         box.setEscapeButton(keep);
         box.exec();
         return box.clickedButton() == stop;
+    }
+
+    void showConversionReport(QWidget* parent, const QString& heading,
+                              const QString& changes) override {
+        QDialog dialog(parent);
+        dialog.setWindowTitle(translated("Conversion Report"));
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* label = new QLabel(heading, &dialog);
+        label->setWordWrap(true);
+        layout->addWidget(label);
+        auto* list = new QPlainTextEdit(changes, &dialog);
+        list->setReadOnly(true);
+        list->setLineWrapMode(QPlainTextEdit::NoWrap);
+        // Tab leaves the list for the buttons instead of staying in it.
+        list->setTabChangesFocus(true);
+        list->setMinimumSize(list->fontMetrics().averageCharWidth() * 90,
+                             list->fontMetrics().lineSpacing() * 12);
+        layout->addWidget(list);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+        QPushButton* copy = buttons->addButton(translated("Copy"), QDialogButtonBox::ActionRole);
+        QObject::connect(copy, &QPushButton::clicked, &dialog,
+                         [changes] { QGuiApplication::clipboard()->setText(changes); });
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout->addWidget(buttons);
+        buttons->button(QDialogButtonBox::Close)->setDefault(true);
+        buttons->button(QDialogButtonBox::Close)->setFocus();
+        dialog.exec();
     }
 
 private:

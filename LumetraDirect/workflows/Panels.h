@@ -35,6 +35,10 @@ public:
     // Whether to stop the running work (question says which) and close: true to stop and close,
     // false to keep working.
     virtual bool confirmStopWork(QWidget* parent, const QString& question) = 0;
+    // What an SPSS or Stata file written could not hold as the table has it: a heading and one
+    // change a line, in a window the user can copy the list from.
+    virtual void showConversionReport(QWidget* parent, const QString& heading,
+                                      const QString& changes) = 0;
 };
 
 // The platform's file dialogs.

@@ -74,6 +74,11 @@ public:
         ++asked;
         return findText;
     }
+    QStringList reports; // heading, a line break, then the changes
+    void showConversionReport(QWidget*, const QString& heading, const QString& changes) override {
+        ++asked;
+        reports.push_back(heading + "\n" + changes);
+    }
 };
 
 // A window with scripted panels whose alerts are recorded instead of shown.

@@ -192,6 +192,32 @@ TEST(Window, FailuresReachTheAlertAndKeepWhatWasShown) {
     EXPECT_EQ(window->state().page, 1);
 }
 
+TEST(Window, ShowsWhatAStataFileCouldNotHoldOnceItIsWritten) {
+    lumetra::testing::ScratchDirectory folder;
+    TestWindow window;
+    ASSERT_TRUE(window.open(fixture("mixed-rows.sav")));
+    window.panels->saveAs = QString::fromStdString((folder / "out.dta").string());
+    window->exportTable(TableFormat::dta);
+    EXPECT_EQ(window.panels->suggestedName, "mixed-rows.dta");
+    ASSERT_TRUE(waitUntil([&] { return window.panels->reports.size() == 1; }));
+    EXPECT_FALSE(window->state().busy);
+    EXPECT_TRUE(window.alerts.isEmpty()) << window.alerts.join("\n").toStdString();
+    const QString report = window.panels->reports.front();
+    EXPECT_TRUE(report.startsWith("\u201Cout.dta\u201D is written. What Stata could not hold as "
+                                  "the table has it:\n\u201Cq1\u201D: its user-missing values (9) "
+                                  "are plain values"))
+        << report.toStdString();
+    EXPECT_TRUE(std::filesystem::exists(folder / "out.dta"));
+
+    // An exact copy is written without a word.
+    window.panels->saveAs = QString::fromStdString((folder / "copy.sav").string());
+    window->exportTable(TableFormat::sav);
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    QApplication::processEvents();
+    EXPECT_EQ(window.panels->reports.size(), 1);
+    EXPECT_TRUE(std::filesystem::exists(folder / "copy.sav"));
+}
+
 TEST(Window, ExportsThroughThePanelsAndStaysSilent) {
     lumetra::testing::ScratchDirectory folder;
     TestWindow window;
