@@ -7,6 +7,8 @@
 #include "tools/LargeFile.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <fmt/format.h>
 #include <functional>
@@ -120,6 +122,9 @@ int main(int argc, char** argv) {
             std::string name;
             double floor, csv, summary, cli, cliMemory, xlsx, xlsxMemory;
             double labelledSummary, labelledStatistics, findNothing;
+            // Writing the table as an SPSS (.sav, .zsav) and a Stata file, and the peak memory
+            // of each; measured for the .sav and .dta sources, 0 elsewhere.
+            std::array<double, 3> statistical{}, statisticalMemory{};
         };
         std::vector<Figures> exports;
         fmt::print("{:<14} {:>9} {:>8} {:>8} {:>6} {:>10} {:>10} {:>12}\n", "file", "rows", "floor",
@@ -152,6 +157,23 @@ int main(int argc, char** argv) {
                 });
             });
             std::filesystem::remove(xlsxPath);
+            std::array<double, 3> statistical{}, statisticalMemory{};
+            const std::string_view sourceName = source.name;
+            if (sourceName == "bench.sav" || sourceName == "bench.dta") {
+                const TableFormat targets[] = {TableFormat::sav, TableFormat::zsav,
+                                               TableFormat::dta};
+                for (std::size_t i = 0; i < 3; ++i) {
+                    auto target = folder / ("bench-export." + std::string(rawValue(targets[i])));
+                    auto written = bench::fastestOf(repeats, [&] {
+                        return timeOnTable(path, [&](const DataTable& table) {
+                            TableExport::write(table, targets[i], target);
+                        });
+                    });
+                    std::filesystem::remove(target);
+                    statistical[i] = written.figures[0];
+                    statisticalMemory[i] = written.peakMemoryMiB;
+                }
+            }
             auto summary = bench::fastestOf(repeats, [&] {
                 return timeOnTable(path, [](const DataTable& table) { table.summary(0); });
             });
@@ -186,7 +208,8 @@ int main(int argc, char** argv) {
             exports.push_back({source.name, floor.figures[0], csv.figures[0], summary.figures[0],
                                cli.figures[0], cli.peakMemoryMiB, xlsx.figures[0],
                                xlsx.peakMemoryMiB, labelledSummary.figures[0],
-                               labelledStatistics.figures[0], findNothing.figures[0]});
+                               labelledStatistics.figures[0], findNothing.figures[0], statistical,
+                               statisticalMemory});
             if (!keep) {
                 std::filesystem::remove(path);
             }
@@ -205,6 +228,21 @@ int main(int argc, char** argv) {
         for (const Figures& figures : exports) {
             fmt::print("{:<14} {:>7.2f}s {:>7.2f}s {:>9.2f}× {:>6.1f} MiB\n", figures.name,
                        figures.csv, figures.xlsx, figures.xlsx / figures.csv, figures.xlsxMemory);
+        }
+        fmt::print("\n{:<14} {:>8} {:>8} {:>6} {:>8} {:>6} {:>8} {:>6} {:>9}\n", "file", "csv",
+                   "sav", "ratio", "zsav", "ratio", "dta", "ratio", "peak mem");
+        for (const Figures& figures : exports) {
+            if (figures.statistical[0] == 0) {
+                continue;
+            }
+            fmt::print("{:<14} {:>7.2f}s {:>7.2f}s {:>5.2f}× {:>7.2f}s {:>5.2f}× {:>7.2f}s "
+                       "{:>5.2f}× {:>5.1f} MiB\n",
+                       figures.name, figures.csv, figures.statistical[0],
+                       figures.statistical[0] / figures.csv, figures.statistical[1],
+                       figures.statistical[1] / figures.csv, figures.statistical[2],
+                       figures.statistical[2] / figures.csv,
+                       *std::max_element(figures.statisticalMemory.begin(),
+                                         figures.statisticalMemory.end()));
         }
         fmt::print("\n{:<14} {:>9} {:>12} {:>6} {:>12} {:>6}\n", "file", "stats n0",
                    "+ frequencies", "ratio", "find nothing", "ratio");
@@ -241,8 +279,9 @@ int main(int argc, char** argv) {
                    tinyOpen.figures[0] * 1e3, tinyFloor.figures[0] * 1e3,
                    (tinyOpen.figures[0] - tinyFloor.figures[0]) * 1e3);
         fmt::print(
-            "csv, xlsx = TableExport::write of the opened table; summary = summary(0); cli conv = "
-            "lumetra-cli convert FILE -o FILE.csv, open included\n");
+            "csv, xlsx, sav, zsav, dta = TableExport::write of the opened table (sav … dta "
+            "ratios to csv; peak mem of this process, the sandboxed writer apart); summary = "
+            "summary(0); cli conv = lumetra-cli convert FILE -o FILE.csv, open included\n");
         fmt::print("stats n0 = summary of the labelled n0; + frequencies = its statistics and "
                    "frequency table in one pass; find nothing = findValue over its labels, no "
                    "match; ratios to stats n0\n");

@@ -167,6 +167,7 @@ int ReadStatHandlers::handleVariable(int, readstat_variable_t* variable, const c
     entry.format = reader.textFromFile(readstat_variable_get_format(variable));
     entry.formatFamily = reader.family;
     dictionary.variables.push_back(std::move(entry));
+    dictionary.longestTexts.push_back(0);
     dictionary.sets.push_back(reader.family == FormatFamily::sas ? std::string()
                                                                  : reader.labelSetName(labelSet));
     return READSTAT_HANDLER_OK;
@@ -243,6 +244,8 @@ void ReadStatHandlers::appendValue(readstat_value_t value) {
             if (text.data() != bytes) {
                 reader.replacedBytes += lumetra::replacedByteCount(bytes);
             }
+            std::uint64_t& longest = reader.dictionary.longestTexts[reader.pendingCount];
+            longest = std::max<std::uint64_t>(longest, text.size());
             reader.writer.appendText(text);
         }
         void missing(std::string_view code) { reader.writer.appendMissing(code); }

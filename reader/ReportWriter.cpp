@@ -37,6 +37,12 @@ void ReportWriter::dictionary(const TableDictionary& dictionary) {
         payload += dictionary.tableName;
         frame(static_cast<char>(Frame::about), payload);
     }
+    if (dictionary.longestTexts.size() == dictionary.variables.size() &&
+        !dictionary.variables.empty()) {
+        frame(static_cast<char>(Frame::longestTexts),
+              std::string_view(reinterpret_cast<const char*>(dictionary.longestTexts.data()),
+                               dictionary.longestTexts.size() * 8));
+    }
 }
 
 void ReportWriter::recordEnds(std::span<const std::uint64_t> ends) {

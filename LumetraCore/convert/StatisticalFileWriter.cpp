@@ -103,6 +103,14 @@ std::vector<ColumnSurvey> surveyColumns(const StatisticalFileRequest& request) {
     if (!anyText(request.table, request.columns)) {
         return survey;
     }
+    // The reader measures them as it reads: no pass over the rows then.
+    const std::vector<std::uint64_t>& measured = request.table.longestTexts();
+    if (measured.size() == request.table.variables().size()) {
+        for (std::size_t i = 0; i < request.columns.size(); ++i) {
+            survey[i].longestText = measured[request.columns[i]];
+        }
+        return survey;
+    }
     scanRows(request.table, request.stop, [&](const std::vector<CellView>& cells, std::int64_t) {
         for (std::size_t i = 0; i < request.columns.size(); ++i) {
             const CellView& cell = cells[request.columns[i]];

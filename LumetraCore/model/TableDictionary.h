@@ -2,6 +2,7 @@
 
 #include "LumetraCore/model/Variable.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ struct TableDictionary {
     // The file's own label, and a SAS file's data-set name; empty where there is none.
     std::string fileLabel = {};
     std::string tableName = {};
+    // The bytes of each variable's longest text as read (0 for a number variable), which the
+    // widths of a file written from the table need; empty when not known.
+    std::vector<std::uint64_t> longestTexts = {};
 
     friend bool operator==(const TableDictionary&, const TableDictionary&) = default;
 };

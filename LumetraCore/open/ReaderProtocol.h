@@ -32,15 +32,16 @@ inline constexpr int spoolSlot = 4;
 inline constexpr int reportSlot = 5;
 
 enum class Frame : char {
-    variable = 'V',   // the set name (u32 length + bytes), then the variable's JSON form, no labels
-    labels = 'L',     // every value-label set (JSON)
-    about = 'A',      // the file's label (u32 length + bytes), then its data-set name; only sent
-                      // when either is there
-    recordEnds = 'O', // a batch of row end offsets (u64 each)
-    progress = 'P',   // a double from 0 to 1
-    failure = 'F',    // 1 byte: system error or not, i32 error number, the sentence
-    done = 'D',       // the row count (u64), then the count of bytes that were no text in the
-                      // file's encoding and became U+FFFD (u64); nothing may follow it
+    variable = 'V', // the set name (u32 length + bytes), then the variable's JSON form, no labels
+    labels = 'L',   // every value-label set (JSON)
+    about = 'A',    // the file's label (u32 length + bytes), then its data-set name; only sent
+                    // when either is there
+    longestTexts = 'T', // the bytes of each variable's longest text (u64 each), after the rows
+    recordEnds = 'O',   // a batch of row end offsets (u64 each)
+    progress = 'P',     // a double from 0 to 1
+    failure = 'F',      // 1 byte: system error or not, i32 error number, the sentence
+    done = 'D',         // the row count (u64), then the count of bytes that were no text in the
+                        // file's encoding and became U+FFFD (u64); nothing may follow it
 };
 
 // What the application sends a writer.

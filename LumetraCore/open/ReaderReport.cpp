@@ -81,6 +81,16 @@ void ReportReader::handleFrame(char type, std::string_view payload) {
             report.dictionary.tableName = payload.substr(4 + labelLength);
             return;
         }
+        case Frame::longestTexts:
+            if (payload.size() != 8 * report.dictionary.variables.size()) {
+                throw ReportError();
+            }
+            report.dictionary.longestTexts.clear();
+            for (std::size_t i = 0; i < payload.size(); i += 8) {
+                report.dictionary.longestTexts.push_back(
+                    readLittleEndian<std::uint64_t>(payload.substr(i)));
+            }
+            return;
         case Frame::recordEnds:
             if (payload.size() % 8 != 0) {
                 throw ReportError();

@@ -68,6 +68,8 @@ public:
     // The file's own label and (SAS) data-set name, empty where the file has none.
     const std::string& fileLabel() const { return dictionary.fileLabel; }
     const std::string& tableName() const { return dictionary.tableName; }
+    // The bytes of each variable's longest text (0 for numbers); empty when not known.
+    const std::vector<std::uint64_t>& longestTexts() const { return dictionary.longestTexts; }
     // The opened file's name, extension included, as well-formed UTF-8.
     const std::string& source() const { return sourceName; }
     // The file the table was read from, so that an export never overwrites it.
