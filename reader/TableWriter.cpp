@@ -4,9 +4,13 @@
 #include "OrvoKit/FileHandle.h"
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
+#include "reader/ZsavBlockWriter.h"
 
 #include <cerrno>
+#include <cstring>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <readstat.h>
 #include <string>
 #include <unistd.h>
@@ -60,32 +64,78 @@ private:
     int descriptor;
 };
 
-// Collects ReadStat's small writes into large ones to the output.
+// Collects ReadStat's small writes into large ones to the output. For a .zsav, ReadStat writes a
+// row-compressed .sav: its header is made a .zsav's, and once the dictionary is out the rows go
+// to a ZsavBlockWriter instead.
 class OutputBuffer {
 public:
-    explicit OutputBuffer(int descriptor) : descriptor(descriptor) { pending.reserve(capacity); }
+    OutputBuffer(int descriptor, bool zsav) : descriptor(descriptor), zsav(zsav) {
+        pending.reserve(capacity);
+    }
 
     static ssize_t write(const void* data, std::size_t length, void* context) {
         auto* self = static_cast<OutputBuffer*>(context);
-        self->pending.append(static_cast<const char*>(data), length);
-        if (self->pending.size() >= capacity && !self->flush()) {
+        try {
+            if (self->blocks) {
+                self->blocks->append(std::string_view(static_cast<const char*>(data), length));
+                return static_cast<ssize_t>(length);
+            }
+            self->pending.append(static_cast<const char*>(data), length);
+            if (self->pending.size() >= capacity) {
+                self->flush();
+            }
+        } catch (...) {
+            self->failure = std::current_exception();
             return -1;
         }
         return static_cast<ssize_t>(length);
     }
 
-    bool flush() {
-        error = orvo::writeAllTo(descriptor, std::as_bytes(std::span(pending)));
-        pending.clear();
-        return error == 0;
+    // The dictionary is written: what follows are the rows.
+    void startRows() {
+        if (zsav && !blocks) {
+            flush();
+            blocks.emplace(descriptor, written);
+        }
     }
-    int lastError() const { return error; }
+
+    void finish() {
+        startRows();
+        if (blocks) {
+            blocks->finish();
+        }
+        flush();
+    }
+
+    // Rethrows what went wrong inside a write, if anything did.
+    void rethrowFailure() const {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
 
 private:
+    void flush() {
+        if (zsav && written == 0 && pending.size() >= 76) {
+            // "$FL3" and compression 2 (zlib) instead of "$FL2" and 1 (bytecode).
+            pending[3] = '3';
+            const std::int32_t zlib = 2;
+            std::memcpy(pending.data() + 72, &zlib, sizeof zlib);
+        }
+        if (int error = orvo::writeAllTo(descriptor, std::as_bytes(std::span(pending)))) {
+            orvo::throwSystemError(error, "Cannot write the file");
+        }
+        written += pending.size();
+        pending.clear();
+    }
+
     static constexpr std::size_t capacity = 1 << 20;
     int descriptor;
+    bool zsav;
     std::string pending;
-    int error = 0;
+    std::uint64_t written = 0;
+    std::optional<ZsavBlockWriter> blocks;
+    std::exception_ptr failure;
 };
 
 class Writer {
@@ -101,10 +151,8 @@ public:
             check(readstat_writer_set_file_format_version(
                 writer.get(), dictionary.variables.size() > stataVariableLimit ? 119 : 118));
         } else {
-            check(readstat_writer_set_compression(writer.get(),
-                                                  dictionary.format == StatisticalFormat::zsav
-                                                      ? READSTAT_COMPRESS_BINARY
-                                                      : READSTAT_COMPRESS_ROWS));
+            // A .zsav too: its blocks are made of the row-compressed bytes (OutputBuffer).
+            check(readstat_writer_set_compression(writer.get(), READSTAT_COMPRESS_ROWS));
         }
         if (!dictionary.fileLabel.empty()) {
             check(readstat_writer_set_file_label(writer.get(), dictionary.fileLabel.c_str()));
@@ -128,6 +176,9 @@ public:
                 malformed();
             }
             check(readstat_begin_row(writer.get()));
+            if (rowsWritten == 1) {
+                output.startRows(); // the first row began by writing the dictionary
+            }
             for (readstat_variable_t* variable : variables) {
                 insert(variable, rows);
             }
@@ -143,9 +194,7 @@ public:
             malformed();
         }
         check(readstat_end_writing(writer.get()));
-        if (!output.flush()) {
-            orvo::throwSystemError(output.lastError(), "Cannot write the file");
-        }
+        output.finish();
         return rowsWritten;
     }
 
@@ -154,9 +203,7 @@ private:
         if (error == READSTAT_OK) {
             return;
         }
-        if (error == READSTAT_ERROR_WRITE && output.lastError() != 0) {
-            orvo::throwSystemError(output.lastError(), "Cannot write the file");
-        }
+        output.rethrowFailure();
         throw orvo::OrvoError(std::string("ReadStat refused it: ") + readstat_error_message(error) +
                               ".");
     }
@@ -339,7 +386,7 @@ private:
 
 std::uint64_t writeTable(int requestDescriptor, int outputDescriptor, StatisticalFormat format) {
     RequestReader request(requestDescriptor);
-    OutputBuffer output(outputDescriptor);
+    OutputBuffer output(outputDescriptor, format == StatisticalFormat::zsav);
     std::string payload;
     if (request.next(payload) != Request::dictionary) {
         malformed();

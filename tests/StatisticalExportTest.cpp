@@ -147,6 +147,29 @@ TEST(StatisticalExport, TheSampleCrossesToStataAndBack) {
     EXPECT_EQ(rowsOf(*spss), rowsOf(*sample) /* the dates come home to the same second */);
 }
 
+TEST(StatisticalExport, AZsavOfSeveralZlibBlocksReadsBack) {
+    // 60,000 texts of 100 random letters: 6 MB of rows that zlib cannot shrink below one 4 MB
+    // block.
+    std::vector<Cell> texts;
+    std::vector<Cell> numbers;
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 60000; ++i) {
+        std::string text(100, ' ');
+        for (char& c : text) {
+            state = state * 1664525u + 1013904223u;
+            c = static_cast<char>('a' + (state >> 24) % 26);
+        }
+        texts.push_back(Cell::text(std::move(text)));
+        numbers.push_back(Cell::number(i * 0.25));
+    }
+    ScratchDirectory folder;
+    auto table = testing::makeTable(folder, {{"n", numbers}, {"t", texts, true}});
+    ScratchDirectory output;
+    auto copy = writtenAndRead(*table, TableFormat::zsav, output);
+    EXPECT_GT(std::filesystem::file_size(output / "written.zsav"), 0x3FF000u);
+    EXPECT_EQ(rowsOf(*copy), rowsOf(*table));
+}
+
 TEST(StatisticalExport, StataTaggedMissingValuesBecomeSystemMissingInSpss) {
     ScratchDirectory folder;
     auto source = DataTable::open(testing::fixture("mixed-118.dta"));

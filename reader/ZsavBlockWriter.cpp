@@ -1,0 +1,167 @@
+#include "reader/ZsavBlockWriter.h"
+
+#include "OrvoKit/OrvoError.h"
+#include "OrvoKit/SystemError.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace lumetra::reader {
+
+namespace {
+
+// Blocks waiting for the deflater: enough to keep it busy, few enough to bound memory.
+constexpr std::size_t queuedBlocks = 2;
+
+template <typename T> void appendNumber(std::string& out, T value) {
+    char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T)); // the writer writes this machine's byte order
+    out.append(bytes, sizeof(T));
+}
+
+} // namespace
+
+ZsavBlockWriter::ZsavBlockWriter(int descriptor, std::uint64_t offset)
+    : descriptor(descriptor), headerOffset(offset), end(offset + 24) {
+    writeAt(headerOffset, std::string(24, '\0'));
+    filling.reserve(blockSize);
+    deflater = std::thread([this] { deflateBlocks(); });
+}
+
+ZsavBlockWriter::~ZsavBlockWriter() {
+    {
+        std::lock_guard lock(mutex);
+        closed = true;
+    }
+    changed.notify_all();
+    if (deflater.joinable()) {
+        deflater.join();
+    }
+}
+
+void ZsavBlockWriter::append(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const std::size_t room = blockSize - filling.size();
+        const std::size_t taken = std::min(room, bytes.size());
+        filling.append(bytes.substr(0, taken));
+        bytes.remove_prefix(taken);
+        if (filling.size() == blockSize) {
+            submit();
+        }
+    }
+}
+
+void ZsavBlockWriter::submit() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return full.size() < queuedBlocks || failure; });
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    full.push_back(std::move(filling));
+    if (!spare.empty()) {
+        filling = std::move(spare.back());
+        spare.pop_back();
+    } else {
+        filling = std::string();
+        filling.reserve(blockSize);
+    }
+    filling.clear();
+    lock.unlock();
+    changed.notify_all();
+}
+
+void ZsavBlockWriter::deflateBlocks() {
+    std::string compressed(compressBound(blockSize), '\0');
+    for (;;) {
+        std::string block;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [this] { return !full.empty() || closed; });
+            if (full.empty()) {
+                return;
+            }
+            block = std::move(full.front());
+            full.pop_front();
+        }
+        changed.notify_all();
+        try {
+            // The fastest level: these bytes are already bytecode-compressed, and a higher level
+            // gains a few percent of size for several times the time.
+            uLongf length = compressed.size();
+            if (compress2(reinterpret_cast<Bytef*>(compressed.data()), &length,
+                          reinterpret_cast<const Bytef*>(block.data()), block.size(),
+                          Z_BEST_SPEED) != Z_OK) {
+                throw orvo::OrvoError("zlib could not compress a block.");
+            }
+            writeAt(end, std::string_view(compressed.data(), length));
+            end += length;
+            blocks.push_back(
+                {static_cast<std::uint32_t>(block.size()), static_cast<std::uint32_t>(length)});
+        } catch (...) {
+            std::lock_guard lock(mutex);
+            failure = std::current_exception();
+            full.clear();
+            changed.notify_all();
+            return;
+        }
+        std::lock_guard lock(mutex);
+        spare.push_back(std::move(block));
+    }
+}
+
+void ZsavBlockWriter::writeAt(std::uint64_t at, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written =
+            ::pwrite(descriptor, bytes.data(), bytes.size(), static_cast<off_t>(at));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            orvo::throwSystemError("Cannot write the file");
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+        at += static_cast<std::uint64_t>(written);
+    }
+}
+
+void ZsavBlockWriter::finish() {
+    if (!filling.empty()) {
+        submit();
+    }
+    {
+        std::lock_guard lock(mutex);
+        closed = true;
+    }
+    changed.notify_all();
+    deflater.join();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    // The trailer: bias, zero, block size, block count, then where each block lies in the
+    // row-compressed file it stands for and in this one.
+    std::string trailer;
+    appendNumber(trailer, std::int64_t{-100});
+    appendNumber(trailer, std::int64_t{0});
+    appendNumber(trailer, static_cast<std::int32_t>(blockSize));
+    appendNumber(trailer, static_cast<std::int32_t>(blocks.size()));
+    std::uint64_t uncompressedOffset = headerOffset;
+    std::uint64_t compressedOffset = headerOffset + 24;
+    for (const Block& block : blocks) {
+        appendNumber(trailer, static_cast<std::int64_t>(uncompressedOffset));
+        appendNumber(trailer, static_cast<std::int64_t>(compressedOffset));
+        appendNumber(trailer, static_cast<std::int32_t>(block.uncompressedSize));
+        appendNumber(trailer, static_cast<std::int32_t>(block.compressedSize));
+        uncompressedOffset += block.uncompressedSize;
+        compressedOffset += block.compressedSize;
+    }
+    writeAt(end, trailer);
+    std::string header;
+    appendNumber(header, static_cast<std::int64_t>(headerOffset));
+    appendNumber(header, static_cast<std::int64_t>(end));
+    appendNumber(header, static_cast<std::int64_t>(trailer.size()));
+    writeAt(headerOffset, header);
+}
+
+} // namespace lumetra::reader
