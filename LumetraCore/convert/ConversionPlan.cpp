@@ -217,7 +217,8 @@ private:
                 std::from_chars(parsed.ptr + 1, end, decimals);
             }
             const std::string size =
-                std::to_string(std::max(width, decimals + 2)) + "." + std::to_string(decimals);
+                std::to_string(std::max(width, decimals > 0 ? decimals + 2 : 1)) + "." +
+                std::to_string(decimals);
             if (type == "F" || type == "PCT" || type == "N") {
                 return "%" + size + "f";
             }
@@ -259,7 +260,7 @@ private:
         } else if (type != 'f' && type != 'e') {
             return {};
         }
-        width = std::clamp(width, std::min(decimals + 2, 40), 40);
+        width = std::clamp(width, std::min(decimals > 0 ? decimals + 2 : 1, 40), 40);
         decimals = std::min({decimals, 16, width - 1});
         const std::string size = std::to_string(width) + "." + std::to_string(decimals);
         return (type == 'e' ? "E" : commas ? "COMMA" : "F") + size;
