@@ -4,6 +4,7 @@
 #include "OrvoKit/FileHandle.h"
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
+#include "reader/SavShortNames.h"
 #include "reader/ZsavBlockWriter.h"
 
 #include <cerrno>
@@ -64,12 +65,15 @@ private:
     int descriptor;
 };
 
-// Collects ReadStat's small writes into large ones to the output. For a .zsav, ReadStat writes a
-// row-compressed .sav: its header is made a .zsav's, and once the dictionary is out the rows go
-// to a ZsavBlockWriter instead.
+// Collects ReadStat's small writes into large ones to the output. An SPSS file's dictionary is
+// held whole until its first row, for its short names to be made right (SavShortNames.h). For a
+// .zsav, ReadStat writes a row-compressed .sav: its header is made a .zsav's, and once the
+// dictionary is out the rows go to a ZsavBlockWriter instead.
 class OutputBuffer {
 public:
-    OutputBuffer(int descriptor, bool zsav) : descriptor(descriptor), zsav(zsav) {
+    OutputBuffer(int descriptor, const TargetDictionary& target)
+        : descriptor(descriptor), target(target), spss(target.format != StatisticalFormat::dta),
+          zsav(target.format == StatisticalFormat::zsav) {
         pending.reserve(capacity);
     }
 
@@ -81,7 +85,7 @@ public:
                 return static_cast<ssize_t>(length);
             }
             self->pending.append(static_cast<const char*>(data), length);
-            if (self->pending.size() >= capacity) {
+            if (self->pending.size() >= capacity && (!self->spss || self->rowsStarted)) {
                 self->flush();
             }
         } catch (...) {
@@ -93,7 +97,14 @@ public:
 
     // The dictionary is written: what follows are the rows.
     void startRows() {
-        if (zsav && !blocks) {
+        if (rowsStarted) {
+            return;
+        }
+        rowsStarted = true;
+        if (spss) {
+            giveUniqueShortNames(pending, target);
+        }
+        if (zsav) {
             flush();
             blocks.emplace(descriptor, written);
         }
@@ -131,7 +142,10 @@ private:
 
     static constexpr std::size_t capacity = 1 << 20;
     int descriptor;
+    const TargetDictionary& target;
+    bool spss;
     bool zsav;
+    bool rowsStarted = false;
     std::string pending;
     std::uint64_t written = 0;
     std::optional<ZsavBlockWriter> blocks;
@@ -386,7 +400,6 @@ private:
 
 std::uint64_t writeTable(int requestDescriptor, int outputDescriptor, StatisticalFormat format) {
     RequestReader request(requestDescriptor);
-    OutputBuffer output(outputDescriptor, format == StatisticalFormat::zsav);
     std::string payload;
     if (request.next(payload) != Request::dictionary) {
         malformed();
@@ -395,6 +408,7 @@ std::uint64_t writeTable(int requestDescriptor, int outputDescriptor, Statistica
     if (dictionary.format != format) {
         malformed();
     }
+    OutputBuffer output(outputDescriptor, dictionary);
     Writer writer(output, dictionary);
     for (;;) {
         switch (request.next(payload)) {

@@ -8,7 +8,9 @@
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace lumetra {
 namespace {
@@ -168,6 +170,68 @@ TEST(StatisticalExport, AZsavOfSeveralZlibBlocksReadsBack) {
     auto copy = writtenAndRead(*table, TableFormat::zsav, output);
     EXPECT_GT(std::filesystem::file_size(output / "written.zsav"), 0x3FF000u);
     EXPECT_EQ(rowsOf(*copy), rowsOf(*table));
+}
+
+// The 8-byte names of a .sav's variable records (its first records), continuations left out.
+std::vector<std::string> shortNamesOf(const std::filesystem::path& file) {
+    const std::string bytes = testing::readFile(file);
+    std::vector<std::string> names;
+    std::size_t at = 176;
+    auto number = [&](std::size_t offset) {
+        std::int32_t value = 0;
+        std::memcpy(&value, bytes.data() + offset, 4);
+        return value;
+    };
+    while (at + 32 <= bytes.size() && number(at) == 2) {
+        const std::int32_t type = number(at + 4);
+        const bool labelled = number(at + 8) == 1;
+        const std::int32_t missing = std::abs(number(at + 12));
+        if (type != -1) {
+            names.push_back(bytes.substr(at + 24, 8));
+        }
+        at += 32;
+        if (labelled) {
+            at += 4 + (static_cast<std::size_t>(number(at)) + 3) / 4 * 4;
+        }
+        at += 8 * static_cast<std::size_t>(missing);
+    }
+    return names;
+}
+
+void expectDistinctAsciiNames(const std::vector<std::string>& names) {
+    std::set<std::string> distinct;
+    for (const std::string& name : names) {
+        EXPECT_TRUE(std::all_of(name.begin(), name.end(), [](char c) {
+            return c >= ' ' && c <= '~';
+        })) << name;
+        std::string upper = name;
+        std::transform(upper.begin(), upper.end(), upper.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        EXPECT_TRUE(distinct.insert(upper).second) << "repeated: " << name;
+    }
+}
+
+TEST(StatisticalExport, EverySpssVariableRecordHasAShortNameOfItsOwn) {
+    // Names that are no ASCII, and a text long enough (past 32,000 bytes) to be stored in 131
+    // pieces of 252 bytes, each a variable record of its own.
+    ScratchDirectory folder;
+    auto named = testing::makeTable(folder, {{"日本語の変数", {Cell::number(1)}},
+                                             {"größe", {Cell::number(2)}},
+                                             {"GRÖSSE", {Cell::number(3)}}});
+    auto longText = DataTable::open(testing::fixture("long-text.dta"));
+    for (TableFormat format : {TableFormat::sav, TableFormat::zsav}) {
+        for (const auto& table : {named, longText}) {
+            ScratchDirectory output;
+            auto copy = writtenAndRead(*table, format, output);
+            EXPECT_EQ(copy->variables().size(), table->variables().size());
+            for (std::size_t i = 0; i < copy->variables().size(); ++i) {
+                EXPECT_EQ(copy->variables()[i].name, table->variables()[i].name);
+            }
+            const auto names = shortNamesOf(output / ("written." + std::string(rawValue(format))));
+            EXPECT_GE(names.size(), table->variables().size());
+            expectDistinctAsciiNames(names);
+        }
+    }
 }
 
 TEST(StatisticalExport, StataTaggedMissingValuesBecomeSystemMissingInSpss) {

@@ -94,21 +94,18 @@ std::size_t maxBytes(StatisticalFormat format) {
     return isStata(format) ? stataNameCharacters * 4 : spssNameBytes;
 }
 
-// SPSS tells names apart without regard to case.
+// SPSS tells names apart without regard to case, one letter at a time (ß is not SS).
 std::string uniquenessKey(std::string_view name, StatisticalFormat format) {
     if (isStata(format)) {
         return std::string(name);
     }
-    utf8proc_uint8_t* folded = nullptr;
-    const auto length = utf8proc_map(
-        reinterpret_cast<const utf8proc_uint8_t*>(name.data()),
-        static_cast<utf8proc_ssize_t>(name.size()), &folded,
-        static_cast<utf8proc_option_t>(UTF8PROC_CASEFOLD | UTF8PROC_COMPOSE | UTF8PROC_STABLE));
-    if (length < 0) {
-        return upper(name);
-    }
-    std::string key(reinterpret_cast<char*>(folded), static_cast<std::size_t>(length));
-    std::free(folded);
+    std::string key;
+    orvo::forEachCodePoint(name, [&](utf8proc_int32_t codePoint, std::string_view, bool) {
+        utf8proc_uint8_t bytes[4];
+        const auto length = utf8proc_encode_char(utf8proc_tolower(codePoint), bytes);
+        key.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+        return true;
+    });
     return key;
 }
 
