@@ -8,8 +8,8 @@
 
 namespace lumetra::cli {
 
-// The format named by --to, else the one the output's extension names ("csv", "tsv", "json" or
-// "xlsx", in any case). Throws UsageError when neither tells.
+// The format named by --to, else the one the output's extension names ("csv" … "dta", in any
+// case). Throws UsageError when neither tells, or when they name different formats.
 TableFormat outputFormat(const std::filesystem::path& output,
                          const std::optional<std::string>& requested);
 

@@ -26,7 +26,7 @@ TEST(BatchConversion, FileNamesAndMessage) {
     EXPECT_EQ(batchFileName(42, "a.dta", TableFormat::json), "042-a.json");
     EXPECT_EQ(batchFileName(1000, "b.sav", TableFormat::tsv), "1000-b.tsv");
     EXPECT_EQ(batchFileName(7, "wave.final.sav", TableFormat::xlsx), "007-wave.final.xlsx");
-    EXPECT_EQ(batchSuccessMessage(1, TableFormat::csv), "Exported 1 files as CSV.");
+    EXPECT_EQ(batchSuccessMessage(1, TableFormat::csv), "Exported 1 file as CSV.");
     EXPECT_EQ(batchSuccessMessage(12, TableFormat::xlsx), "Exported 12 files as XLSX.");
 }
 

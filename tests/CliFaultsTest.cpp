@@ -26,7 +26,7 @@ TEST(CliFaults, AnOutputThatIsTheSourceIsRefusedAndTheSourceKept) {
     std::filesystem::copy_file(testing::fixture("mixed-plain.sav"), source);
     const std::string before = testing::readFile(source);
     auto result = runCommand(cliCommand("convert " + shellQuoted(source.string()) + " -o " +
-                                        shellQuoted(source.string()) + " --to csv"));
+                                        shellQuoted(source.string()) + " --to sav"));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.standardError,
               "Cannot write \u201Cs.sav\u201D: it is the file being converted.\n");

@@ -134,7 +134,8 @@ TEST(StatisticalExport, TheSampleCrossesToStataAndBack) {
     EXPECT_EQ(stata->variables()[2].labels, sample->variables()[2].labels); // region
     EXPECT_EQ(stata->variables()[1].format, "%td");
     const std::string text = conversionReportText(report);
-    EXPECT_NE(text.find("\u201Cinterview_date\u201D: dates written as Stata dates (days since "
+    EXPECT_NE(text.find("\u201Cinterview_date\u201D: dates and times written in Stata\u2019s "
+                        "terms (days since "
                         "1960-01-01, %td) (1500 cells)"),
               std::string::npos)
         << text;
@@ -265,6 +266,7 @@ TEST(StatisticalExport, WhatStataCannotHoldIsReportedAndNothingElseChanges) {
         {{"if", {Cell::number(1.5), Cell::number(2)}, false, {}, {{1.5, "half"}, {2, "two"}}},
          {"q.1", {Cell::number(1), Cell::number(9)}, false, {{9, 9}}},
          {"Q_1", {Cell::number(3), Cell::missing(".")}},
+         {"tm", {Cell::number(360000), Cell::number(-3600)}, false, {}, {}, "TIME8"},
          {"text", {Cell::text("a"), Cell::text("")}, true, {}, {}}});
     ScratchDirectory output;
     ConversionReport report;
@@ -276,14 +278,18 @@ TEST(StatisticalExport, WhatStataCannotHoldIsReportedAndNothingElseChanges) {
               "\u201Cq.1\u201D: renamed to \u201Cq_1\u201D: Stata names are letters, digits and "
               "_, and do not start with a digit\n"
               "\u201Cq.1\u201D: its user-missing values (9) are plain values: Stata has no "
-              "user-missing values (1 cell)\n");
+              "user-missing values (1 cell)\n"
+              "\u201Ctm\u201D: durations of a day or more, or below zero, show only their time "
+              "of day in Stata (their milliseconds are all kept) (2 cells)\n"
+              "\u201Ctm\u201D: dates and times written in Stata\u2019s terms (milliseconds, "
+              "%tcHH:MM:SS) (2 cells)\n");
     std::vector<std::string> names;
     for (const Variable& variable : stata->variables()) {
         names.push_back(variable.name);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"if_", "q_1", "Q_1", "text"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"if_", "q_1", "Q_1", "tm", "text"}));
     EXPECT_EQ(stata->variables()[0].labels, (ValueLabels{{"2", "two"}}));
-    EXPECT_EQ(rowsOf(*stata), rowsOf(*table));
+    EXPECT_EQ(stata->row(0)[3], Cell::number(360000000)); // 100 hours, kept to the millisecond
     EXPECT_FALSE(stata->variables()[1].isMissing(Cell::number(9)));
 }
 
@@ -310,7 +316,9 @@ TEST(StatisticalExport, ABatchConvertsEveryFileAndTellsItsChanges) {
               DataTable::open(testing::fixture("mixed-118.dta"))->rowCount());
     EXPECT_TRUE(std::filesystem::exists(converted / "002-dates.sav"));
     ASSERT_FALSE(told.empty());
-    EXPECT_TRUE(told.front().starts_with("\u201Cmixed-118.dta\u201D, \u201C")) << told.front();
+    EXPECT_TRUE(told.front().starts_with("\u201C" + testing::fixture("mixed-118.dta").string() +
+                                         "\u201D, \u201C"))
+        << told.front();
 }
 
 TEST(StatisticalExportCli, PrintsTheReportAndWritesItAsJson) {
@@ -340,6 +348,19 @@ TEST(StatisticalExportCli, PrintsTheReportAndWritesItAsJson) {
     ASSERT_EQ(result.status, 0) << result.standardError;
     EXPECT_EQ(result.standardError, "");
     EXPECT_EQ(testing::readFile(json), "{\"target\":\"dta\",\"changes\":[]}\n");
+}
+
+TEST(StatisticalExportCli, RefusesAFormatItsNameContradicts) {
+    ScratchDirectory folder;
+    auto result = testing::runCommand(
+        testing::cliCommand("convert " + testing::quotedFixture("mixed-rows.sav") + " -o " +
+                            testing::shellQuoted((folder / "out.sav").string()) + " --to dta"));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.standardError.find("The name \u201Cout.sav\u201D says SPSS (.sav), but --to "
+                                        "asks for Stata (.dta)"),
+              std::string::npos)
+        << result.standardError;
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.sav"));
 }
 
 TEST(StatisticalExportCli, RefusesToShowLabelsInsteadOfValues) {

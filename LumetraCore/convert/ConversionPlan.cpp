@@ -155,11 +155,20 @@ private:
         }
         conversion.storage = target.storage;
         conversion.keepsTags = toStata();
+        if (conversion.date && conversion.date->format == "%tcHH:MM:SS" &&
+            conversion.date->unit == "milliseconds") {
+            conversion.clockChange =
+                change(variable,
+                       "durations of a day or more, or below zero, show only their time of day "
+                       "in Stata (their milliseconds are all kept)",
+                       true, true);
+        }
         if (conversion.date) {
             conversion.dateChange =
                 change(variable,
-                       "dates written as " + std::string(packageName(format)) + " dates (" +
-                           conversion.date->unit + ", " + conversion.date->format + ")",
+                       "dates and times written in " + std::string(packageName(format)) +
+                           "\u2019s terms (" + conversion.date->unit + ", " +
+                           conversion.date->format + ")",
                        true);
         }
         conversion.tagChange =
@@ -341,6 +350,12 @@ private:
                 label.number = number;
             }
             set.labels.push_back(std::move(label));
+        }
+        if (set.labels.empty()) {
+            // Every label was left out: no set rather than an empty one.
+            madeSets.emplace(key, std::make_pair(-1, dropped));
+            reportDropped(variable, dropped);
+            return -1;
         }
         const auto index = static_cast<std::int32_t>(plan.dictionary.labelSets.size());
         setSourceNames.push_back(setName);

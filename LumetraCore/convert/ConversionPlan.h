@@ -34,6 +34,9 @@ struct ColumnConversion {
     int userMissingChange = -1;
     int cutChange = -1;
     int rangeChange = -1;
+    // A duration shown by Stata as a clock: the cells of a day or more, or below zero, which
+    // show only their time of day there.
+    int clockChange = -1;
 };
 
 // The whole translation of a table into one statistical format, decided before a row is

@@ -200,6 +200,9 @@ private:
         if (column.date) {
             value = column.date->apply(value);
             count(column.dateChange);
+            if (column.clockChange >= 0 && !(value >= 0 && value < 86400000)) {
+                count(column.clockChange);
+            }
         }
         if (column.rangeChange >= 0 && !(std::fabs(value) <= stataLargestNumber)) {
             count(column.rangeChange);

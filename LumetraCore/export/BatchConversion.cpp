@@ -7,6 +7,7 @@
 #include "LumetraCore/table/DataTable.h"
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
+#include "OrvoKit/Utf8.h"
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -21,7 +22,7 @@ std::string batchFileName(std::size_t position, const std::filesystem::path& sou
 }
 
 std::string batchSuccessMessage(std::size_t fileCount, TableFormat format) {
-    return "Exported " + std::to_string(fileCount) + " files as " +
+    return "Exported " + std::to_string(fileCount) + (fileCount == 1 ? " file as " : " files as ") +
            std::string(displayName(format)) + ".";
 }
 
@@ -67,7 +68,9 @@ void tellChanges(const ConversionReport& changes, const std::filesystem::path& s
     const std::string text = conversionReportText(changes);
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = text.find('\n', start);
-        warn(orvo::quotedFileName(source) + ", " + text.substr(start, end - start));
+        // The path as given: two sources may share a name in different folders.
+        warn("\u201C" + orvo::printableText(source.string()) + "\u201D, " +
+             text.substr(start, end - start));
         start = end + 1;
     }
 }

@@ -189,17 +189,20 @@ bool TableSession::batchExport(const std::vector<std::filesystem::path>& sources
         },
         [this, count = sources.size(), format](const Converted& made) {
             // The folder's name is new each time: say it, so the files can be found.
-            current.message = QString::fromStdString(batchSuccessMessage(count, format)) + u' ' +
-                              QCoreApplication::translate("Lumetra", "They are in \u201C%1\u201D.")
-                                  .arg(QString::fromStdString(made.folder.filename().string()));
-            if (!made.told.empty()) {
-                emit conversionReported(
-                    QCoreApplication::translate("Lumetra",
-                                                "The files are in \u201C%1\u201D. What was "
-                                                "not converted as the sources have it:")
-                        .arg(QString::fromStdString(made.folder.filename().string())),
-                    QString::fromStdString(made.told));
+            const QString done =
+                QString::fromStdString(batchSuccessMessage(count, format)) + u' ' +
+                QCoreApplication::translate("Lumetra", "They are in \u201C%1\u201D.")
+                    .arg(QString::fromStdString(made.folder.filename().string()));
+            if (made.told.empty()) {
+                current.message = done;
+                return;
             }
+            // One window, not an alert and the report on top of each other.
+            emit conversionReported(
+                done + u' ' +
+                    QCoreApplication::translate("Lumetra",
+                                                "What was not converted as the sources have it:"),
+                QString::fromStdString(made.told));
         },
         // A batch's failures already name the source they concern.
         failureMessage);

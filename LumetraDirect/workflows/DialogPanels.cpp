@@ -116,7 +116,8 @@ public:
         layout->addWidget(label);
         auto* list = new QPlainTextEdit(changes, &dialog);
         list->setReadOnly(true);
-        list->setLineWrapMode(QPlainTextEdit::NoWrap);
+        // Wrapped: a change's end (the new name) matters most and must not hide past the edge.
+        list->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         // Tab leaves the list for the buttons instead of staying in it.
         list->setTabChangesFocus(true);
         list->setMinimumSize(list->fontMetrics().averageCharWidth() * 90,
@@ -124,8 +125,10 @@ public:
         layout->addWidget(list);
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
         QPushButton* copy = buttons->addButton(translated("Copy"), QDialogButtonBox::ActionRole);
-        QObject::connect(copy, &QPushButton::clicked, &dialog,
-                         [changes] { QGuiApplication::clipboard()->setText(changes); });
+        // With the heading, which names the file the changes are about.
+        QObject::connect(copy, &QPushButton::clicked, &dialog, [heading, changes] {
+            QGuiApplication::clipboard()->setText(heading + u'\n' + changes);
+        });
         QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
         layout->addWidget(buttons);
         buttons->button(QDialogButtonBox::Close)->setDefault(true);
