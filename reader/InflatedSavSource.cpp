@@ -1,5 +1,7 @@
 #include "reader/InflatedSavSource.h"
 
+#include "reader/SavDictionaryWalk.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -90,90 +92,14 @@ private:
     std::uint64_t bufferStart = 0;
 };
 
-std::uint64_t roundUp(std::uint64_t count, std::uint64_t unit) {
-    return (count + unit - 1) / unit * unit;
-}
-
 // Walks the dictionary records to the end of record type 999; false for anything out of shape.
 bool skipDictionary(ForwardReader& file) {
-    file.moveTo(headerSize);
-    for (;;) {
-        std::int32_t type = 0;
-        if (!file.number(type)) {
-            return false;
-        }
-        switch (type) {
-        case 2: { // a variable: type, label flag, missing count, print, write, name[8]
-            std::int32_t fields[5];
-            for (std::int32_t& field : fields) {
-                if (!file.number(field)) {
-                    return false;
-                }
-            }
-            if (!file.skip(8)) {
-                return false;
-            }
-            if (fields[1] == 1) {
-                std::int32_t labelLength = 0;
-                if (!file.number(labelLength) || labelLength < 0 ||
-                    !file.skip(roundUp(static_cast<std::uint64_t>(labelLength), 4))) {
-                    return false;
-                }
-            }
-            const std::int32_t missing = fields[2];
-            if (missing < -3 || missing > 3 ||
-                !file.skip(8u * static_cast<unsigned>(std::abs(missing)))) {
-                return false;
-            }
-            break;
-        }
-        case 3: { // value labels: count, then value[8], length byte, label padded to 8
-            std::int32_t count = 0;
-            if (!file.number(count) || count < 0) {
-                return false;
-            }
-            for (std::int32_t i = 0; i < count; ++i) {
-                std::uint8_t length = 0;
-                if (!file.skip(8) || !file.bytes(&length, 1) ||
-                    !file.skip(roundUp(1u + length, 8) - 1)) {
-                    return false;
-                }
-            }
-            break;
-        }
-        case 4: { // the variables the labels belong to
-            std::int32_t count = 0;
-            if (!file.number(count) || count < 0 ||
-                !file.skip(4u * static_cast<std::uint64_t>(count))) {
-                return false;
-            }
-            break;
-        }
-        case 6: { // document lines of 80 bytes
-            std::int32_t lines = 0;
-            if (!file.number(lines) || lines < 0 ||
-                !file.skip(80u * static_cast<std::uint64_t>(lines))) {
-                return false;
-            }
-            break;
-        }
-        case 7: { // an extension: subtype, element size, count
-            std::int32_t subtype = 0;
-            std::int32_t size = 0;
-            std::int32_t count = 0;
-            if (!file.number(subtype) || !file.number(size) || !file.number(count) || size < 0 ||
-                count < 0 ||
-                !file.skip(static_cast<std::uint64_t>(size) * static_cast<std::uint64_t>(count))) {
-                return false;
-            }
-            break;
-        }
-        case 999:
-            return file.skip(4);
-        default:
-            return false;
-        }
-    }
+    struct Nothing {
+        void variable(std::int32_t, std::uint64_t) {}
+        void extension(std::uint64_t, std::uint64_t, std::int32_t) {}
+    };
+    file.moveTo(savHeaderSize);
+    return walkSavDictionary(file, Nothing{});
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "reader/SavShortNames.h"
 
+#include "reader/SavDictionaryWalk.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -12,130 +14,56 @@ namespace lumetra::reader {
 
 namespace {
 
-constexpr std::size_t headerSize = 176;
 constexpr std::uint32_t longestShortString = 255;
 
-std::uint64_t roundUp(std::uint64_t value, std::uint64_t step) {
-    return (value + step - 1) / step * step;
-}
-
-// Walks the records of a dictionary in memory.
-class RecordWalker {
+// Reads the records of a dictionary in memory.
+class MemoryReader {
 public:
-    explicit RecordWalker(std::string& bytes) : bytes(bytes), at(headerSize) {}
+    explicit MemoryReader(const std::string& dictionary) : text(dictionary), at(savHeaderSize) {}
 
-    bool number(std::int32_t& value) {
-        if (bytes.size() < at + 4) {
+    bool number(std::int32_t& value) { return bytes(&value, 4); }
+    bool bytes(void* out, std::size_t count) {
+        if (text.size() < at + count) {
             return false;
         }
-        std::memcpy(&value, bytes.data() + at, 4);
-        at += 4;
+        std::memcpy(out, text.data() + at, count);
+        at += count;
         return true;
     }
     bool skip(std::uint64_t count) {
-        if (bytes.size() < at + count) {
+        if (text.size() < at + count) {
             return false;
         }
         at += count;
         return true;
     }
-    std::size_t offset() const { return at; }
+    std::uint64_t offset() const { return at; }
 
 private:
-    std::string& bytes;
-    std::size_t at;
+    const std::string& text;
+    std::uint64_t at;
 };
 
-// One variable record that is no continuation: where its name is.
-struct NamedRecord {
-    std::size_t nameOffset;
-};
+// Where the names of the variable records are (continuations left out), and the extension
+// records whose payload is replaced.
+struct Records {
+    std::vector<std::uint64_t> names;
+    struct Extension {
+        std::uint64_t start;
+        std::uint64_t end;
+        std::int32_t subtype;
+    };
+    std::vector<Extension> extensions;
 
-// An extra record (type 7) whose payload is replaced: where it starts and ends.
-struct ExtraRecord {
-    std::size_t start;
-    std::size_t end;
-    std::int32_t subtype;
-};
-
-bool walk(std::string& bytes, std::vector<NamedRecord>& named, std::vector<ExtraRecord>& extras) {
-    RecordWalker file(bytes);
-    for (;;) {
-        const std::size_t start = file.offset();
-        std::int32_t type = 0;
-        if (!file.number(type)) {
-            return false;
-        }
-        switch (type) {
-        case 2: {
-            std::int32_t fields[5];
-            for (std::int32_t& field : fields) {
-                if (!file.number(field)) {
-                    return false;
-                }
-            }
-            if (fields[0] != -1) {
-                named.push_back({file.offset()});
-            }
-            if (!file.skip(8)) {
-                return false;
-            }
-            if (fields[1] == 1) {
-                std::int32_t labelLength = 0;
-                if (!file.number(labelLength) || labelLength < 0 ||
-                    !file.skip(roundUp(static_cast<std::uint64_t>(labelLength), 4))) {
-                    return false;
-                }
-            }
-            if (fields[2] < -3 || fields[2] > 3 || !file.skip(8u * std::abs(fields[2]))) {
-                return false;
-            }
-            break;
-        }
-        case 3: {
-            std::int32_t count = 0;
-            if (!file.number(count) || count < 0) {
-                return false;
-            }
-            for (std::int32_t i = 0; i < count; ++i) {
-                if (!file.skip(8) || file.offset() >= bytes.size()) {
-                    return false;
-                }
-                const auto length = static_cast<std::uint8_t>(bytes[file.offset()]);
-                if (!file.skip(roundUp(1u + length, 8))) {
-                    return false;
-                }
-            }
-            break;
-        }
-        case 4:
-        case 6: {
-            std::int32_t count = 0;
-            if (!file.number(count) || count < 0 ||
-                !file.skip((type == 4 ? 4u : 80u) * static_cast<std::uint64_t>(count))) {
-                return false;
-            }
-            break;
-        }
-        case 7: {
-            std::int32_t subtype = 0;
-            std::int32_t size = 0;
-            std::int32_t count = 0;
-            if (!file.number(subtype) || !file.number(size) || !file.number(count) || size < 0 ||
-                count < 0 ||
-                !file.skip(static_cast<std::uint64_t>(size) * static_cast<std::uint64_t>(count))) {
-                return false;
-            }
-            extras.push_back({start, file.offset(), subtype});
-            break;
-        }
-        case 999:
-            return file.skip(4) && file.offset() == bytes.size();
-        default:
-            return false;
+    void variable(std::int32_t type, std::uint64_t nameOffset) {
+        if (type != -1) {
+            names.push_back(nameOffset);
         }
     }
-}
+    void extension(std::uint64_t start, std::uint64_t end, std::int32_t subtype) {
+        extensions.push_back({start, end, subtype});
+    }
+};
 
 bool isPlainNameCharacter(char c, bool first) {
     const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -194,11 +122,12 @@ std::string extraRecord(std::int32_t subtype, std::string_view payload) {
 } // namespace
 
 bool giveUniqueShortNames(std::string& dictionary, const TargetDictionary& target) {
-    std::vector<NamedRecord> named;
-    std::vector<ExtraRecord> extras;
-    if (!walk(dictionary, named, extras)) {
+    MemoryReader file(dictionary);
+    Records records;
+    if (!walkSavDictionary(file, records) || file.offset() != dictionary.size()) {
         return false;
     }
+    const std::vector<std::uint64_t>& named = records.names;
     // Each variable's records: its own, then one for each further 252-byte piece of a long text.
     std::size_t expected = 0;
     for (const TargetVariable& variable : target.variables) {
@@ -215,7 +144,7 @@ bool giveUniqueShortNames(std::string& dictionary, const TargetDictionary& targe
     std::size_t record = 0;
     for (const TargetVariable& variable : target.variables) {
         const std::string own = names.take(ShortNames::prefixOf(variable.name, 8));
-        setName(dictionary, named[record++].nameOffset, own);
+        setName(dictionary, named[record++], own);
         if (!longNames.empty()) {
             longNames += '\t';
         }
@@ -229,11 +158,11 @@ bool giveUniqueShortNames(std::string& dictionary, const TargetDictionary& targe
         for (std::uint32_t piece = 1; piece < (variable.width + 251) / 252; ++piece) {
             std::string wanted = stem;
             wanted += std::to_string(piece);
-            setName(dictionary, named[record++].nameOffset, names.take(wanted));
+            setName(dictionary, named[record++], names.take(wanted));
         }
     }
     // Rewrite the long-name and long-text records, last first so that the offsets hold.
-    for (auto extra = extras.rbegin(); extra != extras.rend(); ++extra) {
+    for (auto extra = records.extensions.rbegin(); extra != records.extensions.rend(); ++extra) {
         if (extra->subtype == 13 || extra->subtype == 14) {
             dictionary.replace(
                 extra->start, extra->end - extra->start,
