@@ -16,6 +16,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET libutf8proc)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
 pkg_check_modules(SECCOMP REQUIRED IMPORTED_TARGET libseccomp)
+# libdeflate inflates and deflates the whole zlib blocks of a .zsav two to three times as fast
+# as zlib (reader/InflatedSavSource, reader/ZsavBlockWriter).
+pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 
-# zlib inflates the blocks of a .zsav ahead of the parser (reader/InflatedSavSource).
-find_package(ZLIB REQUIRED)

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <libdeflate.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 namespace lumetra::reader {
 
@@ -213,7 +214,9 @@ std::vector<KeyRewrite> InflatedSavSource::headerRewrites() const {
 }
 
 void InflatedSavSource::inflateBlocks() {
-    std::vector<Bytef> compressed;
+    const std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)>
+        decompressor(libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+    std::vector<unsigned char> compressed;
     for (const ZsavLayout::Block& block : layout.blocks) {
         std::vector<char> inflated;
         {
@@ -230,7 +233,6 @@ void InflatedSavSource::inflateBlocks() {
         compressed.resize(block.compressedSize);
         // Blocks are nearly all of one size, so a reused one is seldom cleared or grown.
         inflated.resize(block.uncompressedSize);
-        uLongf inflatedSize = block.uncompressedSize;
         std::size_t got = 0;
         while (got < compressed.size()) {
             const ssize_t count =
@@ -244,10 +246,12 @@ void InflatedSavSource::inflateBlocks() {
             }
             got += static_cast<std::size_t>(count);
         }
+        std::size_t inflatedSize = 0;
         const bool whole =
-            got == compressed.size() &&
-            ::uncompress(reinterpret_cast<Bytef*>(inflated.data()), &inflatedSize,
-                         compressed.data(), static_cast<uLong>(compressed.size())) == Z_OK &&
+            decompressor && got == compressed.size() &&
+            libdeflate_zlib_decompress(decompressor.get(), compressed.data(), compressed.size(),
+                                       inflated.data(), inflated.size(),
+                                       &inflatedSize) == LIBDEFLATE_SUCCESS &&
             inflatedSize == block.uncompressedSize;
         std::lock_guard lock(mutex);
         if (!whole) {

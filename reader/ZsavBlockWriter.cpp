@@ -5,8 +5,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <libdeflate.h>
+#include <memory>
 #include <unistd.h>
-#include <zlib.h>
 
 namespace lumetra::reader {
 
@@ -14,6 +15,10 @@ namespace {
 
 // Blocks waiting for the deflater: enough to keep it busy, few enough to bound memory.
 constexpr std::size_t queuedBlocks = 2;
+
+// These bytes are already bytecode-compressed: a high level gains a few percent of size for
+// several times the time.
+constexpr int compressionLevel = 1;
 
 template <typename T> void appendNumber(std::string& out, T value) {
     char bytes[sizeof(T)];
@@ -73,7 +78,10 @@ void ZsavBlockWriter::submit() {
 }
 
 void ZsavBlockWriter::deflateBlocks() {
-    std::string compressed(compressBound(blockSize), '\0');
+    const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
+        libdeflate_alloc_compressor(compressionLevel), &libdeflate_free_compressor);
+    std::string compressed(
+        compressor ? libdeflate_zlib_compress_bound(compressor.get(), blockSize) : 0, '\0');
     for (;;) {
         std::string block;
         {
@@ -87,13 +95,12 @@ void ZsavBlockWriter::deflateBlocks() {
         }
         changed.notify_all();
         try {
-            // The fastest level: these bytes are already bytecode-compressed, and a higher level
-            // gains a few percent of size for several times the time.
-            uLongf length = compressed.size();
-            if (compress2(reinterpret_cast<Bytef*>(compressed.data()), &length,
-                          reinterpret_cast<const Bytef*>(block.data()), block.size(),
-                          Z_BEST_SPEED) != Z_OK) {
-                throw orvo::OrvoError("zlib could not compress a block.");
+            const std::size_t length =
+                compressor ? libdeflate_zlib_compress(compressor.get(), block.data(), block.size(),
+                                                      compressed.data(), compressed.size())
+                           : 0;
+            if (length == 0) {
+                throw orvo::OrvoError("a block of rows could not be compressed.");
             }
             writeAt(end, std::string_view(compressed.data(), length));
             end += length;

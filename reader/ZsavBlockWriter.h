@@ -13,10 +13,11 @@
 namespace lumetra::reader {
 
 // Turns the compressed rows of a .sav, as ReadStat's writer makes them, into the zlib blocks of
-// a .zsav, streaming: each block of 0x3FF000 bytes is deflated on a thread of its own and written
-// as soon as it is done, and the header that says where the blocks end is filled in last. (The
-// writer's own .zsav holds every block in memory until the end, at zlib's default level: five
-// times slower and a tenth of the file in memory.)
+// a .zsav, streaming: each block of 0x3FF000 bytes is deflated (libdeflate, its fastest level) on
+// a thread of its own and written as soon as it is done, and the header that says where the
+// blocks end is filled in last. (ReadStat's own .zsav writer holds every block in memory until
+// the end, deflated by zlib at its default level: three times slower and a tenth of the file in
+// memory.)
 class ZsavBlockWriter {
 public:
     // descriptor: the file, positioned at `offset`, just past the dictionary. Writes room for

@@ -151,12 +151,12 @@ TEST(StatisticalExport, TheSampleCrossesToStataAndBack) {
 }
 
 TEST(StatisticalExport, AZsavOfSeveralZlibBlocksReadsBack) {
-    // 60,000 texts of 100 random letters: 6 MB of rows that zlib cannot shrink below one 4 MB
-    // block.
+    // 100,000 texts of 100 random letters: 10 MB of rows that deflate cannot shrink below one
+    // 4 MB block.
     std::vector<Cell> texts;
     std::vector<Cell> numbers;
     std::uint32_t state = 12345;
-    for (int i = 0; i < 60000; ++i) {
+    for (int i = 0; i < 100000; ++i) {
         std::string text(100, ' ');
         for (char& c : text) {
             state = state * 1664525u + 1013904223u;
