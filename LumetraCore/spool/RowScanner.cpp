@@ -2,8 +2,8 @@
 
 namespace lumetra {
 
-RowScanner::RowScanner(const RowSpool& spool, std::int64_t firstRow)
-    : spool(spool), index(std::max<std::int64_t>(firstRow, 0)) {}
+RowScanner::RowScanner(const RowSpool& spool, std::int64_t firstRow, std::size_t columnLimit)
+    : spool(spool), index(std::max<std::int64_t>(firstRow, 0)), columnLimit(columnLimit) {}
 
 const std::vector<CellView>* RowScanner::next() {
     if (index >= spool.rowCount()) {
@@ -20,7 +20,8 @@ const std::vector<CellView>* RowScanner::next() {
     const std::string_view record(block.data() + (at(index) - at(blockFirst)),
                                   static_cast<std::size_t>(at(index + 1) - at(index)));
     ++index;
-    return &decoder.decode(record);
+    return columnLimit == SIZE_MAX ? &decoder.decode(record)
+                                   : &decoder.decodeFirst(record, columnLimit);
 }
 
 } // namespace lumetra

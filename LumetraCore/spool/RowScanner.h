@@ -17,9 +17,13 @@ class RowScanner {
 public:
     static constexpr std::size_t blockSize = 4 << 20;
 
-    explicit RowScanner(const RowSpool& spool, std::int64_t firstRow = 0);
+    // columnLimit: only the row's first columnLimit cells are made (a statistic of the first
+    // variables of a wide table need not decode the other 100,000).
+    explicit RowScanner(const RowSpool& spool, std::int64_t firstRow = 0,
+                        std::size_t columnLimit = SIZE_MAX);
 
-    // The next row's cells, valid until the next call; nullptr after the last row.
+    // The next row's cells (its first columnLimit), valid until the next call; nullptr after the
+    // last row.
     // Throws "Cannot read the local row cache." or the record decoder's error.
     const std::vector<CellView>* next();
 
@@ -29,6 +33,7 @@ public:
 private:
     const RowSpool& spool;
     std::int64_t index;
+    std::size_t columnLimit;
     std::int64_t blockFirst = 0;
     std::int64_t blockEnd = 0;
     orvo::ByteBuffer block;

@@ -247,6 +247,16 @@ const std::vector<CellView>& SpoolRecordDecoder::decode(std::string_view record)
     return cells;
 }
 
+const std::vector<CellView>& SpoolRecordDecoder::decodeFirst(std::string_view record,
+                                                             std::size_t count) {
+    if (decodeSpoolRecord(record, cells, scratch, 0, count)) {
+        return cells;
+    }
+    decode(record);
+    cells.resize(std::min(cells.size(), count));
+    return cells;
+}
+
 std::vector<Cell> SpoolRecordDecoder::decodeCells(std::string_view record) {
     std::vector<Cell> result;
     for (const CellView& cell : decode(record)) {

@@ -60,6 +60,8 @@ public:
     // The cells of a record. The views point into the record or into the decoder, and are valid
     // until the next call. Throws JsonDecodingError for a record that is not a row of cells.
     const std::vector<CellView>& decode(std::string_view record);
+    // Only the first `count` cells (fewer at the record's end); the rest is not read.
+    const std::vector<CellView>& decodeFirst(std::string_view record, std::size_t count);
     // The same as owned cells.
     std::vector<Cell> decodeCells(std::string_view record);
     // Only the owned cells of columns first … first + count - 1 (fewer at the record's end): the

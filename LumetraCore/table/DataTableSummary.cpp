@@ -4,13 +4,17 @@
 #include "LumetraCore/table/FrequencyCounter.h"
 #include "LumetraCore/table/SummaryAccumulator.h"
 
+#include <algorithm>
+
 namespace lumetra {
 
 // Calls visit(i, cell) for the cell of columns[i] of every row, in row order.
 template <typename Visit>
 void DataTable::scanColumns(std::span<const std::size_t> columns, std::stop_token stop,
                             Visit&& visit) const {
-    RowScanner scanner(rows);
+    const std::size_t lastColumn =
+        columns.empty() ? 0 : *std::max_element(columns.begin(), columns.end());
+    RowScanner scanner(rows, 0, lastColumn + 1);
     for (std::int64_t index = 0; index < rowCount(); ++index) {
         // Checked before the row is read, so a request cancelled before the call reads nothing.
         if (index % 512 == 0 && stop.stop_requested()) {
