@@ -24,6 +24,9 @@ using namespace readerProtocol;
 
 constexpr std::size_t rowBatchBytes = 1 << 20;
 
+// Ends the pass over the rows when the writer has stopped taking them.
+struct WriterGone {};
+
 std::string_view formatName(StatisticalFormat format) {
     switch (format) {
     case StatisticalFormat::sav:
@@ -300,7 +303,7 @@ ConversionReport writeStatisticalFile(const StatisticalFileRequest& request) {
                          encoder.append(cells, batch);
                          if (batch.size() >= rowBatchBytes) {
                              if (!channel.send(Request::rows, batch)) {
-                                 throw OperationCancelled(); // the writer said why: see below
+                                 throw WriterGone(); // it says why in its report, read below
                              }
                              batch.clear();
                          }
@@ -309,10 +312,7 @@ ConversionReport writeStatisticalFile(const StatisticalFileRequest& request) {
                          }
                      });
             writerGone = !channel.send(Request::rows, batch) || !channel.send(Request::end, {});
-        } catch (const OperationCancelled&) {
-            if (request.stop.stop_requested()) {
-                throw;
-            }
+        } catch (const WriterGone&) {
             writerGone = true;
         }
     }
