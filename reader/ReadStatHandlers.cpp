@@ -47,10 +47,13 @@ namespace {
 // The one conversion of a ReadStat value, handed to a sink with number(double),
 // text(string_view) and missing(string_view): cellFromValue builds a Cell from it, the value
 // handler streams it into the spool without making one.
-template <typename Sink> void convertValue(readstat_value_t value, Sink&& sink) {
-    if (readstat_value_is_tagged_missing(value)) {
+// The fields are read directly (readstat.h declares them): ReadStat's accessors are calls into
+// its shared library, four or five for every value, and a wide file has tens of millions.
+// Each branch gives what the accessor of the same type gives.
+template <typename Sink> void convertValue(const readstat_value_t& value, Sink&& sink) {
+    if (value.is_tagged_missing) {
         // The tag byte is taken as the code point of the same number.
-        auto tag = static_cast<unsigned char>(readstat_value_tag(value));
+        auto tag = static_cast<unsigned char>(value.tag);
         char code[3] = {'.', static_cast<char>(tag), 0};
         std::size_t length = 2;
         if (tag >= 0x80) {
@@ -61,28 +64,31 @@ template <typename Sink> void convertValue(readstat_value_t value, Sink&& sink) 
         sink.missing(std::string_view(code, length));
         return;
     }
-    if (readstat_value_is_system_missing(value)) {
+    if (value.is_system_missing) {
         sink.missing(".");
         return;
     }
-    switch (readstat_value_type(value)) {
+    switch (value.type) {
     case READSTAT_TYPE_INT8:
-        sink.number(readstat_int8_value(value));
+        sink.number(value.v.i8_value);
         return;
     case READSTAT_TYPE_INT16:
-        sink.number(readstat_int16_value(value));
+        sink.number(value.v.i16_value);
         return;
     case READSTAT_TYPE_INT32:
-        sink.number(readstat_int32_value(value));
+        sink.number(value.v.i32_value);
         return;
     case READSTAT_TYPE_FLOAT:
-        sink.number(doubleOfFloat(readstat_float_value(value)));
+        sink.number(doubleOfFloat(value.v.float_value));
         return;
     case READSTAT_TYPE_DOUBLE:
-        sink.number(readstat_double_value(value));
+        sink.number(value.v.double_value);
+        return;
+    case READSTAT_TYPE_STRING:
+        sink.text(value.v.string_value); // the file's bytes, for the sink to make UTF-8
         return;
     default:
-        sink.text(readstat_string_value(value)); // the file's bytes, for the sink to make UTF-8
+        sink.text(nullptr);
     }
 }
 
@@ -191,8 +197,7 @@ int ReadStatHandlers::handleValue(int rowIndex, readstat_variable_t* variable,
         return READSTAT_HANDLER_ABORT;
     }
     ReadStatHandlers& reader = handlersOf(context);
-    if (rowIndex != reader.rowsRead ||
-        readstat_variable_get_index(variable) != static_cast<int>(reader.pendingCount)) {
+    if (rowIndex != reader.rowsRead || variable->index != static_cast<int>(reader.pendingCount)) {
         return READSTAT_HANDLER_ABORT;
     }
     try {
@@ -222,7 +227,7 @@ int ReadStatHandlers::handleProgress(double fraction, void* context) {
     return READSTAT_HANDLER_OK;
 }
 
-void ReadStatHandlers::appendValue(readstat_value_t value) {
+void ReadStatHandlers::appendValue(const readstat_value_t& value) {
     struct SpoolSink {
         ReadStatHandlers& reader;
         void number(double number) {

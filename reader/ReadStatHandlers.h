@@ -54,7 +54,7 @@ public:
     std::uint64_t replacedByteCount() const { return replacedBytes; }
 
 private:
-    void appendValue(readstat_value_t value);
+    void appendValue(const readstat_value_t& value);
     std::string labelSetName(const char* name);
     // A text from the file as well-formed UTF-8, its replacements counted.
     std::string textFromFile(std::string_view bytes);

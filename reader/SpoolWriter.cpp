@@ -8,12 +8,6 @@ namespace lumetra::reader {
 
 namespace {
 
-// Batch layout: per cell one tag byte, then the payload; rows end with rowEnd.
-constexpr char numberTag = 'n';
-constexpr char textTag = 't';
-constexpr char missingTag = 'm';
-constexpr char rowEnd = ';';
-
 constexpr std::size_t batchSize = 256 * 1024;
 // Enough batches in flight to ride out a slow write without holding much memory.
 constexpr std::size_t queueCapacity = 4;
@@ -45,13 +39,6 @@ SpoolWriter::SpoolWriter(RowSpool& spool) : spool(spool) {
 
 SpoolWriter::~SpoolWriter() {
     stopEncoder();
-}
-
-void SpoolWriter::appendNumber(double value) {
-    char* out = currentBatch.room(1 + sizeof value);
-    *out = numberTag;
-    std::memcpy(out + 1, &value, sizeof value);
-    currentBatch.advance(1 + sizeof value);
 }
 
 void SpoolWriter::appendText(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -30,7 +31,13 @@ public:
     SpoolWriter(const SpoolWriter&) = delete;
     SpoolWriter& operator=(const SpoolWriter&) = delete;
 
-    void appendNumber(double value);
+    // Inline: the parser calls it for every number of the file.
+    void appendNumber(double value) {
+        char* out = currentBatch.room(1 + sizeof value);
+        *out = numberTag;
+        std::memcpy(out + 1, &value, sizeof value);
+        currentBatch.advance(1 + sizeof value);
+    }
     void appendText(std::string_view text);
     void appendMissing(std::string_view code);
     void endRow();
@@ -43,6 +50,13 @@ public:
     void finish();
 
 private:
+    // A batch holds per cell one tag byte, then its payload (a double, or a length and bytes);
+    // a row ends with rowEnd.
+    static constexpr char numberTag = 'n';
+    static constexpr char textTag = 't';
+    static constexpr char missingTag = 'm';
+    static constexpr char rowEnd = ';';
+
     void submitBatch();
     void stopEncoder();
     void encodeBatches();
