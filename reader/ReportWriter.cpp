@@ -21,6 +21,9 @@ void ReportWriter::frame(char type, std::string_view payload) {
 }
 
 void ReportWriter::dictionary(const TableDictionary& dictionary) {
+    std::string count;
+    appendLittleEndian(count, static_cast<std::uint64_t>(dictionary.variables.size()));
+    frame(static_cast<char>(Frame::variableCount), count);
     for (std::size_t i = 0; i < dictionary.variables.size(); ++i) {
         const std::string& set = dictionary.sets[i];
         std::string payload;

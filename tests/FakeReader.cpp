@@ -5,6 +5,7 @@
 //   silent     exits without a word        exit       fails with status 3
 //   lies       reports rows the spool does not hold
 //   stalls     reports some progress, then never another word
+//   miscounts  gives the number of variables in a frame of the wrong size
 #include "LumetraCore/open/ReaderProtocol.h"
 
 #include <csignal>
@@ -55,6 +56,11 @@ int main() {
         send(frame(Frame::progress, std::string(8, '\0')).substr(0, 7));
     } else if (how == "garbage") {
         send("this is not a report at all");
+    } else if (how == "miscounts") {
+        std::uint64_t rows = 0;
+        send(frame(Frame::variableCount, std::string(4, '\1')) +
+             frame(Frame::done,
+                   std::string(reinterpret_cast<const char*>(&rows), 8) + std::string(8, '\0')));
     } else if (how == "exit") {
         return 3;
     } else if (how == "lies") {

@@ -39,7 +39,7 @@ TEST_P(FakeReaderTest, MisbehavingReaderIsADamagedFile) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, FakeReaderTest,
                          ::testing::Values("crash", "hang", "truncated", "garbage", "silent",
-                                           "exit", "lies"));
+                                           "exit", "lies", "miscounts"));
 
 // A parser that aborts inside the reader prints the C library's complaint; the user sees only the
 // sentence, unless the diagnostics are asked for.

@@ -32,6 +32,7 @@ inline constexpr int spoolSlot = 4;
 inline constexpr int reportSlot = 5;
 
 enum class Frame : char {
+    variableCount = 'N', // how many variable frames follow (u64), so that room is made once
     variable = 'V', // the set name (u32 length + bytes), then the variable's JSON form, no labels
     labels = 'L',   // every value-label set (JSON)
     about = 'A',    // the file's label (u32 length + bytes), then its data-set name; only sent

@@ -53,6 +53,20 @@ void ReportReader::handleFrame(char type, std::string_view payload) {
     }
     try {
         switch (static_cast<Frame>(type)) {
+        case Frame::variableCount: {
+            if (payload.size() != 8) {
+                throw ReportError();
+            }
+            // Growing a vector of 100,000 variables a step at a time moved each of them a dozen
+            // times into fresh memory. Room is made for at most what Stata allows (120,000);
+            // a larger count is not taken at its word, and the vector grows past it as usual.
+            constexpr std::uint64_t mostReserved = 1u << 17;
+            const auto count = static_cast<std::size_t>(
+                std::min(readLittleEndian<std::uint64_t>(payload), mostReserved));
+            report.dictionary.variables.reserve(count);
+            report.dictionary.sets.reserve(count);
+            return;
+        }
         case Frame::variable: {
             if (payload.size() < 4) {
                 throw ReportError();
