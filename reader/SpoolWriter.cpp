@@ -32,14 +32,13 @@ void appendSizedText(orvo::ByteBuffer& batch, char tag, std::string_view text) {
 
 } // namespace
 
-SpoolWriter::SpoolWriter(RowSpool& spool) : spool(spool) {
+SpoolWriter::SpoolWriter(RowSpool& spool)
+    : spool(spool),
+      encoder(queueCapacity, [this](orvo::ByteBuffer& batch) { encodeBatch(batch); }) {
     currentBatch.reserve(batchSize + 4096);
-    encoder = std::thread([this] { encodeBatches(); });
 }
 
-SpoolWriter::~SpoolWriter() {
-    stopEncoder();
-}
+SpoolWriter::~SpoolWriter() = default;
 
 void SpoolWriter::appendText(std::string_view text) {
     appendSizedText(currentBatch, textTag, text);
@@ -57,72 +56,17 @@ void SpoolWriter::endRow() {
 }
 
 void SpoolWriter::submitBatch() {
-    orvo::ByteBuffer next;
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [this] { return fullBatches.size() < queueCapacity || encoderFailed; });
-        fullBatches.push_back(std::move(currentBatch));
-        if (!emptyBatches.empty()) {
-            next = std::move(emptyBatches.back());
-            emptyBatches.pop_back();
-        }
-    }
-    changed.notify_all();
-    next.clear();
-    next.reserve(batchSize + 4096);
-    currentBatch = std::move(next);
+    currentBatch = encoder.handOver(std::move(currentBatch));
+    currentBatch.clear();
+    currentBatch.reserve(batchSize + 4096);
 }
 
 void SpoolWriter::finish() {
     if (!currentBatch.empty()) {
         submitBatch();
     }
-    stopEncoder();
-    if (encoderError) {
-        std::rethrow_exception(encoderError);
-    }
+    encoder.finish();
     spool.flush();
-}
-
-void SpoolWriter::stopEncoder() {
-    {
-        std::lock_guard lock(mutex);
-        closed = true;
-    }
-    changed.notify_all();
-    if (encoder.joinable()) {
-        encoder.join();
-    }
-}
-
-void SpoolWriter::encodeBatches() {
-    for (;;) {
-        orvo::ByteBuffer batch;
-        {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [this] { return !fullBatches.empty() || closed; });
-            if (fullBatches.empty()) {
-                return;
-            }
-            batch = std::move(fullBatches.front());
-            fullBatches.pop_front();
-        }
-        changed.notify_all();
-        if (!encoderFailed) {
-            try {
-                encodeBatch(batch);
-            } catch (...) {
-                std::lock_guard lock(mutex);
-                encoderError = std::current_exception();
-                encoderFailed = true;
-            }
-        }
-        {
-            std::lock_guard lock(mutex);
-            emptyBatches.push_back(std::move(batch));
-        }
-        changed.notify_all();
-    }
 }
 
 void SpoolWriter::encodeBatch(const orvo::ByteBuffer& batch) {

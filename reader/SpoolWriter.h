@@ -1,18 +1,11 @@
 #pragma once
 
 #include "LumetraCore/spool/RowSpool.h"
+#include "reader/BufferHandOff.h"
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <deque>
-#include <exception>
-#include <mutex>
-#include <string>
 #include <string_view>
-#include <thread>
-#include <vector>
 
 namespace lumetra::reader {
 
@@ -26,7 +19,7 @@ namespace lumetra::reader {
 class SpoolWriter {
 public:
     explicit SpoolWriter(RowSpool& spool);
-    // Stops and joins the encoder; rows not yet finished are dropped (the table is discarded).
+    // Joins the encoder; rows not yet finished are dropped (the table is discarded).
     ~SpoolWriter();
     SpoolWriter(const SpoolWriter&) = delete;
     SpoolWriter& operator=(const SpoolWriter&) = delete;
@@ -43,7 +36,7 @@ public:
     void endRow();
 
     // True once the encoder has failed; the parse should stop, finish() then throws the cause.
-    bool hasFailed() const { return encoderFailed.load(std::memory_order_relaxed); }
+    bool hasFailed() const { return encoder.failed(); }
 
     // Hands over the last rows, waits for the encoder, writes out the spool's buffer, and throws
     // the encoder's error if it had one.
@@ -58,21 +51,11 @@ private:
     static constexpr char rowEnd = ';';
 
     void submitBatch();
-    void stopEncoder();
-    void encodeBatches();
     void encodeBatch(const orvo::ByteBuffer& batch);
 
-    RowSpool& spool;
+    RowSpool& spool; // the encoder's until finish() returns
     orvo::ByteBuffer currentBatch;
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<orvo::ByteBuffer> fullBatches;
-    std::vector<orvo::ByteBuffer> emptyBatches;
-    bool closed = false;
-    std::atomic<bool> encoderFailed{false};
-    std::exception_ptr encoderError;
-    std::thread encoder;
+    BufferHandOff<orvo::ByteBuffer> encoder;
 };
 
 } // namespace lumetra::reader

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <libdeflate.h>
-#include <memory>
 #include <unistd.h>
 
 namespace lumetra::reader {
@@ -29,22 +28,16 @@ template <typename T> void appendNumber(std::string& out, T value) {
 } // namespace
 
 ZsavBlockWriter::ZsavBlockWriter(int descriptor, std::uint64_t offset)
-    : descriptor(descriptor), headerOffset(offset), end(offset + 24) {
+    : descriptor(descriptor), headerOffset(offset), end(offset + 24),
+      compressor(libdeflate_alloc_compressor(compressionLevel), &libdeflate_free_compressor),
+      compressed(compressor ? libdeflate_zlib_compress_bound(compressor.get(), blockSize) : 0,
+                 '\0'),
+      deflater(queuedBlocks, [this](std::string& block) { deflateAndWrite(block); }) {
     writeAt(headerOffset, std::string(24, '\0'));
     filling.reserve(blockSize);
-    deflater = std::thread([this] { deflateBlocks(); });
 }
 
-ZsavBlockWriter::~ZsavBlockWriter() {
-    {
-        std::lock_guard lock(mutex);
-        closed = true;
-    }
-    changed.notify_all();
-    if (deflater.joinable()) {
-        deflater.join();
-    }
-}
+ZsavBlockWriter::~ZsavBlockWriter() = default;
 
 void ZsavBlockWriter::append(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -59,63 +52,24 @@ void ZsavBlockWriter::append(std::string_view bytes) {
 }
 
 void ZsavBlockWriter::submit() {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [this] { return full.size() < queuedBlocks || failure; });
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    full.push_back(std::move(filling));
-    if (!spare.empty()) {
-        filling = std::move(spare.back());
-        spare.pop_back();
-    } else {
-        filling = std::string();
-        filling.reserve(blockSize);
-    }
+    filling = deflater.handOver(std::move(filling));
+    deflater.throwIfFailed();
     filling.clear();
-    lock.unlock();
-    changed.notify_all();
+    filling.reserve(blockSize);
 }
 
-void ZsavBlockWriter::deflateBlocks() {
-    const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
-        libdeflate_alloc_compressor(compressionLevel), &libdeflate_free_compressor);
-    std::string compressed(
-        compressor ? libdeflate_zlib_compress_bound(compressor.get(), blockSize) : 0, '\0');
-    for (;;) {
-        std::string block;
-        {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [this] { return !full.empty() || closed; });
-            if (full.empty()) {
-                return;
-            }
-            block = std::move(full.front());
-            full.pop_front();
-        }
-        changed.notify_all();
-        try {
-            const std::size_t length =
-                compressor ? libdeflate_zlib_compress(compressor.get(), block.data(), block.size(),
-                                                      compressed.data(), compressed.size())
-                           : 0;
-            if (length == 0) {
-                throw orvo::OrvoError("a block of rows could not be compressed.");
-            }
-            writeAt(end, std::string_view(compressed.data(), length));
-            end += length;
-            blocks.push_back(
-                {static_cast<std::uint32_t>(block.size()), static_cast<std::uint32_t>(length)});
-        } catch (...) {
-            std::lock_guard lock(mutex);
-            failure = std::current_exception();
-            full.clear();
-            changed.notify_all();
-            return;
-        }
-        std::lock_guard lock(mutex);
-        spare.push_back(std::move(block));
+void ZsavBlockWriter::deflateAndWrite(const std::string& block) {
+    const std::size_t length =
+        compressor ? libdeflate_zlib_compress(compressor.get(), block.data(), block.size(),
+                                              compressed.data(), compressed.size())
+                   : 0;
+    if (length == 0) {
+        throw orvo::OrvoError("a block of rows could not be compressed.");
     }
+    writeAt(end, std::string_view(compressed.data(), length));
+    end += length;
+    blocks.push_back(
+        {static_cast<std::uint32_t>(block.size()), static_cast<std::uint32_t>(length)});
 }
 
 void ZsavBlockWriter::writeAt(std::uint64_t at, std::string_view bytes) {
@@ -137,15 +91,7 @@ void ZsavBlockWriter::finish() {
     if (!filling.empty()) {
         submit();
     }
-    {
-        std::lock_guard lock(mutex);
-        closed = true;
-    }
-    changed.notify_all();
-    deflater.join();
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    deflater.finish();
     // The trailer: bias, zero, block size, block count, then where each block lies in the
     // row-compressed file it stands for and in this one.
     std::string trailer;

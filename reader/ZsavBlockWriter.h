@@ -1,13 +1,12 @@
 #pragma once
 
-#include <condition_variable>
+#include "reader/BufferHandOff.h"
+
 #include <cstdint>
-#include <deque>
-#include <exception>
-#include <mutex>
+#include <libdeflate.h>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace lumetra::reader {
@@ -23,7 +22,7 @@ public:
     // descriptor: the file, positioned at `offset`, just past the dictionary. Writes room for
     // the zlib header there.
     ZsavBlockWriter(int descriptor, std::uint64_t offset);
-    // Stops the deflating thread; a half-written file is the caller's to discard.
+    // Joins the deflating thread; a half-written file is the caller's to discard.
     ~ZsavBlockWriter();
     ZsavBlockWriter(const ZsavBlockWriter&) = delete;
     ZsavBlockWriter& operator=(const ZsavBlockWriter&) = delete;
@@ -42,22 +41,19 @@ private:
     };
 
     void submit();
-    void deflateBlocks();
+    void deflateAndWrite(const std::string& block);
     void writeAt(std::uint64_t at, std::string_view bytes);
 
     int descriptor;
     std::uint64_t headerOffset;
+    // The deflating thread's, until finish() has joined it:
     std::uint64_t end; // where the next compressed block goes
+    std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor;
+    std::string compressed;
+    std::vector<Block> blocks;
 
     std::string filling;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<std::string> full;
-    std::vector<std::string> spare;
-    bool closed = false;
-    std::exception_ptr failure;
-    std::vector<Block> blocks; // the deflating thread's until it is joined
-    std::thread deflater;
+    BufferHandOff<std::string> deflater;
 };
 
 } // namespace lumetra::reader
