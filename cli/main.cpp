@@ -416,6 +416,9 @@ int main(int argc, char** argv) {
     CurrentFile current;
     Context context{current, signals.token()};
     int status = 0;
+    // A conversion that was killed left its staging folder, hundreds of megabytes for a big
+    // workbook; whatever the next command is, it cleans up for it.
+    removeOrphanedStagingDirectories(orvo::temporaryDirectory());
     try {
         if (describeCommand->parsed()) {
             status = describe(options, context);
@@ -426,8 +429,6 @@ int main(int argc, char** argv) {
         } else if (freqCommand->parsed()) {
             status = freq(options, context);
         } else {
-            // A conversion that was killed left its staging folder; this one cleans up for it.
-            removeOrphanedStagingDirectories(orvo::temporaryDirectory());
             status = intoOption->count() > 0 ? convertMany(options, context)
                                              : convertOne(options, context);
         }

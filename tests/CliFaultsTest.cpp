@@ -161,6 +161,23 @@ TEST(CliFaults, TheReaderEndsWithItsParent) {
     EXPECT_EQ(result.status, 3);
 }
 
+// What a killed conversion left in the temporary folder goes with the next command, whatever it is.
+TEST(CliFaults, AnyCommandSweepsTheWorkOfAKilledConversion) {
+    ScratchDirectory temporary;
+    const pid_t ended = ::fork();
+    if (ended == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(ended, nullptr, 0);
+    const auto orphan = temporary / ("lumetra-work-" + std::to_string(ended) + "-0F5E-AB");
+    std::filesystem::create_directories(orphan);
+    testing::writeFile(orphan / "export.xlsx", "half a workbook");
+    auto result = runCommand("TMPDIR=" + shellQuoted(temporary.path().string()) + " " +
+                             cliCommand("describe " + quotedFixture("mixed-plain.sav")));
+    EXPECT_EQ(result.status, 0) << result.standardError;
+    EXPECT_FALSE(std::filesystem::exists(orphan));
+}
+
 // Ctrl-C or a SIGTERM in the middle of a batch removes what it made and exits as signalled.
 TEST(CliFaults, ASignalledBatchLeavesNothingBehind) {
     ScratchDirectory destination;
