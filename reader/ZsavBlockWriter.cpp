@@ -1,11 +1,9 @@
 #include "reader/ZsavBlockWriter.h"
 
-#include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
 
 #include <cerrno>
 #include <cstring>
-#include <libdeflate.h>
 #include <unistd.h>
 
 namespace lumetra::reader {
@@ -14,10 +12,6 @@ namespace {
 
 // Blocks waiting for the deflater: enough to keep it busy, few enough to bound memory.
 constexpr std::size_t queuedBlocks = 2;
-
-// These bytes are already bytecode-compressed: a high level gains a few percent of size for
-// several times the time.
-constexpr int compressionLevel = 1;
 
 template <typename T> void appendNumber(std::string& out, T value) {
     char bytes[sizeof(T)];
@@ -28,10 +22,7 @@ template <typename T> void appendNumber(std::string& out, T value) {
 } // namespace
 
 ZsavBlockWriter::ZsavBlockWriter(int descriptor, std::uint64_t offset)
-    : descriptor(descriptor), headerOffset(offset), end(offset + 24),
-      compressor(libdeflate_alloc_compressor(compressionLevel), &libdeflate_free_compressor),
-      compressed(compressor ? libdeflate_zlib_compress_bound(compressor.get(), blockSize) : 0,
-                 '\0'),
+    : descriptor(descriptor), headerOffset(offset), end(offset + 24), encoder(blockSize),
       deflater(queuedBlocks, [this](std::string& block) { deflateAndWrite(block); }) {
     writeAt(headerOffset, std::string(24, '\0'));
     filling.reserve(blockSize);
@@ -59,17 +50,11 @@ void ZsavBlockWriter::submit() {
 }
 
 void ZsavBlockWriter::deflateAndWrite(const std::string& block) {
-    const std::size_t length =
-        compressor ? libdeflate_zlib_compress(compressor.get(), block.data(), block.size(),
-                                              compressed.data(), compressed.size())
-                   : 0;
-    if (length == 0) {
-        throw orvo::OrvoError("a block of rows could not be compressed.");
-    }
-    writeAt(end, std::string_view(compressed.data(), length));
-    end += length;
+    const std::string_view stream = encoder.encode(block, end - (headerOffset + 24));
+    writeAt(end, stream);
+    end += stream.size();
     blocks.push_back(
-        {static_cast<std::uint32_t>(block.size()), static_cast<std::uint32_t>(length)});
+        {static_cast<std::uint32_t>(block.size()), static_cast<std::uint32_t>(stream.size())});
 }
 
 void ZsavBlockWriter::writeAt(std::uint64_t at, std::string_view bytes) {

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "reader/BufferHandOff.h"
+#include "reader/ZsavStreamEncoder.h"
 
 #include <cstdint>
-#include <libdeflate.h>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,10 +12,10 @@ namespace lumetra::reader {
 
 // Turns the compressed rows of a .sav, as ReadStat's writer makes them, into the zlib blocks of
 // a .zsav, streaming: each block of 0x3FF000 bytes is deflated (libdeflate, its fastest level) on
-// a thread of its own and written as soon as it is done, and the header that says where the
-// blocks end is filled in last. (ReadStat's own .zsav writer holds every block in memory until
-// the end, deflated by zlib at its default level: three times slower and a tenth of the file in
-// memory.)
+// a thread of its own into a stream laid out as ZsavStreamEncoder says, and written as soon as it
+// is done; the header that says where the blocks end is filled in last. (ReadStat's own .zsav
+// writer holds every block in memory until the end, deflated by zlib at its default level: three
+// times slower and a tenth of the file in memory.)
 class ZsavBlockWriter {
 public:
     // descriptor: the file, positioned at `offset`, just past the dictionary. Writes room for
@@ -48,8 +47,7 @@ private:
     std::uint64_t headerOffset;
     // The deflating thread's, until finish() has joined it:
     std::uint64_t end; // where the next compressed block goes
-    std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor;
-    std::string compressed;
+    ZsavStreamEncoder encoder;
     std::vector<Block> blocks;
 
     std::string filling;

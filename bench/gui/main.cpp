@@ -17,6 +17,7 @@
 #include "LumetraDirect/window/DataArea.h"
 #include "LumetraDirect/window/Lumetra.h"
 #include "tools/LargeFile.h"
+#include "tools/StressFiles.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -98,31 +99,6 @@ double residentMiB() {
     return statusMiB("VmRSS:");
 }
 
-// One variable carrying a label set of `labels` entries (as some national surveys' occupation
-// or place codes do), beside two plain ones.
-void writeLabelsFile(const std::filesystem::path& path, int labels, int rows) {
-    tools::SourceWriter file(path, tools::SourceKind::spssPlain);
-    auto* codes = file.addLabelSet(READSTAT_TYPE_DOUBLE, "codes");
-    for (int code = 1; code <= labels; ++code) {
-        std::string text = "Occupation group number ";
-        text += std::to_string(code);
-        readstat_label_double_value(codes, code, text.c_str());
-    }
-    auto* id = file.addVariable("id", READSTAT_TYPE_DOUBLE, 0, "Respondent", "F8.0");
-    auto* code = file.addVariable("occupation", READSTAT_TYPE_DOUBLE, 0, "Occupation", "F8.0");
-    readstat_variable_set_label_set(code, codes);
-    auto* score = file.addVariable("score", READSTAT_TYPE_DOUBLE, 0, "Score", "F8.2");
-    file.begin(rows);
-    for (int row = 0; row < rows; ++row) {
-        file.beginRow();
-        file.insertDouble(id, row + 1);
-        file.insertDouble(code, row * 7919 % labels + 1);
-        file.insertDouble(score, (row * 31) % 1000 / 10.0);
-        file.endRow();
-    }
-    file.finish();
-}
-
 // The largest resident size any reader process of this one reached: ReadStat keeps a few
 // kilobytes for each variable while it parses.
 double readerPeakMiB() {
@@ -192,29 +168,6 @@ void measureWindowApart(const std::filesystem::path& path) {
                       {"--window", QString::fromStdString(path.string())});
 }
 
-void writeWideFile(const std::filesystem::path& path, int variables, int rows) {
-    tools::SourceWriter file(path, tools::SourceKind::spssPlain);
-    std::vector<readstat_variable_t*> columns;
-    for (int i = 0; i < variables; ++i) {
-        // Appended in pieces: GCC 12 at -O3 takes `"v" + to_string(i)` for an overlapping copy.
-        std::string name = "v";
-        name += std::to_string(i + 1);
-        std::string label = "Question ";
-        label += std::to_string(i + 1);
-        columns.push_back(file.addVariable(name, READSTAT_TYPE_DOUBLE, 0, label, "F8.2"));
-    }
-    file.begin(rows);
-    for (int row = 0; row < rows; ++row) {
-        file.beginRow();
-        for (int i = 0; i < variables; ++i) {
-            file.insertDouble(columns[static_cast<std::size_t>(i)],
-                              (row * 31 + i * 7) % 1000 / 10.0);
-        }
-        file.endRow();
-    }
-    file.finish();
-}
-
 // A window's data area and sidebar side by side, as the window lays them out.
 struct Stage {
     QWidget window;
@@ -244,7 +197,7 @@ void measureWide(const std::filesystem::path& folder, int variables, int rows) {
     name += ".sav";
     const auto path = folder / name;
     if (!std::filesystem::exists(path)) {
-        writeWideFile(path, variables, rows);
+        tools::writeWideFile(path, variables, rows);
     }
     QElapsedTimer timer;
     timer.start();
@@ -404,7 +357,7 @@ int main(int argc, char** argv) {
 
     const auto labelled = folder / "labels-165000.sav";
     if (!std::filesystem::exists(labelled)) {
-        writeLabelsFile(labelled, 165000, 1000);
+        tools::writeLabelsFile(labelled, 165000, 1000);
     }
     measureWindowApart(labelled);
     measureWindowApart(folder / "wide-100000.sav");
