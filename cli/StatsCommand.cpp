@@ -2,6 +2,7 @@
 
 #include "LumetraCore/model/JsonWriter.h"
 #include "LumetraCore/model/NumberText.h"
+#include "LumetraCore/model/StatisticRounding.h"
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
 #include "cli/ColumnNames.h"
@@ -14,10 +15,10 @@ namespace lumetra::cli {
 
 namespace {
 
-// Statistics are derived values: six significant digits read well in a table; the JSON form
-// keeps every digit.
+// Statistics are derived values: rounded for reading in the table; the JSON form keeps every
+// digit.
 std::string readable(const std::optional<double>& value) {
-    return value ? fmt::format("{:.6g}", *value) : std::string("\u2014");
+    return value ? statisticText(*value) : std::string("\u2014");
 }
 
 // A statistic that overflowed (an SD of values near 1e300) has no JSON number: it is null, as an

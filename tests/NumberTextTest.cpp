@@ -1,5 +1,7 @@
 #include "LumetraCore/model/NumberText.h"
 
+#include "LumetraCore/model/StatisticRounding.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -101,6 +103,44 @@ TEST(DoubleOfFloat, NarrowsBackToTheSameFloatForEveryBitPattern) {
         }
         const auto back = static_cast<float>(doubleOfFloat(value));
         ASSERT_EQ(std::memcmp(&back, &value, sizeof value), 0) << "bits " << pattern;
+    }
+}
+
+} // namespace
+} // namespace lumetra
+
+namespace lumetra {
+namespace {
+
+// Statistics read with enough digits to tell figures apart at every magnitude, and never a
+// small value as zero.
+TEST(StatisticTextTest, RoundsForReadingAtEveryMagnitude) {
+    const std::pair<double, const char*> cases[] = {
+        {0, "0"},
+        {-0.0, "-0"},
+        {1e-4, "0.0001"},
+        {0.00012, "0.00012"},
+        {0.000145, "0.000145"},
+        {0.00026, "0.00026"},
+        {0.123456, "0.1235"},
+        {-0.5, "-0.5"},
+        {0.99999, "1"},
+        {1, "1"},
+        {3.14159, "3.142"},
+        {2.5, "2.5"},
+        {-1234567.0005, "-1234567.001"},
+        {123456789012.0, "123456789012"},
+        {123456789012.25, "123456789012.25"},
+        {123456789013.0, "123456789013"},
+        {9.9e14, "990000000000000"},
+        {1e15, "1e+15"},
+        {1.5e300, "1.5e+300"},
+        {1.2e-7, "1.2e-07"},
+        {-2.34567e-9, "-2.346e-09"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+    };
+    for (const auto& [value, text] : cases) {
+        EXPECT_EQ(statisticText(value), text) << value;
     }
 }
 

@@ -67,6 +67,12 @@ bool DictionarySidebar::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool intoList = key->key() == Qt::Key_Down || key->key() == Qt::Key_Return ||
                               key->key() == Qt::Key_Enter;
+        // Escape clears what was typed, as in any search field; an empty field lets it pass on.
+        if (key->key() == Qt::Key_Escape && !search->text().isEmpty()) {
+            search->clear();
+            emit queryEdited(QString());
+            return true;
+        }
         if (intoList && model.rowCount() > 0) {
             view->setFocus(Qt::TabFocusReason);
             if (!view->currentIndex().isValid()) {

@@ -1,9 +1,8 @@
 #include "LumetraDirect/dictionary/StatisticText.h"
 
-#include "LumetraCore/model/NumberText.h"
+#include "LumetraCore/model/StatisticRounding.h"
 
 #include <QCoreApplication>
-#include <charconv>
 #include <cmath>
 
 namespace lumetra::app {
@@ -46,17 +45,12 @@ const std::array<QString, 6>& statisticLabels() {
 }
 
 QString localNumber(double value, const QLocale& locale) {
-    if (!std::isfinite(value)) {
-        return QString::fromStdString(numberText(value));
+    const StatisticRounding rounding = statisticRounding(value);
+    if (!std::isfinite(value) || rounding.scientific) {
+        // Grouped digits no longer read as a number: the command line's scientific form.
+        return QString::fromStdString(lumetra::statisticText(value));
     }
-    if (std::abs(value) >= 1e15) {
-        // The shortest digits that read back as the same number, in scientific form.
-        char text[32];
-        const auto end =
-            std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
-        return QString::fromLatin1(text, static_cast<qsizetype>(end.ptr - text));
-    }
-    QString text = locale.toString(value, 'f', 3);
+    QString text = locale.toString(value, 'f', rounding.digits);
     const QString decimal = locale.decimalPoint();
     const int point = text.lastIndexOf(decimal);
     if (point >= 0) {

@@ -20,9 +20,8 @@ const std::array<QString, 6>& statisticLabels();
 QString statisticText(const std::optional<Summary>& summary, int position, const QLocale& locale,
                       DateDisplay dates = {});
 
-// A number with at most three fraction digits and none that are trailing zeros, grouped as the
-// locale groups; from 1e15 on, where grouped digits no longer read as a number, in the grid's
-// scientific form ("1.5e+300").
+// A number rounded as statisticRounding says, without trailing fraction zeros, grouped as the
+// locale groups; in scientific form ("1.5e+300", "1.2e-07") where grouped digits no longer read.
 QString localNumber(double value, const QLocale& locale);
 
 // A spread of values of that date reading as a duration: "412.5 days", "3.2 hours", "14 months".

@@ -219,6 +219,8 @@ void DataGrid::focusCell(int row, int column, bool wholeRow) {
     }
     selectionModel()->setCurrentIndex(index, selection);
     scrollTo(index, QAbstractItemView::PositionAtCenter);
+    // The keys that follow (arrows, Ctrl+C) are for the cell just found.
+    setFocus(Qt::OtherFocusReason);
 }
 
 void DataGrid::revealVariable(std::int64_t variable) {
@@ -293,6 +295,16 @@ void DataGrid::columnClicked(int column) {
 void DataGrid::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Copy)) {
         emit copyRequested(false);
+        return;
+    }
+    // Shift+F10 opens the context menu, as the Menu key does.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        const QModelIndex at = currentIndex();
+        const QRect cell = at.isValid() ? visualRect(at) : QRect();
+        const QPoint position = cell.isValid() ? cell.center() : viewport()->rect().center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, position,
+                                    viewport()->mapToGlobal(position));
+        contextMenuEvent(&menuEvent);
         return;
     }
     const bool alt = event->modifiers() & Qt::AltModifier;

@@ -132,11 +132,18 @@ void DataArea::buildActions() {
 
     areaActions.fitColumns = new QAction(translated("&Fit Columns to Contents"), this);
     connect(areaActions.fitColumns, &QAction::triggered, dataGrid, &DataGrid::fitAllColumns);
-    // The grid takes Ctrl+C itself while it has the focus, so that a search field keeps its own.
+    // The copy shortcuts act only while the grid has the focus, so that a search field keeps its
+    // own Ctrl+C; the Edit menu still shows them.
     areaActions.copy = new QAction(translated("&Copy"), this);
+    areaActions.copy->setShortcut(QKeySequence::Copy);
     connect(areaActions.copy, &QAction::triggered, this, [this] { copySelection(false); });
     areaActions.copyWithLabels = new QAction(translated("Copy &with Labels"), this);
+    areaActions.copyWithLabels->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     connect(areaActions.copyWithLabels, &QAction::triggered, this, [this] { copySelection(true); });
+    for (QAction* copy : {areaActions.copy, areaActions.copyWithLabels}) {
+        copy->setShortcutContext(Qt::WidgetShortcut);
+        dataGrid->addAction(copy);
+    }
     areaActions.goToRow = new QAction(translated("&Go to Row\u2026"), this);
     areaActions.goToRow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     connect(areaActions.goToRow, &QAction::triggered, this, &DataArea::goToRowRequested);

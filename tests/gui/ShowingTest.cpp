@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace lumetra::app {
@@ -163,6 +165,49 @@ TEST(Window, GoesToARowOnItsPage) {
     EXPECT_TRUE(window->dataArea().grid().selectionModel()->isRowSelected(33));
     window->goToRow(20001); // past the end: nothing moves
     EXPECT_EQ(window->state().page, 6);
+}
+
+// After going to a row or finding a value, the keys act on the cell that was reached: arrows
+// move from it and Ctrl+C copies it, wherever the focus was before.
+TEST(Window, TheKeyboardFollowsTheRowGoneToOrFound) {
+    TestWindow window;
+    window->activateWindow();
+    ASSERT_TRUE(window.open(fixture("many-rows.sav")));
+    DataGrid& grid = window->dataArea().grid();
+    window->session().select(2);
+    const auto startInTheSearchField = [&] {
+        window->findChild<QLineEdit*>()->setFocus(Qt::OtherFocusReason);
+        ASSERT_NE(window->focusWidget(), &grid);
+    };
+
+    startInTheSearchField();
+    window.panels->rowNumber = 9;
+    window->goToRow();
+    EXPECT_EQ(window->focusWidget(), &grid);
+    QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "index\thalf\ttext\n8\t4\trow 8\n");
+
+    startInTheSearchField();
+    window->findValue("row 12");
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    EXPECT_EQ(window->focusWidget(), &grid);
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(grid.currentIndex().row(), 13);
+    EXPECT_EQ(grid.currentIndex().column(), 3);
+}
+
+TEST(Window, EscapeClearsTheVariableSearchAndTheMenuShowsTheCopyKeys) {
+    TestWindow window;
+    ASSERT_TRUE(window.open(fixture("many-rows.sav")));
+    auto* search = window->findChild<QLineEdit*>();
+    search->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(search, "half");
+    EXPECT_EQ(window->state().query, "half");
+    QTest::keyClick(search, Qt::Key_Escape);
+    EXPECT_EQ(search->text(), "");
+    EXPECT_EQ(window->state().query, "");
+    EXPECT_EQ(window->dataArea().actions().copy->shortcut(), QKeySequence(QKeySequence::Copy));
+    EXPECT_EQ(window->dataArea().actions().copyWithLabels->shortcut().toString(), "Ctrl+Shift+C");
 }
 
 TEST(Window, FindsAValueOnwardWrapsOnceAndSaysWhenNothingMatches) {

@@ -121,7 +121,10 @@ TEST(StatisticText, FormatsInTheLocale) {
     EXPECT_EQ(statisticText(empty, 0, english), "0");
     EXPECT_EQ(statisticText(empty, 1, english), "\u2014");
     EXPECT_EQ(localNumber(100.0, english), "100");
-    EXPECT_EQ(localNumber(0.0004, english), "0");
+    EXPECT_EQ(localNumber(0.0004, english), "0.0004"); // small values are not rounded away
+    EXPECT_EQ(localNumber(0.000145, german), "0,000145");
+    EXPECT_EQ(localNumber(123456789012.25, english), "123,456,789,012.25");
+    EXPECT_EQ(localNumber(1.2e-7, german), "1.2e-07");
 }
 
 TEST(StatisticText, HugeNumbersReadInScientificForm) {

@@ -1,0 +1,67 @@
+#include "LumetraCore/model/StatisticRounding.h"
+
+#include "LumetraCore/model/NumberText.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace lumetra {
+
+namespace {
+
+constexpr int significantDigits = 4;
+constexpr int fractionDigitsFromOne = 3;
+
+} // namespace
+
+StatisticRounding statisticRounding(double value) {
+    const double magnitude = std::abs(value);
+    if (!std::isfinite(value) || magnitude == 0 || magnitude >= 1) {
+        return {magnitude >= 1e15, magnitude >= 1e15 ? -1 : fractionDigitsFromOne};
+    }
+    if (magnitude < 1e-6) {
+        return {true, significantDigits - 1};
+    }
+    const int exponent = static_cast<int>(std::floor(std::log10(magnitude)));
+    return {false, significantDigits - 1 - exponent};
+}
+
+std::string statisticText(double value) {
+    if (!std::isfinite(value)) {
+        return numberText(value);
+    }
+    const StatisticRounding rounding = statisticRounding(value);
+    if (rounding.digits < 0) {
+        char text[maxNumberTextLength];
+        const auto end =
+            std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+        return std::string(text, end.ptr);
+    }
+    // Fixed digits of a number below 1e15 with at most a dozen fraction digits: 40 bytes hold it.
+    char text[40];
+    const auto end = std::to_chars(text, text + sizeof text, value,
+                                   rounding.scientific ? std::chars_format::scientific
+                                                       : std::chars_format::fixed,
+                                   rounding.digits);
+    return withoutTrailingZeros(std::string(text, end.ptr));
+}
+
+std::string withoutTrailingZeros(std::string text, char decimalPoint) {
+    const std::size_t point = text.find(decimalPoint);
+    if (point == std::string::npos) {
+        return text;
+    }
+    const std::size_t exponent = text.find_first_of("eE", point);
+    std::string suffix = exponent == std::string::npos ? "" : text.substr(exponent);
+    std::size_t end = exponent == std::string::npos ? text.size() : exponent;
+    while (end > point + 1 && text[end - 1] == '0') {
+        --end;
+    }
+    if (end == point + 1) {
+        --end;
+    }
+    text.resize(end);
+    return text + suffix;
+}
+
+} // namespace lumetra

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+namespace lumetra {
+
+// How a statistic (a mean, an SD, a median) is rounded for reading, in the window and on the
+// command line alike: enough digits to tell the figures of one variable apart, and never a small
+// value rounded to zero.
+//   - magnitudes from 1: three fraction digits (123456789012.346);
+//   - below 1: four significant digits (0.0001234, 0.5);
+//   - below 1e-6 and from 1e15, where fixed digits no longer read: scientific, four significant
+//     digits for the small ones (1.2e-07) and the shortest exact text for the large (1.5e+300).
+// Trailing fraction zeros are dropped.
+struct StatisticRounding {
+    bool scientific = false;
+    // Fraction digits (fixed) or digits after the mantissa's point (scientific); -1 for the
+    // shortest text that reads back as the same number.
+    int digits = 0;
+};
+
+StatisticRounding statisticRounding(double value);
+
+// The command line's text of a statistic: the rounding above with '.' and no grouping.
+std::string statisticText(double value);
+
+// Drops the trailing zeros of a fixed number's fraction or of a scientific mantissa, and the
+// point left bare ("2.500" → "2.5", "1.200e-07" → "1.2e-07", "3.000" → "3").
+std::string withoutTrailingZeros(std::string text, char decimalPoint = '.');
+
+} // namespace lumetra
