@@ -77,9 +77,10 @@ TEST(BatchConversion, FirstFailureStopsTheRunAndRemovesTheFolder) {
         });
         FAIL() << "converted a broken source";
     } catch (const orvo::OrvoError& error) {
-        EXPECT_STREQ(error.what(),
-                     "Cannot read \u201Cbroken.sav\u201D: Expected an SPSS (.sav, .zsav, "
-                     ".por), Stata (.dta) or SAS (.sas7bdat, .xpt) data file.");
+        EXPECT_STREQ(
+            error.what(),
+            "Cannot read \u201Cbroken.sav\u201D: Expected an SPSS (.sav, .zsav, "
+            ".por), Stata (.dta) or SAS (.sas7bdat, .xpt) data file. Nothing was converted.");
     }
     EXPECT_EQ(attempted,
               (std::vector<std::string>{"mixed-plain.sav", "no-rows.sav", "broken.sav"}));

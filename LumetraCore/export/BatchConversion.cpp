@@ -28,6 +28,9 @@ std::string batchSuccessMessage(std::size_t fileCount, TableFormat format) {
 
 namespace {
 
+// A batch writes all of its files or none: a failure says so, lest the user look for the others.
+constexpr const char* nothingConverted = " Nothing was converted.";
+
 // One source's share of the batch's progress: reading it is the first half, writing it the second.
 class FileProgress {
 public:
@@ -102,7 +105,7 @@ std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sou
             } catch (const OperationCancelled&) {
                 throw;
             } catch (const std::exception& error) {
-                throw orvo::OrvoError(fileFailureSentence(source, error));
+                throw orvo::OrvoError(fileFailureSentence(source, error) + nothingConverted);
             }
             if (warn && !table->labelCatalog().warning.empty()) {
                 warn(table->labelCatalog().warning);
@@ -115,7 +118,8 @@ std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sou
             } catch (const OperationCancelled&) {
                 throw;
             } catch (const std::exception& error) {
-                throw orvo::OrvoError(fileFailureSentence(source, error, "Cannot convert"));
+                throw orvo::OrvoError(fileFailureSentence(source, error, "Cannot convert") +
+                                      nothingConverted);
             }
             // Released here, before the next source is opened: one table at a time.
         }

@@ -307,6 +307,11 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
         contextMenuEvent(&menuEvent);
         return;
     }
+    const bool control = event->modifiers() == Qt::ControlModifier;
+    if (control && (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
+        emit tableEdgeRequested(event->key() == Qt::Key_End);
+        return;
+    }
     const bool alt = event->modifiers() & Qt::AltModifier;
     if (alt && event->key() == Qt::Key_Right) {
         emit pageKeyPressed(+1, false);

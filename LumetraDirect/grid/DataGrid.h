@@ -53,6 +53,8 @@ signals:
     // Page Up on its first screen: -1, landing on the previous page's last rows; Alt+Left: -1,
     // landing on its first rows.
     void pageKeyPressed(int direction, bool landAtEnd);
+    // Ctrl+Home (false) and Ctrl+End (true): the table's first or last row, not the page's.
+    void tableEdgeRequested(bool last);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

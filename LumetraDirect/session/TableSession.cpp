@@ -23,6 +23,14 @@ std::function<QString(const std::exception_ptr&)> namingFile(std::filesystem::pa
     };
 }
 
+QString fileNameText(const std::filesystem::path& file) {
+    return QString::fromStdString(file.filename().string());
+}
+
+QString translated(const char* text) {
+    return QCoreApplication::translate("Lumetra", text);
+}
+
 } // namespace
 
 TableSession::TableSession(QObject* parent) : QObject(parent) {
@@ -46,9 +54,10 @@ TableSession::~TableSession() {
     work.requestStop(); // a window closed while reading stops its reader
 }
 
-void TableSession::beginJob(JobKind kind) {
+void TableSession::beginJob(JobKind kind, QString told) {
     work = WorkProgress();
     job = kind;
+    subject = std::move(told);
     current.busy = true;
     emit jobStarted();
     publish();
@@ -121,7 +130,7 @@ bool TableSession::openWith(
         std::shared_ptr<const SearchTexts> searchTexts;
     };
     return run<Opened>(
-        JobKind::open,
+        JobKind::open, translated("Reading \u201C%1\u201D\u2026").arg(fileNameText(file)),
         [read = std::move(read)](const ProgressObserver& progress, std::stop_token stop) {
             auto table = read(progress, std::move(stop));
             auto texts = std::make_shared<const SearchTexts>(searchTexts(*table));
@@ -152,6 +161,7 @@ bool TableSession::exportTable(TableFormat format, const std::filesystem::path& 
     }
     return run<ConversionReport>(
         JobKind::exporting,
+        translated("Writing \u201C%1\u201D\u2026").arg(fileNameText(destination)),
         [table = current.table, format, destination](const ProgressObserver& progress,
                                                      std::stop_token stop) {
             return TableExport::write(*table, format, destination, progress, std::move(stop));
@@ -179,6 +189,9 @@ bool TableSession::batchExport(const std::vector<std::filesystem::path>& sources
     };
     return run<Converted>(
         JobKind::batch,
+        sources.size() == 1
+            ? translated("Converting \u201C%1\u201D\u2026").arg(fileNameText(sources.front()))
+            : translated("Converting %1 files\u2026").arg(sources.size()),
         [sources, folder, format, reader = readerOptions](const ProgressObserver& progress,
                                                           std::stop_token stop) {
             Converted converted;
@@ -191,7 +204,8 @@ bool TableSession::batchExport(const std::vector<std::filesystem::path>& sources
             // The folder's name is new each time: say it, so the files can be found.
             const QString done =
                 QString::fromStdString(batchSuccessMessage(count, format)) + u' ' +
-                QCoreApplication::translate("Lumetra", "They are in \u201C%1\u201D.")
+                (count == 1 ? QCoreApplication::translate("Lumetra", "It is in \u201C%1\u201D.")
+                            : QCoreApplication::translate("Lumetra", "They are in \u201C%1\u201D."))
                     .arg(QString::fromStdString(made.folder.filename().string()));
             if (made.told.empty()) {
                 current.message = done;
@@ -215,6 +229,8 @@ bool TableSession::findValue(const QString& query, std::int64_t from) {
     const auto column = static_cast<std::size_t>(*current.selected);
     return run<std::optional<std::int64_t>>(
         JobKind::find,
+        translated("Finding \u201C%1\u201D in \u201C%2\u201D\u2026")
+            .arg(query, QString::fromStdString(selectedVariable(current).name)),
         [table = current.table, column, text = query.toStdString(),
          presentation = current.presentation, from](const ProgressObserver&, std::stop_token stop) {
             return lumetra::findValue(*table, column, text, presentation, from, std::move(stop));

@@ -34,6 +34,8 @@ public:
     // The running job, if any, and how far it has come.
     std::optional<JobKind> runningJob() const { return job; }
     const WorkProgress& progress() const { return work; }
+    // What the running job is at, for the user: "Reading “survey.sav”…".
+    const QString& jobSubject() const { return subject; }
     SummaryTask& statistics() { return statisticsTask; }
 
     // How files are read; tests put a misbehaving reader in.
@@ -54,9 +56,11 @@ public:
     void cancel();
 
     // Runs work on the thread pool as the one job of this session: busy until it ends, then
-    // onSuccess with its value, or the sentence failed(error) makes of its failure.
+    // onSuccess with its value, or the sentence failed(error) makes of its failure. `told` says
+    // what it is at.
     template <typename Value>
-    bool run(JobKind kind, std::function<Value(const ProgressObserver&, std::stop_token)> workToDo,
+    bool run(JobKind kind, QString told,
+             std::function<Value(const ProgressObserver&, std::stop_token)> workToDo,
              std::function<void(Value)> onSuccess,
              std::function<QString(const std::exception_ptr&)> failed);
 
@@ -87,7 +91,7 @@ private:
         const std::filesystem::path& file,
         std::function<std::shared_ptr<const DataTable>(const ProgressObserver&, std::stop_token)>
             read);
-    void beginJob(JobKind kind);
+    void beginJob(JobKind kind, QString told);
     void endJob(const std::exception_ptr& failure,
                 const std::function<QString(const std::exception_ptr&)>& failed);
     void publish();
@@ -95,6 +99,7 @@ private:
 
     WindowState current;
     std::optional<JobKind> job;
+    QString subject;
     WorkProgress work;
     ReaderProcessOptions readerOptions;
     SummaryTask statisticsTask;
@@ -102,14 +107,14 @@ private:
 };
 
 template <typename Value>
-bool TableSession::run(JobKind kind,
+bool TableSession::run(JobKind kind, QString told,
                        std::function<Value(const ProgressObserver&, std::stop_token)> workToDo,
                        std::function<void(Value)> onSuccess,
                        std::function<QString(const std::exception_ptr&)> failed) {
     if (job) {
         return false;
     }
-    beginJob(kind);
+    beginJob(kind, std::move(told));
     runInBackground<Value>(
         this,
         [progress = work, workToDo = std::move(workToDo)]() mutable {

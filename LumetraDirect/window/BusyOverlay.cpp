@@ -25,11 +25,14 @@ BusyOverlay::BusyOverlay(QWidget* parent) : QWidget(parent) {
     bar->setMinimumWidth(260);
     auto* label = new QLabel(QCoreApplication::translate("Lumetra", "Processing\u2026"), panel);
     label->setAlignment(Qt::AlignHCenter);
+    subject = new QLabel(panel);
+    subject->setAlignment(Qt::AlignHCenter);
     detail = new QLabel(panel);
     detail->setAlignment(Qt::AlignHCenter);
     cancel = new QPushButton(QCoreApplication::translate("Lumetra", "Cancel"), panel);
     panelLayout->addWidget(bar);
     panelLayout->addWidget(label);
+    panelLayout->addWidget(subject);
     panelLayout->addWidget(detail);
     panelLayout->addWidget(cancel, 0, Qt::AlignHCenter);
     layout->addWidget(panel, 0, Qt::AlignHCenter);
@@ -47,10 +50,14 @@ BusyOverlay::BusyOverlay(QWidget* parent) : QWidget(parent) {
     connect(escape, &QShortcut::activated, this, &BusyOverlay::cancelRequested);
 }
 
-void BusyOverlay::follow(WorkProgress progress, JobKind kind) {
+void BusyOverlay::follow(WorkProgress progress, JobKind kind, const QString& told) {
     setGeometry(parentWidget()->rect()); // the window may have been laid out since
     followed = std::move(progress);
     followedKind = kind;
+    // A long file name is elided in the middle rather than widening the panel past the window.
+    subject->setText(subject->fontMetrics().elidedText(told, Qt::ElideMiddle,
+                                                       std::max(260, parentWidget()->width() / 2)));
+    subject->setToolTip(told);
     escape->setEnabled(true);
     bar->setRange(0, 0);
     detail->clear();
@@ -86,6 +93,10 @@ void BusyOverlay::refresh() {
 
 QString BusyOverlay::detailShown() const {
     return detail->text();
+}
+
+QString BusyOverlay::subjectShown() const {
+    return subject->toolTip();
 }
 
 void BusyOverlay::takeFocus() {

@@ -14,8 +14,9 @@ class QShortcut;
 
 namespace lumetra::app {
 
-// Over the whole window while a file is opened or written: "Processing…", a bar (running until
-// the work reports how far it is, then filling), what it is at ("file 2 of 3"), and "Cancel".
+// Over the whole window while a file is opened or written: "Processing…", the work and its file
+// ("Reading “survey.sav”…"), a bar (running until the work reports how far it is, then filling),
+// how far it is ("file 2 of 3"), and "Cancel".
 // It covers its parent and follows its size.
 class BusyOverlay : public QWidget {
     Q_OBJECT
@@ -23,12 +24,13 @@ public:
     explicit BusyOverlay(QWidget* parent);
 
     // Shows the work's progress until hidden.
-    void follow(WorkProgress progress, JobKind kind);
+    void follow(WorkProgress progress, JobKind kind, const QString& told);
     // Gives the keyboard to Cancel, so that the window's other parts take no keys while covered.
     void takeFocus();
 
     QPushButton& cancelButton() { return *cancel; }
     QString detailShown() const;
+    QString subjectShown() const;
 
 signals:
     void cancelRequested();
@@ -42,6 +44,7 @@ private:
     void refresh();
 
     QProgressBar* bar;
+    QLabel* subject;
     QLabel* detail;
     QPushButton* cancel;
     QShortcut* escape;

@@ -106,6 +106,7 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
         landing = Landing::none;
     });
     connect(dataGrid, &DataGrid::variableClicked, this, &DataArea::variableChosen);
+    connect(dataGrid, &DataGrid::tableEdgeRequested, this, &DataArea::tableEdgeRequested);
     connect(dataGrid, &DataGrid::copyRequested, this, &DataArea::copySelection);
 }
 

@@ -62,6 +62,8 @@ signals:
     void variableLabelHeadersRequested(bool on);
     void variableChosen(std::int64_t variable);
     void goToRowRequested();
+    // The table's first (false) or last (true) row, asked for by Ctrl+Home and Ctrl+End.
+    void tableEdgeRequested(bool last);
     void findValueRequested();
 
 private:

@@ -29,7 +29,8 @@ EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
 
     auto* description = new QLabel(
         QCoreApplication::translate(
-            "Lumetra", "Read SPSS or Stata data and inspect the original variable dictionary."),
+            "Lumetra",
+            "Read SPSS, Stata or SAS data and inspect the original variable dictionary."),
         this);
     description->setAlignment(Qt::AlignHCenter);
     description->setWordWrap(true);

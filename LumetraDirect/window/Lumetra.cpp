@@ -66,9 +66,14 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
     setAcceptDrops(true);
 
     connect(&tableSession, &TableSession::changed, this, &Lumetra::update);
-    connect(&tableSession, &TableSession::jobStarted, this,
-            [this] { overlay->follow(tableSession.progress(), *tableSession.runningJob()); });
+    connect(&tableSession, &TableSession::jobStarted, this, [this] {
+        overlay->follow(tableSession.progress(), *tableSession.runningJob(),
+                        tableSession.jobSubject());
+    });
     connect(&tableSession, &TableSession::jobEnded, this, [this] {
+        if (dismissStopQuestion) {
+            dismissStopQuestion();
+        }
         if (closeWhenStopped) {
             close();
         }
@@ -93,6 +98,8 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
             &TableSession::setVariableLabelHeaders);
     connect(data, &DataArea::goToRowRequested, this, qOverload<>(&Lumetra::goToRow));
     connect(data, &DataArea::findValueRequested, this, qOverload<>(&Lumetra::findValue));
+    connect(data, &DataArea::tableEdgeRequested, this,
+            [this](bool last) { goToRow(last ? rowCount(state()) : 1, false); });
     connect(empty, &EmptyState::loadSampleRequested, this, &Lumetra::loadSample);
     connect(overlay, &BusyOverlay::cancelRequested, &tableSession, &TableSession::cancel);
     update();
@@ -122,6 +129,12 @@ void Lumetra::update() {
         detailColumn->setCurrentWidget(data);
     } else {
         detailColumn->setCurrentWidget(empty);
+    }
+    // What acts on a table is off without one. Export stays on and says "Open a table first.".
+    const DataAreaActions& tableActions = data->actions();
+    for (QAction* action : {tableActions.copy, tableActions.copyWithLabels, tableActions.goToRow,
+                            tableActions.findValue, tableActions.fitColumns, reopenAction}) {
+        action->setEnabled(current.table != nullptr);
     }
     // The button and the File menu's Export entry share the menu: both are off while busy.
     exportMenuButton->setEnabled(!current.busy);
@@ -225,13 +238,13 @@ void Lumetra::goToRow() {
     }
 }
 
-void Lumetra::goToRow(std::int64_t rowNumber) {
+void Lumetra::goToRow(std::int64_t rowNumber, bool wholeRow) {
     const WindowState& current = state();
     if (!hasValidSelection(current) || rowNumber < 1 || rowNumber > rowCount(current)) {
         return;
     }
     tableSession.setPage((rowNumber - 1) / rowsPerPage);
-    data->reveal(rowNumber - 1, true);
+    data->reveal(rowNumber - 1, wholeRow);
 }
 
 void Lumetra::findValue() {
@@ -273,13 +286,19 @@ void Lumetra::closeEvent(QCloseEvent* event) {
     }
     // An open or a find is simply stopped; an export or a batch is work the user waits for.
     const bool exporting = *job == JobKind::exporting || *job == JobKind::batch;
-    if (exporting && askBeforeClosing && !closeWhenStopped &&
-        !panels->confirmStopWork(this, tr("An export is running. Stop it and close the window?"))) {
-        event->ignore();
-        return;
+    if (exporting && askBeforeClosing && !closeWhenStopped) {
+        const bool stop = panels->confirmStopWork(
+            this, tr("An export is running. Stop it and close the window?"),
+            [this](Panels::Dismissal dismiss) { dismissStopQuestion = std::move(dismiss); });
+        dismissStopQuestion = nullptr;
+        if (!stop && tableSession.runningJob()) {
+            event->ignore();
+            return;
+        }
     }
     if (!tableSession.runningJob()) {
-        // The work ended while the question was up: nothing is left to stop.
+        // The work ended while the question was up: nothing is left to stop, and the window
+        // closes as it was asked to.
         QMainWindow::closeEvent(event);
         return;
     }

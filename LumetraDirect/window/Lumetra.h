@@ -46,7 +46,9 @@ public:
     void reopenWithEncoding();
     // Asks for a row number, turns to its page and selects it there.
     void goToRow();
-    void goToRow(std::int64_t rowNumber);
+    // Turns to the row's page and makes it current: the whole row, or its cell of the chosen
+    // variable.
+    void goToRow(std::int64_t rowNumber, bool wholeRow = true);
     // Asks what to find, then finds the next row whose cell of the selected variable shows it,
     // off the GUI thread, from the selected row (else the page's first) onward, wrapping once.
     void findValue();
@@ -94,6 +96,8 @@ private:
     bool alertShown = false;
     // Set when the window is to close as soon as its work has stopped.
     bool closeWhenStopped = false;
+    // Takes the question "stop and close?" away while it is up.
+    Panels::Dismissal dismissStopQuestion;
     bool askBeforeClosing = true;
     QString lastFind;
 
@@ -103,6 +107,7 @@ private:
     EmptyState* empty;
     BusyOverlay* overlay;
     QToolButton* exportMenuButton;
+    QAction* reopenAction;
 };
 
 } // namespace lumetra::app

@@ -78,7 +78,8 @@ void Lumetra::buildMenusAndToolbar() {
     newWindow->setShortcut(QKeySequence::New);
     fileMenu->addAction(openAction);
     fileMenu->addAction(sampleAction);
-    fileMenu->addAction(tr("&Reopen with Encoding\u2026"), this, &Lumetra::reopenWithEncoding);
+    reopenAction =
+        fileMenu->addAction(tr("&Reopen with Encoding\u2026"), this, &Lumetra::reopenWithEncoding);
     fileMenu->addMenu(exportMenu);
     fileMenu->addSeparator();
     auto* close = fileMenu->addAction(tr("&Close Window"), this, &QWidget::close);

@@ -95,13 +95,15 @@ public:
         return accepted && !text.isEmpty() ? std::optional<QString>(text) : std::nullopt;
     }
 
-    bool confirmStopWork(QWidget* parent, const QString& question) override {
+    bool confirmStopWork(QWidget* parent, const QString& question,
+                         const std::function<void(Dismissal)>& whenWorkEnds) override {
         QMessageBox box(QMessageBox::Warning, translated("Lumetra"), question,
                         QMessageBox::NoButton, parent);
         QPushButton* stop = box.addButton(translated("Stop and Close"), QMessageBox::AcceptRole);
         QPushButton* keep = box.addButton(translated("Keep Working"), QMessageBox::RejectRole);
         box.setDefaultButton(keep);
         box.setEscapeButton(keep);
+        whenWorkEnds([&box] { box.done(QMessageBox::Cancel); });
         box.exec();
         return box.clickedButton() == stop;
     }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,8 +34,11 @@ public:
     virtual std::optional<QString> askFindText(QWidget* parent, const QString& variableName,
                                                const QString& previous) = 0;
     // Whether to stop the running work (question says which) and close: true to stop and close,
-    // false to keep working.
-    virtual bool confirmStopWork(QWidget* parent, const QString& question) = 0;
+    // false to keep working. The panel hands `whenWorkEnds` a function that takes the question
+    // away: work that ends on its own while the question is up leaves nothing to ask.
+    using Dismissal = std::function<void()>;
+    virtual bool confirmStopWork(QWidget* parent, const QString& question,
+                                 const std::function<void(Dismissal)>& whenWorkEnds) = 0;
     // What an SPSS or Stata file written could not hold as the table has it: a heading and one
     // change a line, in a window the user can copy the list from.
     virtual void showConversionReport(QWidget* parent, const QString& heading,

@@ -61,13 +61,17 @@ public:
     QStringList stopQuestions;
     // Runs while the question is up, as the event loop does under a real dialog.
     std::function<void()> whileAsking;
-    bool confirmStopWork(QWidget*, const QString& question) override {
+    bool dismissed = false;
+    bool confirmStopWork(QWidget*, const QString& question,
+                         const std::function<void(Dismissal)>& whenWorkEnds) override {
         ++asked;
         stopQuestions.push_back(question);
+        dismissed = false;
+        whenWorkEnds([this] { dismissed = true; });
         if (whileAsking) {
             whileAsking();
         }
-        return stopWork;
+        return dismissed ? false : stopWork;
     }
     std::optional<QString> findText;
     std::optional<QString> askFindText(QWidget*, const QString&, const QString&) override {

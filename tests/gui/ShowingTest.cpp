@@ -194,6 +194,26 @@ TEST(Window, TheKeyboardFollowsTheRowGoneToOrFound) {
     QTest::keyClick(&grid, Qt::Key_Down);
     EXPECT_EQ(grid.currentIndex().row(), 13);
     EXPECT_EQ(grid.currentIndex().column(), 3);
+
+    // Ctrl+End and Ctrl+Home: the table's last and first rows, not the page's.
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(window->state().page, 99);
+    EXPECT_EQ(grid.currentIndex().row(), 199);
+    EXPECT_EQ(grid.currentIndex().column(), 3);
+    QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(window->state().page, 0);
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+}
+
+TEST(Window, AnEmptyWindowOffersNothingThatNeedsATable) {
+    TestWindow window;
+    const DataAreaActions& actions = window->dataArea().actions();
+    for (QAction* action :
+         {actions.copy, actions.copyWithLabels, actions.goToRow, actions.findValue}) {
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+    }
+    ASSERT_TRUE(window.open(fixture("many-rows.sav")));
+    EXPECT_TRUE(actions.goToRow->isEnabled());
 }
 
 TEST(Window, EscapeClearsTheVariableSearchAndTheMenuShowsTheCopyKeys) {

@@ -64,6 +64,7 @@ TEST(Window, OpensTheSampleAndShowsItsFirstPage) {
     window->loadSample();
     EXPECT_TRUE(window->state().busy);
     EXPECT_TRUE(window->showsBusyOverlay());
+    EXPECT_EQ(window->busyOverlay().subjectShown(), "Reading \u201CField survey.sav\u201D\u2026");
     EXPECT_FALSE(window->exportButton().isEnabled());
     ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
     ASSERT_TRUE(window->state().table);
@@ -281,7 +282,7 @@ TEST(Window, CancelledPanelsAndFailingExportsAndBatches) {
     ASSERT_EQ(window.alerts.size(), 2);
     EXPECT_EQ(window.alerts.back(),
               "Cannot read \u201Cbroken.sav\u201D: Expected an SPSS (.sav, .zsav, .por), Stata "
-              "(.dta) or SAS (.sas7bdat, .xpt) data file.");
+              "(.dta) or SAS (.sas7bdat, .xpt) data file. Nothing was converted.");
     EXPECT_TRUE(std::filesystem::is_empty(folder / "batch"));
 }
 
@@ -394,7 +395,7 @@ TEST(Window, ClosingDuringAnExportAsksFirstAndLeavesNothing) {
     EXPECT_FALSE(std::filesystem::exists(folder / "out.csv"));
     EXPECT_EQ(window.panels->stopQuestions.size(), 2);
 
-    // The export ends while the question is up: "Stop and Close" closes at once.
+    // The export ends while the question is up: the question goes away and the window closes.
     TestWindow finishing;
     ASSERT_TRUE(finishing.open(fixture("mixed-plain.sav")));
     finishing.panels->saveAs = QString::fromStdString((folder / "done.csv").string());
@@ -402,7 +403,9 @@ TEST(Window, ClosingDuringAnExportAsksFirstAndLeavesNothing) {
     finishing.panels->whileAsking = [&] {
         waitUntil([&] { return !finishing->state().busy; });
     };
+    finishing.panels->stopWork = false;
     EXPECT_TRUE(finishing->close());
+    EXPECT_TRUE(finishing.panels->dismissed);
     EXPECT_FALSE(finishing->isVisible());
     EXPECT_TRUE(std::filesystem::exists(folder / "done.csv"));
 
