@@ -47,6 +47,34 @@ std::optional<std::string> unknownCommandSuggestion(int argc, char** argv,
            std::string(closest) + "\u201D?";
 }
 
+std::optional<std::string> usageSentence(const std::string& parserMessage, int argc, char** argv,
+                                         const std::vector<std::string_view>& commands) {
+    std::string names;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        names += (i == 0                     ? ""
+                  : i + 1 == commands.size() ? " or "
+                                             : ", ") +
+                 std::string(commands[i]);
+    }
+    if (parserMessage == "A subcommand is required") {
+        if (argc >= 2 && argv[1][0] == '-') {
+            return "Unknown option " + orvo::quotedPath(argv[1]) + ": a command comes first (" +
+                   names + ").";
+        }
+        return "Name a command: " + names + ".";
+    }
+    const std::string_view conversion = "Could not convert: ";
+    if (parserMessage.starts_with(conversion)) {
+        const std::string rest = parserMessage.substr(conversion.size());
+        const std::size_t equals = rest.find(" = ");
+        if (equals != std::string::npos) {
+            return orvo::quotedPath(rest.substr(equals + 3)) + " is not a number for " +
+                   rest.substr(0, equals) + ".";
+        }
+    }
+    return std::nullopt;
+}
+
 std::string versionText() {
     const int landlock = reader::availableLandlockAbi();
     return "lumetra-cli " LUMETRA_VERSION

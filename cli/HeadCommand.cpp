@@ -28,8 +28,13 @@ std::string headText(const DataTable& table, std::int64_t rowLimit, const Export
         }
         output.addRow(std::move(line));
     }
-    if (shown == 0) {
+    if (table.rowCount() == 0) {
         return fmt::format("{}: no rows\n", table.source());
+    }
+    if (shown == 0) {
+        // The columns alone, as asked: the file has rows, none of which were wanted.
+        return fmt::format("{}: 0 of {} rows\n\n{}", table.source(), table.rowCount(),
+                           output.render());
     }
     return fmt::format("{}: rows 1\u2013{} of {}\n\n{}", table.source(), shown, table.rowCount(),
                        output.render());

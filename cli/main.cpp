@@ -397,8 +397,9 @@ int main(int argc, char** argv) {
                           "(for diagnosing a file it fails on)");
     }
 
-    if (auto suggestion = cli::unknownCommandSuggestion(
-            argc, argv, {"describe", "stats", "convert", "head", "freq"})) {
+    const std::vector<std::string_view> commandNames = {"describe", "stats", "head", "freq",
+                                                        "convert"};
+    if (auto suggestion = cli::unknownCommandSuggestion(argc, argv, commandNames)) {
         std::fprintf(stderr, "%s\nRun lumetra-cli --help for every command.\n",
                      suggestion->c_str());
         return 2;
@@ -409,6 +410,11 @@ int main(int argc, char** argv) {
             throw CLI::RequiredError("Either -o OUTPUT or --into FOLDER");
         }
     } catch (const CLI::ParseError& error) {
+        if (auto sentence = cli::usageSentence(error.what(), argc, argv, commandNames)) {
+            std::fprintf(stderr, "%s\nRun lumetra-cli --help for every command.\n",
+                         sentence->c_str());
+            return 2;
+        }
         // CLI11 gives 0 for --help and --version; every usage error is status 2.
         return finishStandardOutput(app.exit(error) == 0 ? 0 : 2);
     }

@@ -142,6 +142,20 @@ TEST(CliFaults, ExpectedConveniences) {
     EXPECT_NE(typo.standardError.find("Did you mean \u201Cdescribe\u201D?"), std::string::npos)
         << typo.standardError;
 
+    // Usage mistakes in the program's own words, each status 2.
+    const std::pair<std::string, std::string> mistakes[] = {
+        {"--frob", "Unknown option \u201C--frob\u201D: a command comes first (describe, stats, "
+                   "head, freq or convert)."},
+        {"", "Name a command: describe, stats, head, freq or convert."},
+        {"head -n abc " + quotedFixture("no-rows.sav"),
+         "\u201Cabc\u201D is not a number for --rows."},
+    };
+    for (const auto& [arguments, sentence] : mistakes) {
+        auto result = runCommand(cliCommand(arguments));
+        EXPECT_EQ(result.status, 2) << arguments;
+        EXPECT_EQ(result.standardError, sentence + "\nRun lumetra-cli --help for every command.\n");
+    }
+
     ScratchDirectory folder;
     for (const std::string& arguments :
          {" -o " + shellQuoted((folder / "OUT.CSV").string()),

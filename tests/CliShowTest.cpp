@@ -81,6 +81,10 @@ TEST(CliShow, HeadPrintsTheFirstRowsAsATable) {
                                     "1  2024-03-15  2024-03-15 13:45:00.250  2024m3\n");
     auto none = runCommand(cliCommand("head " + quotedFixture("no-rows.sav")));
     EXPECT_EQ(none.standardOutput, "no-rows.sav: no rows\n");
+    // None asked for of a file that has some: the columns alone, and how many rows there are.
+    auto noneWanted = runCommand(cliCommand("head -n 0 " + quotedFixture("mixed-plain.sav")));
+    EXPECT_EQ(noneWanted.standardOutput,
+              "mixed-plain.sav: 0 of 5 rows\n\n#  id  score  q1  q2  name  essay  weight\n");
     auto negative = runCommand(cliCommand("head -n -1 " + quotedFixture("dates.sav")));
     EXPECT_EQ(negative.status, 2);
 }
