@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -29,6 +31,35 @@ void acceptQtOptions(QCommandLineParser& parser) {
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
+}
+
+// While the window system starts: Qt gives up on a display it cannot reach (DISPLAY naming a
+// server that is gone, a WAYLAND_DISPLAY without its socket) with an abort and advice to reinstall;
+// say what is wrong instead, and keep its platform chatter that leads there off the terminal.
+void windowSystemStartMessage(QtMsgType type, const QMessageLogContext& context,
+                              const QString& message) {
+    if (type == QtFatalMsg) {
+        const QByteArray x11 = qgetenv("DISPLAY");
+        const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+        QByteArray named;
+        if (!x11.isEmpty()) {
+            named += "DISPLAY=" + x11;
+        }
+        if (!wayland.isEmpty()) {
+            named += (named.isEmpty() ? "" : ", ") + QByteArray("WAYLAND_DISPLAY=") + wayland;
+        }
+        std::fprintf(stderr,
+                     "lumetra: the display to show the window on cannot be reached (%s): its "
+                     "server is not running or this user may not use it. lumetra-cli reads the "
+                     "same files on a terminal; xvfb-run lumetra shows the window in a virtual "
+                     "display.\n",
+                     named.isEmpty() ? "none is set" : named.constData());
+        std::_Exit(1);
+    }
+    if (context.category && std::string_view(context.category).starts_with("qt.qpa")) {
+        return;
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
 } // namespace
@@ -87,7 +118,9 @@ int main(int argc, char** argv) {
     for (const QString& file : parser.positionalArguments()) {
         earlyOpens.push_back(std::make_shared<lumetra::app::EarlyOpen>(file.toStdString()));
     }
+    const QtMessageHandler usualMessages = qInstallMessageHandler(windowSystemStartMessage);
     QApplication application(argc, argv);
+    qInstallMessageHandler(usualMessages);
     QGuiApplication::setDesktopFileName("io.lumetra.Lumetra");
     // A Lumetra that was killed during an export left its staging folder; no one else will remove
     // it.

@@ -19,4 +19,12 @@ err=$("$lumetra" --sample 2>&1 >/dev/null)
 status=$?
 ((status == 1)) || fail "without a display the window exited $status"
 grep -q "no display" <<<"$err" || fail "without a display it said: $err"
-echo "command-line: --help, --version, an unknown option and a missing display answer in a sentence"
+# A display that is named but not there: a sentence, not Qt's abort.
+for stale in "DISPLAY=:77" "WAYLAND_DISPLAY=lumetra-nowhere-$$"; do
+  err=$(env "$stale" XDG_RUNTIME_DIR="${TMPDIR:-/tmp}" "$lumetra" --sample 2>&1 >/dev/null)
+  status=$?
+  ((status == 1)) || fail "with $stale the window exited $status: $err"
+  [[ "$err" == "lumetra: the display to show the window on cannot be reached ($stale)"* ]] ||
+    fail "with $stale it said: $err"
+done
+echo "command-line: --help, --version, an unknown option and a missing or stale display answer in a sentence"
