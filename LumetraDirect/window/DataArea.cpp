@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -83,9 +84,17 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     paging->addWidget(next);
     gridLayout->addLayout(paging);
 
-    variableDetail = new VariableDetail(split);
+    // The detail block scrolls rather than claim the height its statistics and frequencies want:
+    // on a short window (a small screen, a scale factor of 2) the grid keeps its rows.
+    auto* detailPane = new QScrollArea(split);
+    detailPane->setFrameShape(QFrame::NoFrame);
+    detailPane->setWidgetResizable(true);
+    detailPane->setFocusPolicy(Qt::NoFocus); // Tab goes to what it holds, not to itself
+    detailPane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    variableDetail = new VariableDetail(detailPane);
+    detailPane->setWidget(variableDetail);
     split->addWidget(gridPane);
-    split->addWidget(variableDetail);
+    split->addWidget(detailPane);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
     split->setSizes({520, 340}); // the grid first; the detail block about as tall as its content

@@ -110,10 +110,14 @@ Lumetra::~Lumetra() = default;
 void Lumetra::fitToScreen() {
     // Never larger than the screen: at a scale factor of 2 a small screen has room for less than
     // the minimum itself.
-    const WindowSizes sizes =
-        windowSizesFor(screen() ? screen()->availableGeometry().size() : QSize());
+    const QRect room = screen() ? screen()->availableGeometry() : QRect();
+    const WindowSizes sizes = windowSizesFor(room.size());
     setMinimumSize(sizes.minimum);
     resize(sizes.first);
+    // In the middle of the room, so that neither the title bar nor the bottom edge is off screen.
+    if (room.isValid()) {
+        move(room.center() - QPoint(sizes.first.width() / 2, sizes.first.height() / 2));
+    }
 }
 
 void Lumetra::update() {

@@ -8,7 +8,10 @@ WindowSizes windowSizesFor(QSize room) {
     if (!room.isValid() || room.isEmpty()) {
         return {first, minimum};
     }
-    return {first.boundedTo(room), minimum.boundedTo(room)};
+    // A tenth of the room is left for the window manager's frame and title bar, which the
+    // available geometry does not count, so that the whole window is on the screen.
+    const QSize fits(room.width() * 9 / 10, room.height() * 9 / 10);
+    return {first.boundedTo(fits), minimum.boundedTo(fits)};
 }
 
 } // namespace lumetra::app

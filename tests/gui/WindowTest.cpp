@@ -48,8 +48,8 @@ TEST(Window, FirstAndMinimumSizesFitTheScreen) {
     };
     const Case cases[] = {
         {{1920, 1050}, {1280, 800}, {900, 550}},
-        {{800, 500}, {800, 500}, {800, 500}}, // 1600 × 1000 at a scale factor of 2
-        {{1000, 700}, {1000, 700}, {900, 550}},
+        {{700, 430}, {630, 387}, {630, 387}}, // 1400 × 900 at a scale factor of 2, a panel
+        {{1000, 700}, {900, 630}, {900, 550}},
         {{}, {1280, 800}, {900, 550}}, // no screen known
     };
     for (const Case& screen : cases) {
