@@ -5,6 +5,7 @@
 #include "LumetraCore/spool/SpoolRecord.h"
 #include "LumetraCore/table/DataTable.h"
 #include "OrvoKit/OrvoError.h"
+#include "SmallTables.h"
 #include "TestSupport.h"
 
 #include <cmath>
@@ -130,6 +131,50 @@ TEST(RowScanner, ShortSpoolIsReported) {
         FAIL() << "scanned a cut spool";
     } catch (const orvo::OrvoError& error) {
         EXPECT_STREQ(error.what(), "Cannot read the local row cache.");
+    }
+}
+
+} // namespace
+} // namespace lumetra
+
+namespace lumetra {
+namespace {
+
+// A statistic of a wide table's first variables reads only the start of each row; a start that
+// cuts one of the wanted cells (a long text) is read again whole. Either way the cells are the
+// row's own.
+TEST(RowScanner, TheFirstCellsOfWideRowsAreTheRowsOwn) {
+    testing::ScratchDirectory folder;
+    const int rows = 5;
+    std::vector<testing::ColumnSpec> columns;
+    std::vector<Cell> numbers;
+    std::vector<Cell> texts;
+    for (int row = 0; row < rows; ++row) {
+        numbers.push_back(Cell::number(row * 1.5));
+        // Row 1's text is longer than the start that is read for two cells.
+        texts.push_back(Cell::text(std::string(row == 1 ? 900 : 3, static_cast<char>('a' + row))));
+    }
+    columns.push_back({"n", numbers});
+    columns.push_back({"t", texts, true});
+    for (int extra = 0; extra < 400; ++extra) {
+        std::string name = std::to_string(extra); // GCC 12 at -O3 warns on "x" + to_string
+        name.insert(name.begin(), 'x');
+        columns.push_back({name, numbers});
+    }
+    auto table = testing::makeTable(folder, columns);
+    for (std::size_t limit : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+        RowScanner scanner(table->spool(), 0, limit);
+        for (std::int64_t i = 0; i < rows; ++i) {
+            const auto* cells = scanner.next();
+            ASSERT_NE(cells, nullptr);
+            const std::vector<Cell> expected = table->row(i, 0, limit);
+            ASSERT_EQ(cells->size(), limit);
+            for (std::size_t j = 0; j < limit; ++j) {
+                EXPECT_TRUE(sameCell((*cells)[j], expected[j]))
+                    << "row " << i << " column " << j << " of " << limit;
+            }
+        }
+        EXPECT_EQ(scanner.next(), nullptr);
     }
 }
 

@@ -3,11 +3,34 @@
 namespace lumetra {
 
 RowScanner::RowScanner(const RowSpool& spool, std::int64_t firstRow, std::size_t columnLimit)
-    : spool(spool), index(std::max<std::int64_t>(firstRow, 0)), columnLimit(columnLimit) {}
+    : spool(spool), index(std::max<std::int64_t>(firstRow, 0)), columnLimit(columnLimit),
+      prefixBytes(columnLimit < (SIZE_MAX >> 8) ? columnLimit * 64 + 64 : 0) {}
+
+const std::vector<CellView>* RowScanner::nextFromPrefix() {
+    std::string_view part = spool.readRecordStart(index, prefixBytes, prefix);
+    // A prefix cut inside one of the wanted cells fails the decoding cleanly (every cell ends
+    // in "}}"): the row is then read whole.
+    if (!decodeSpoolRecord(part, prefixCells, scratch, 0, columnLimit) ||
+        prefixCells.size() != columnLimit) {
+        part = spool.readRecord(index, prefix);
+        if (!decodeSpoolRecord(part, prefixCells, scratch, 0, columnLimit)) {
+            return nullptr;
+        }
+    }
+    ++index;
+    return &prefixCells;
+}
 
 const std::vector<CellView>* RowScanner::next() {
     if (index >= spool.rowCount()) {
         return nullptr;
+    }
+    // Statistics of a wide table's first variables: a row of 100,000 cells is a megabyte, of
+    // which a few hundred bytes are wanted. Reading blocks of whole rows would move all of it.
+    if (index >= blockEnd && prefixBytes != 0 && spool.recordSize(index) > 4 * prefixBytes) {
+        if (const auto* cells = nextFromPrefix()) {
+            return cells;
+        }
     }
     if (index >= blockEnd) {
         blockFirst = index;

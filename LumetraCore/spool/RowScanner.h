@@ -6,6 +6,7 @@
 #include "OrvoKit/ByteBuffer.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace lumetra {
@@ -31,9 +32,19 @@ public:
     std::int64_t nextIndex() const { return index; }
 
 private:
+    // A wide row's first cells, read without the rest of the row; nullptr when the row must be
+    // read whole.
+    const std::vector<CellView>* nextFromPrefix();
+
     const RowSpool& spool;
     std::int64_t index;
     std::size_t columnLimit;
+    // With a column limit, the bytes that almost always hold that many cells (about 25 a cell
+    // in the spool, 64 allowed); 0 without one.
+    std::size_t prefixBytes;
+    std::string prefix;
+    std::string scratch;
+    std::vector<CellView> prefixCells;
     std::int64_t blockFirst = 0;
     std::int64_t blockEnd = 0;
     orvo::ByteBuffer block;
