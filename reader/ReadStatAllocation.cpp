@@ -7,6 +7,10 @@
 // variable, so that a valid SPSS file of more than 419,328 variables crashed the reader. The
 // reader's address-space limit (see Sandbox.cpp) is what bounds its memory; the bound here only
 // keeps a single request for more than that from reaching malloc.
+//
+// ReadStat's also refuse an allocation of nothing, and a SAS file of no variables asked for its
+// (empty) column table and failed with "Unable to allocate memory."; here nothing is allocated
+// as malloc does, and such a file opens as the empty table it is.
 #include <cstddef>
 #include <cstdlib>
 
@@ -17,11 +21,11 @@ constexpr std::size_t largestAllocation = std::size_t{1} << 30;
 } // namespace
 
 extern "C" void* readstat_malloc(std::size_t length) {
-    return length == 0 || length > largestAllocation ? nullptr : std::malloc(length);
+    return length > largestAllocation ? nullptr : std::malloc(length);
 }
 
 extern "C" void* readstat_calloc(std::size_t count, std::size_t size) {
-    if (count == 0 || size == 0 || count > largestAllocation / size) {
+    if (size != 0 && count > largestAllocation / size) {
         return nullptr;
     }
     return std::calloc(count, size);

@@ -231,6 +231,13 @@ void writeStataDates(const std::filesystem::path& path) {
     file.finish();
 }
 
+// A data set of no variables (and so no rows): valid, if rare.
+void writeNoVariables(const std::filesystem::path& path, SourceKind kind) {
+    SourceWriter file(path, kind);
+    file.begin(0);
+    file.finish();
+}
+
 void writeNoRows(const std::filesystem::path& path, SourceKind kind) {
     SourceWriter file(path, kind);
     file.addVariable("x", READSTAT_TYPE_DOUBLE, 0, "An x", "F8.2");
@@ -468,6 +475,7 @@ void writeFixtures(const std::filesystem::path& folder) {
     writeStataMixed(folder / "mixed-119.dta", SourceKind::stata119);
     writeStataLayout119(folder / "mixed-119.dta", folder / "stata-layout-119.dta");
     writeNoRows(folder / "no-rows.sav", SourceKind::spssPlain);
+    writeNoVariables(folder / "no-variables.xpt", SourceKind::sasTransport5);
     writeNoRows(folder / "no-rows.dta", SourceKind::stata118);
     writeNoRows(folder / "stata-115.dta", SourceKind::stata115);
     const std::pair<const char*, SourceKind> foreign[] = {

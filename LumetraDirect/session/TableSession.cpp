@@ -7,6 +7,7 @@
 #include "LumetraCore/table/ValueSearch.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 namespace lumetra::app {
 
@@ -138,6 +139,15 @@ bool TableSession::openWith(
         },
         [this, file](Opened opened) {
             auto& table = opened.table;
+            // Nothing to show: the window says so and keeps what it showed (the command line
+            // describes such a file as the empty table it is).
+            if (table->variables().empty()) {
+                current.message =
+                    translated("\u201C%1\u201D holds no variables (and %2 rows): there is "
+                               "nothing to show.")
+                        .arg(fileNameText(file), QLocale().toString(table->rowCount()));
+                return;
+            }
             // The same file read again keeps the place the user was at.
             const bool sameFile = file == current.file && current.table &&
                                   table->variables().size() == current.table->variables().size();

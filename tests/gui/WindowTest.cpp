@@ -191,6 +191,13 @@ TEST(Window, FailuresReachTheAlertAndKeepWhatWasShown) {
     EXPECT_EQ(window->state().table, table);
     EXPECT_EQ(window->state().generation, generation);
     EXPECT_EQ(window->state().page, 1);
+
+    window->session().dismissMessage();
+    ASSERT_TRUE(window.open(fixture("no-variables.xpt")));
+    EXPECT_EQ(window.alerts.back(),
+              "\u201Cno-variables.xpt\u201D holds no variables (and 0 rows): there is nothing to "
+              "show.");
+    EXPECT_EQ(window->state().table, table);
 }
 
 TEST(Window, ShowsWhatAStataFileCouldNotHoldOnceItIsWritten) {
