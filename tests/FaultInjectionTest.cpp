@@ -1,5 +1,6 @@
 #include "LumetraCore/export/TableExport.h"
 #include "LumetraCore/table/DataTable.h"
+#include "OrvoKit/TemporaryDirectory.h"
 #include "TestSupport.h"
 
 #include <csignal>
@@ -30,7 +31,8 @@ TEST(FaultInjection, FullDiskWhileSpoolingFailsTheOpen) {
         DataTable::open(testing::fixture("many-rows.sav"));
         return std::string("opened");
     });
-    EXPECT_EQ(message, "Cannot write the local row storage: File too large.");
+    EXPECT_EQ(message, "Cannot write the row storage in the temporary folder \u201C" +
+                           orvo::temporaryDirectory().string() + "\u201D: File too large.");
 }
 
 TEST(FaultInjection, FullDiskWhileExportingLeavesTheDestinationAlone) {

@@ -13,6 +13,7 @@
 #include "OrvoKit/TemporaryDirectory.h"
 #include "OrvoKit/Utf8.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/stat.h>
@@ -47,10 +48,20 @@ std::shared_ptr<const DataTable> DataTable::open(const std::filesystem::path& pa
     // File names are bytes; the table's name is shown and written as UTF-8.
     const std::string source = utf8FromFile(path.filename().string());
     const SourceFormat format = sniffSourceFormat(readFirstBytes(input, path), source);
-    RowSpool spool(orvo::temporaryDirectory());
+    const std::filesystem::path spoolFolder = orvo::temporaryDirectory();
+    RowSpool spool(spoolFolder);
     ReaderReport report = runReaderProcess(reader, input.descriptor(), spool.descriptor(), format,
                                            source, progress, stop);
     if (report.failure) {
+        // The reader writes nothing but the spool, so a full disk or a file-size limit it meets
+        // is the temporary folder's: name it, as an export through that folder does.
+        const int error = report.failure->errorNumber;
+        if (report.failure->isSystemError &&
+            (error == ENOSPC || error == EDQUOT || error == EFBIG)) {
+            throw orvo::SystemError(std::error_code(error, std::generic_category()),
+                                    "Cannot write the row storage in the temporary folder " +
+                                        orvo::quotedPath(spoolFolder));
+        }
         report.failure->raise();
     }
     LabelCatalog catalog =
