@@ -44,7 +44,8 @@ TEST(FaultInjection, FullDiskWhileExportingLeavesTheDestinationAlone) {
     for (TableFormat format : {TableFormat::csv, TableFormat::json, TableFormat::xlsx}) {
         std::string message = testing::runInChild([&] {
             ::setenv("TMPDIR", temporary.path().c_str(), 1);
-            limitFileSize(200000);
+            // Below the size of each export, the workbook's deflated worksheets included.
+            limitFileSize(20000);
             TableExport::write(*table, format, destination);
             return std::string("exported");
         });

@@ -145,15 +145,13 @@ TEST(WorkbookLimits, TooManyRowsFailBeforeAnythingIsWritten) {
     ScratchDirectory staging;
     RowProgress rows(table->rowCount(), {}, {});
     EXPECT_EQ(failureOf([&] {
-                  writeWorkbook(ExportColumns(*table), 1048576, staging.path(),
-                                staging / "out.xlsx", rows);
+                  writeWorkbook(ExportColumns(*table), 1048576, staging / "out.xlsx", rows);
               }),
               tooLarge);
     EXPECT_TRUE(std::filesystem::is_empty(staging.path()));
     // One row fewer passes the check: the writer then asks the table for rows it does not hold.
     EXPECT_EQ(failureOf([&] {
-                  writeWorkbook(ExportColumns(*table), 1048575, staging.path(),
-                                staging / "out.xlsx", rows);
+                  writeWorkbook(ExportColumns(*table), 1048575, staging / "out.xlsx", rows);
               }),
               "Row is outside the table.");
 }

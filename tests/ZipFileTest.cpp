@@ -119,9 +119,8 @@ TEST(ZipFile, FullDiskEndsTheWriteWithItsSentence) {
     lumetra::testing::writeFile(folder / "noise", noise);
     std::string message =
         failureUnderFileSizeLimit({{"noise.bin", folder / "noise"}}, folder / "out.zip", 100000);
-    EXPECT_TRUE(message == "Incomplete workbook entry." ||
-                message == "Could not finish ZIP archive.")
-        << message;
+    // The system's cause, so that the export can say which folder was full.
+    EXPECT_EQ(message, "Cannot write the workbook: File too large.");
 }
 
 } // namespace

@@ -22,8 +22,16 @@ TextSink::TextSink(orvo::FileHandle output, std::string_view preamble, std::stri
     pendingBytes.append(preamble);
 }
 
+TextSink::TextSink(std::function<void(std::string_view)> consume)
+    : consume(std::move(consume)), pendingBytes(2 * flushThreshold) {}
+
 void TextSink::flush() {
     if (pendingBytes.empty()) {
+        return;
+    }
+    if (consume) {
+        consume(std::string_view(pendingBytes.data(), pendingBytes.size()));
+        pendingBytes.clear();
         return;
     }
     if (int error =
@@ -35,6 +43,9 @@ void TextSink::flush() {
 
 void TextSink::close() {
     flush();
+    if (consume) {
+        return;
+    }
     if (int error = handle.close()) {
         throw orvo::SystemError(std::error_code(error, std::generic_category()), whatFailed);
     }

@@ -4,6 +4,7 @@
 #include "OrvoKit/FileHandle.h"
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace lumetra {
@@ -21,6 +22,10 @@ public:
     // Output to a descriptor that is already open (standard output); failures to write it are
     // SystemErrors beginning with whatFailed.
     TextSink(orvo::FileHandle output, std::string_view preamble, std::string whatFailed);
+    // Output handed to `consume` a buffer at a time (into an archive entry); its failures are
+    // its own.
+    explicit TextSink(std::function<void(std::string_view)> consume);
+    TextSink(TextSink&&) noexcept = default;
 
     void write(std::string_view text) {
         pendingBytes.append(text);
@@ -42,6 +47,7 @@ public:
 private:
     std::string whatFailed = "Cannot write the export file";
     orvo::FileHandle handle;
+    std::function<void(std::string_view)> consume;
     orvo::ByteBuffer pendingBytes;
 };
 

@@ -1,9 +1,7 @@
 #include "LumetraCore/export/WorkbookWriter.h"
 
-#include "LumetraCore/export/RandomUuid.h"
 #include "LumetraCore/export/WorksheetCells.h"
 #include "LumetraCore/model/UnicodeText.h"
-#include "OrvoKit/FileHandle.h"
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
 
@@ -65,19 +63,6 @@ std::map<std::string, std::string> fixedParts() {
              documentRelationshipsNamespace +
              "/worksheet\" Target=\"worksheets/sheet2.xml\"/></Relationships>"},
     };
-}
-
-void stageFixedPart(const std::filesystem::path& file, const std::string& text) {
-    orvo::FileHandle handle(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (!handle.isOpen()) {
-        throw orvo::OrvoError("Cannot create export file.");
-    }
-    if (int error = handle.writeAll(std::as_bytes(std::span(text)))) {
-        orvo::throwSystemError(error, "Cannot write the export file");
-    }
-    if (int error = handle.close()) {
-        orvo::throwSystemError(error, "Cannot finish the export file");
-    }
 }
 
 void writeInlineStringRow(TextSink& sink, std::span<const std::string_view> texts) {
@@ -165,40 +150,37 @@ void checkMetadataRows(std::int64_t written, std::int64_t records) {
     }
 }
 
-std::unique_ptr<TextSink> openSheet(int index, const std::filesystem::path& stagingDirectory,
-                                    std::vector<orvo::ZipEntry>& entries) {
-    orvo::ZipEntry entry{"xl/worksheets/sheet" + std::to_string(index) + ".xml",
-                         stagingDirectory / randomUuid()};
-    entries.push_back(entry);
-    auto sink = std::make_unique<TextSink>(entry.source);
-    sink->write("<worksheet xmlns=\"" + spreadsheetNamespace + "\"><sheetData>");
+TextSink openSheet(int index, orvo::ZipWriter& zip) {
+    zip.beginEntry("xl/worksheets/sheet" + std::to_string(index) + ".xml");
+    // Straight into the archive, deflated as it comes: a worksheet of a million rows is about a
+    // gigabyte of XML, which is never staged anywhere.
+    TextSink sink([&zip](std::string_view bytes) { zip.write(bytes); });
+    sink.write("<worksheet xmlns=\"" + spreadsheetNamespace + "\"><sheetData>");
     return sink;
 }
 
 void writeWorkbook(const ExportColumns& columns, std::int64_t rowCount,
-                   const std::filesystem::path& stagingDirectory,
                    const std::filesystem::path& workbookFile, RowProgress& progress) {
     checkWorksheetLimits(rowCount, columns.variables().size());
-    std::vector<orvo::ZipEntry> entries;
+    orvo::ZipWriter zip(workbookFile);
     for (const auto& [name, text] : fixedParts()) {
-        entries.push_back({name, stagingDirectory / randomUuid()});
-        stageFixedPart(entries.back().source, text);
+        zip.addEntry(name, text);
     }
     {
-        auto data = openSheet(1, stagingDirectory, entries);
-        writeDataSheet(columns, rowCount, *data, progress);
-        data->close();
+        TextSink data = openSheet(1, zip);
+        writeDataSheet(columns, rowCount, data, progress);
+        data.close();
     }
     {
-        auto metadata = openSheet(2, stagingDirectory, entries);
-        writeMetadataSheet(columns.variables(), *metadata);
-        metadata->close();
+        TextSink metadata = openSheet(2, zip);
+        writeMetadataSheet(columns.variables(), metadata);
+        metadata.close();
     }
-    orvo::ZipFile::write(entries, workbookFile);
+    zip.finish();
 }
 
 void writeWorkbook(const ExportJob& job) {
-    writeWorkbook(job.columns, job.table.rowCount(), job.stagingDirectory, job.file, job.rows);
+    writeWorkbook(job.columns, job.table.rowCount(), job.file, job.rows);
 }
 
 } // namespace lumetra

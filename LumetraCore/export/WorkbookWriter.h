@@ -2,7 +2,7 @@
 
 #include "LumetraCore/export/ExportFormatModule.h"
 #include "LumetraCore/export/TextSink.h"
-#include "OrvoKit/ZipFile.h"
+#include "OrvoKit/ZipWriter.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -27,7 +27,6 @@ void writeWorkbook(const ExportJob& job);
 // The same with the number of rows to write given (normally the table's), so that the limits
 // can be tried without a table of a million rows.
 void writeWorkbook(const ExportColumns& columns, std::int64_t rowCount,
-                   const std::filesystem::path& stagingDirectory,
                    const std::filesystem::path& workbookFile, RowProgress& progress);
 
 // Throws the worksheet-limits error when a table of this size cannot be one sheet.
@@ -36,9 +35,8 @@ void checkWorksheetLimits(std::int64_t rowCount, std::size_t variableCount);
 // Throws the Metadata error when adding `records` rows to the `written` ones would pass the limit.
 void checkMetadataRows(std::int64_t written, std::int64_t records);
 
-// Stages worksheet `index` (1 or 2) in stagingDirectory, adds its entry to entries, and returns a
-// sink on it with the worksheet's head already written.
-std::unique_ptr<TextSink> openSheet(int index, const std::filesystem::path& stagingDirectory,
-                                    std::vector<orvo::ZipEntry>& entries);
+// Starts worksheet `index` (1 or 2) as the archive's next entry and returns a sink into it with
+// the worksheet's head already written.
+TextSink openSheet(int index, orvo::ZipWriter& zip);
 
 } // namespace lumetra
