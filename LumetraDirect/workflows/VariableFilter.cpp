@@ -6,8 +6,11 @@ std::vector<QString> searchTexts(const DataTable& table) {
     std::vector<QString> texts;
     texts.reserve(table.variables().size());
     for (const Variable& variable : table.variables()) {
-        texts.push_back(QString::fromStdString(variable.name) + u' ' +
-                        QString::fromStdString(variable.label));
+        // Folded once here, so that each keystroke compares code units instead of folding
+        // 100,000 texts again.
+        texts.push_back(
+            (QString::fromStdString(variable.name) + u' ' + QString::fromStdString(variable.label))
+                .toCaseFolded());
     }
     return texts;
 }
@@ -16,8 +19,9 @@ std::vector<std::int64_t> filterSearchTexts(const std::vector<QString>& texts,
                                             const QString& query) {
     std::vector<std::int64_t> kept;
     kept.reserve(texts.size());
+    const QString folded = query.toCaseFolded();
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (query.isEmpty() || texts[i].contains(query, Qt::CaseInsensitive)) {
+        if (folded.isEmpty() || texts[i].contains(folded, Qt::CaseSensitive)) {
             kept.push_back(static_cast<std::int64_t>(i));
         }
     }

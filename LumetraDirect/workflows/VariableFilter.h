@@ -12,8 +12,8 @@ namespace lumetra::app {
 // matches every variable, whose search text always holds one); an empty query lists all.
 std::vector<std::int64_t> filterVariables(const DataTable* table, const QString& query);
 
-// The "name label" text of every variable, which the filter searches; made once per table, off
-// the window's thread where the table is opened, so that each keystroke only searches.
+// The "name label" text of every variable, case-folded, which the filter searches; made once per
+// table, off the window's thread where the table is opened, so that each keystroke only searches.
 using SearchTexts = std::vector<QString>;
 SearchTexts searchTexts(const DataTable& table);
 std::vector<std::int64_t> filterSearchTexts(const std::vector<QString>& texts,
