@@ -63,6 +63,18 @@ std::optional<std::string> usageSentence(const std::string& parserMessage, int a
         }
         return "Name a command: " + names + ".";
     }
+    // CLI11's "… is required", for what a command must be given.
+    const std::pair<std::string_view, std::string> required[] = {
+        {"FILE is required", "Name the file to read."},
+        {"VARIABLE is required", "Name at least one variable."},
+        {"Either -o OUTPUT or --into FOLDER is required",
+         "Say where to write: -o OUTPUT (a file, or - for standard output) or --into FOLDER."},
+    };
+    for (const auto& [message, sentence] : required) {
+        if (parserMessage == message) {
+            return sentence;
+        }
+    }
     const std::string_view conversion = "Could not convert: ";
     if (parserMessage.starts_with(conversion)) {
         const std::string rest = parserMessage.substr(conversion.size());

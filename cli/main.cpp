@@ -23,10 +23,12 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -295,6 +297,10 @@ int finishStandardOutput(int status) {
 
 int main(int argc, char** argv) {
     cli::SignalStop signals;
+    // A reader of standard output that goes away (… | head) makes the next write fail with
+    // EPIPE, and the export then removes what it staged; SIGPIPE's default would end the program
+    // mid-export and leave its work folder behind.
+    std::signal(SIGPIPE, SIG_IGN);
 
     CLI::App app{"Look into SPSS (.sav, .zsav, .por), Stata (.dta) and SAS (.sas7bdat, .xpt) files "
                  "and convert them.",
@@ -439,12 +445,16 @@ int main(int argc, char** argv) {
                                              : convertOne(options, context);
         }
     } catch (const cli::UsageError& error) {
-        std::fprintf(stderr, "%s\n", error.what());
+        std::fprintf(stderr, "%s\nRun lumetra-cli --help for every command.\n", error.what());
         return 2;
     } catch (const std::exception& error) {
         std::fflush(stdout);
         if (signals.signal() != 0) {
             return signals.exitStatus(); // what the signal broke is no failure of its own
+        }
+        if (const auto* system = dynamic_cast<const std::system_error*>(&error);
+            system != nullptr && system->code() == std::errc::broken_pipe) {
+            return 128 + SIGPIPE; // as the pipe's end would have had it, and without a word
         }
         std::string sentence = current.path.empty()
                                    ? std::string(error.what())

@@ -2,6 +2,7 @@
 
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
+#include "reader/PortableTable.h"
 #include "reader/ReadStatHandlers.h"
 #include "reader/SourceInput.h"
 #include "reader/StataLayout.h"
@@ -100,6 +101,10 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
     std::unique_ptr<InflatedSavSource> inflated;
     if (format == SourceFormat::stata) {
         rewrites = longTextKeyRewrites(inputDescriptor);
+    } else if (format == SourceFormat::spssPortable) {
+        if (auto table = readPortableTable(inputDescriptor)) {
+            rewrites = portableTableRewrites(*table);
+        }
     } else if (format == SourceFormat::spss) {
         if (auto layout = readZsavLayout(inputDescriptor)) {
             inflated = std::make_unique<InflatedSavSource>(inputDescriptor, std::move(*layout));

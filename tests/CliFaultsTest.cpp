@@ -167,6 +167,23 @@ TEST(CliFaults, ExpectedConveniences) {
     EXPECT_EQ(testing::readFile(folder / "plain"), "\xEF\xBB\xBFx,y\r\n");
 }
 
+// A reader of standard output that goes away (… | head) ends the export quietly, with the status
+// a pipe's end gives, and its staged copy is removed.
+TEST(CliFaults, AClosedPipeLeavesNothingStaged) {
+    ScratchDirectory temporary;
+    for (const char* format : {"csv", "zsav", "xlsx"}) {
+        const std::string pipeline =
+            "TMPDIR=" + shellQuoted(temporary.path().string()) + " " +
+            cliCommand(std::string("convert ") + quotedFixture("many-rows.sav") + " -o - --to " +
+                       format) +
+            " | head -c 10 >/dev/null; echo \"${PIPESTATUS[0]}\"";
+        auto result = runCommand("bash -c " + shellQuoted(pipeline));
+        EXPECT_EQ(result.standardOutput, "141\n") << format;
+        EXPECT_EQ(result.standardError, "") << format;
+        EXPECT_TRUE(std::filesystem::is_empty(temporary.path())) << format;
+    }
+}
+
 // A reader whose parent is gone has nobody to parse for: it stops before reading a byte.
 TEST(CliFaults, TheReaderEndsWithItsParent) {
     auto reader = testing::cliExecutable().parent_path() / "lumetra-reader";

@@ -1,5 +1,6 @@
 #include "tools/Fixtures.h"
 
+#include "reader/PortableTable.h"
 #include "reader/StataLayout.h"
 #include "tools/SourceWriter.h"
 
@@ -229,6 +230,30 @@ void writeStataDates(const std::filesystem::path& path) {
     file.insertInt16(month, 770);              // 2024m3
     file.endRow();
     file.finish();
+}
+
+// mixed.por with its character table as PSPP writes one: the digits and '-', '(', ')' again in
+// the places of the signs PSPP cannot write (superscripts and the like), '$' in the place of '#'.
+void writePsppCharacterTable(const std::filesystem::path& source,
+                             const std::filesystem::path& path) {
+    std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing);
+    const int descriptor = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (descriptor < 0) {
+        throw std::runtime_error("Cannot open " + path.string());
+    }
+    const auto table = reader::readPortableTable(descriptor);
+    const std::pair<std::size_t, char> repeats[] = {
+        {151, '$'}, {163, '-'}, {168, '1'}, {169, '2'}, {170, '3'}, {171, '4'}, {172, '5'},
+        {173, '6'}, {174, '7'}, {175, '8'}, {176, '9'}, {180, '-'}, {181, '('}, {182, ')'}};
+    bool written = table.has_value();
+    for (const auto& [place, character] : repeats) {
+        written = written && table->offsets[place] >= 0 &&
+                  ::pwrite(descriptor, &character, 1, table->offsets[place]) == 1;
+    }
+    ::close(descriptor);
+    if (!written) {
+        throw std::runtime_error("Cannot rewrite the character table of " + path.string());
+    }
 }
 
 // A data set of no variables (and so no rows): valid, if rare.
@@ -496,6 +521,7 @@ void writeFixtures(const std::filesystem::path& folder) {
     for (const auto& [name, kind] : foreign) {
         writeForeignMixed(folder / name, kind);
     }
+    writePsppCharacterTable(folder / "mixed.por", folder / "pspp-table.por");
     writeSasCatalog(folder / "mixed.sas7bcat");
     writeManyRows(folder / "many-rows.sav");
     writeManyRows(folder / "many-blocks.zsav", SourceKind::spssZlib, 120000);

@@ -321,6 +321,18 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
         emit pageKeyPressed(-1, false);
         return;
     }
+    // Down on the page's last row and Up on its first go on to the next or previous page, as if
+    // the table had no pages.
+    if (event->modifiers() == Qt::NoModifier && currentIndex().isValid()) {
+        if (event->key() == Qt::Key_Down && currentIndex().row() == model.rowCount() - 1) {
+            emit pageKeyPressed(+1, false);
+            return;
+        }
+        if (event->key() == Qt::Key_Up && currentIndex().row() == 0) {
+            emit pageKeyPressed(-1, true);
+            return;
+        }
+    }
     // Page Down and Up move a screen at a time, as in any table; only past the page's last (or
     // first) screen do they turn the page, so that paging by keyboard reads every row.
     const QScrollBar* bar = verticalScrollBar();

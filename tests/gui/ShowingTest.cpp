@@ -203,6 +203,16 @@ TEST(Window, TheKeyboardFollowsTheRowGoneToOrFound) {
     QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(window->state().page, 0);
     EXPECT_EQ(grid.currentIndex().row(), 0);
+
+    // Up and Down cross from one page of 200 rows to the next as if there were none.
+    window->goToRow(200, false);
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(window->state().page, 1);
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    EXPECT_EQ(grid.currentIndex().column(), 3);
+    QTest::keyClick(&grid, Qt::Key_Up);
+    EXPECT_EQ(window->state().page, 0);
+    EXPECT_EQ(grid.currentIndex().row(), 199);
 }
 
 TEST(Window, AnEmptyWindowOffersNothingThatNeedsATable) {
