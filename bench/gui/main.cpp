@@ -135,6 +135,14 @@ int measureWindow(const std::filesystem::path& path) {
         choosing = std::max(choosing, elapsedMs(step));
         meter.measure([&] { return false; });
     }
+    // The last variable (End in the dictionary): on a wide table its column lies past every
+    // other cell of each row.
+    QElapsedTimer toLast;
+    toLast.start();
+    window.session().select(variables - 1);
+    window.repaint();
+    const double choosingLast = elapsedMs(toLast);
+    meter.measure([&] { return false; });
     double typing = 0;
     const QString typed = "Occupation 12";
     for (int length = 1; length <= typed.size(); ++length) {
@@ -147,8 +155,9 @@ int measureWindow(const std::filesystem::path& path) {
     window.session().setQuery({});
     std::printf(
         "%s (%lld variables, %zu value labels at most): shown %.0f ms after the open; "
-        "longest GUI stall %.1f ms opening, %.1f ms choosing a variable, %.1f ms per "
-        "search keystroke; peak memory %.0f MiB (the reader process at most %.0f MiB)\n",
+        "longest GUI stall %.1f ms opening, %.1f ms choosing a variable (%.1f ms the last), "
+        "%.1f ms per search keystroke; peak memory %.0f MiB (the reader process at most "
+        "%.0f MiB)\n",
         path.filename().c_str(), static_cast<long long>(variables),
         [&] {
             std::size_t most = 0;
@@ -157,7 +166,7 @@ int measureWindow(const std::filesystem::path& path) {
             }
             return most;
         }(),
-        shown, opening, choosing, typing, statusMiB("VmHWM:"), readerPeakMiB());
+        shown, opening, choosing, choosingLast, typing, statusMiB("VmHWM:"), readerPeakMiB());
     return 0;
 }
 
