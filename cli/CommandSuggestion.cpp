@@ -75,6 +75,14 @@ std::optional<std::string> usageSentence(const std::string& parserMessage, int a
             return sentence;
         }
     }
+    // CLI11's "--to: pdf not in {csv,tsv,…}".
+    const std::string_view formats = "--to: ";
+    if (parserMessage.starts_with(formats) &&
+        parserMessage.find(" not in {") != std::string::npos) {
+        const std::size_t end = parserMessage.find(" not in {");
+        return orvo::quotedPath(parserMessage.substr(formats.size(), end - formats.size())) +
+               " is no format lumetra-cli writes: csv, tsv, json, xlsx, sav, zsav or dta.";
+    }
     const std::string_view conversion = "Could not convert: ";
     if (parserMessage.starts_with(conversion)) {
         const std::string rest = parserMessage.substr(conversion.size());

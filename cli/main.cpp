@@ -287,6 +287,9 @@ int convertMany(const Options& options, Context& context) {
 // failure like any other, not a success with nothing to show for it.
 int finishStandardOutput(int status) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        if (errno == EPIPE) {
+            return 128 + SIGPIPE; // its reader went away (… | head): as a pipe's end has it
+        }
         std::fprintf(stderr, "Cannot write to standard output: %s.\n", std::strerror(errno));
         return 1;
     }

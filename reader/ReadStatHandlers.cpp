@@ -185,8 +185,13 @@ int ReadStatHandlers::handleValueLabel(const char* labelSet, readstat_value_t va
         return READSTAT_HANDLER_ABORT;
     }
     TableDictionary& dictionary = handlersOf(context).dictionary;
-    dictionary
-        .labels[handlersOf(context).labelSetName(labelSet)][cellFromValue(value).displayText()] =
+    std::string key = cellFromValue(value).displayText();
+    if (value.type == READSTAT_TYPE_STRING) {
+        // A portable file pads a text's key to the variable's width, while ReadStat gives the
+        // texts of the cells without their trailing spaces: so does the key, or it matches none.
+        key.erase(key.find_last_not_of(' ') + 1);
+    }
+    dictionary.labels[handlersOf(context).labelSetName(labelSet)][key] =
         handlersOf(context).textFromFile(label);
     return READSTAT_HANDLER_OK;
 }

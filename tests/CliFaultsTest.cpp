@@ -149,6 +149,9 @@ TEST(CliFaults, ExpectedConveniences) {
         {"", "Name a command: describe, stats, head, freq or convert."},
         {"head -n abc " + quotedFixture("no-rows.sav"),
          "\u201Cabc\u201D is not a number for --rows."},
+        {"convert " + quotedFixture("no-rows.sav") + " -o - --to pdf",
+         "\u201Cpdf\u201D is no format lumetra-cli writes: csv, tsv, json, xlsx, sav, zsav or "
+         "dta."},
     };
     for (const auto& [arguments, sentence] : mistakes) {
         auto result = runCommand(cliCommand(arguments));
@@ -182,6 +185,12 @@ TEST(CliFaults, AClosedPipeLeavesNothingStaged) {
         EXPECT_EQ(result.standardError, "") << format;
         EXPECT_TRUE(std::filesystem::is_empty(temporary.path())) << format;
     }
+    // The same for what a command prints.
+    const std::string head = cliCommand("head -n 20000 " + quotedFixture("many-rows.sav")) +
+                             " | head -c 10 >/dev/null; echo \"${PIPESTATUS[0]}\"";
+    auto printed = runCommand("bash -c " + shellQuoted(head));
+    EXPECT_EQ(printed.standardOutput, "141\n");
+    EXPECT_EQ(printed.standardError, "");
 }
 
 // A reader whose parent is gone has nobody to parse for: it stops before reading a byte.

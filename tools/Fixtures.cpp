@@ -256,6 +256,24 @@ void writePsppCharacterTable(const std::filesystem::path& source,
     }
 }
 
+// A text variable with value labels, in a portable file, its keys padded to the variable's width.
+void writeTextLabels(const std::filesystem::path& path, SourceKind kind) {
+    SourceWriter file(path, kind);
+    auto* names = file.addLabelSet(READSTAT_TYPE_STRING, "names");
+    // Padded as PSPP pads them (ReadStat's writer would not).
+    readstat_label_string_value(names, "123 456     ", "digits");
+    readstat_label_string_value(names, "abc         ", "letters");
+    auto* code = file.addVariable("CODE", READSTAT_TYPE_STRING, 12, "Code", "A12");
+    readstat_variable_set_label_set(code, names);
+    file.begin(2);
+    for (const char* text : {"123 456", "abc"}) {
+        file.beginRow();
+        file.insertString(code, text);
+        file.endRow();
+    }
+    file.finish();
+}
+
 // A data set of no variables (and so no rows): valid, if rare.
 void writeNoVariables(const std::filesystem::path& path, SourceKind kind) {
     SourceWriter file(path, kind);
@@ -522,6 +540,7 @@ void writeFixtures(const std::filesystem::path& folder) {
         writeForeignMixed(folder / name, kind);
     }
     writePsppCharacterTable(folder / "mixed.por", folder / "pspp-table.por");
+    writeTextLabels(folder / "text-labels.por", SourceKind::spssPortable);
     writeSasCatalog(folder / "mixed.sas7bcat");
     writeManyRows(folder / "many-rows.sav");
     writeManyRows(folder / "many-blocks.zsav", SourceKind::spssZlib, 120000);
