@@ -27,6 +27,11 @@ std::vector<Cell> DataTable::row(std::int64_t index) const {
 
 std::vector<Cell> DataTable::row(std::int64_t index, std::size_t first, std::size_t count) const {
     std::string record;
+    return row(index, first, count, record);
+}
+
+std::vector<Cell> DataTable::row(std::int64_t index, std::size_t first, std::size_t count,
+                                 std::string& record) const {
     SpoolRecordDecoder decoder;
     // A cell takes about 25 bytes in the spool; reading room for 64 a cell gets the cells asked
     // for from the start of a wide row, and no more, almost always. A start cut inside one of

@@ -88,6 +88,10 @@ public:
     // The cells of columns first … first + count - 1 of one row (fewer at the row's end): a wide
     // table's row is read whole, but only these cells are made.
     std::vector<Cell> row(std::int64_t index, std::size_t first, std::size_t count) const;
+    // The same through a buffer the caller keeps: a row of 100,000 cells is a megabyte, and a
+    // fresh megabyte for each row read is mostly the kernel clearing new pages.
+    std::vector<Cell> row(std::int64_t index, std::size_t first, std::size_t count,
+                          std::string& record) const;
 
     // Statistics of one numeric variable over every row, its user-missing values, missing codes
     // and texts left out. Checks `stop` before rows 0, 512, 1024, … and throws

@@ -23,8 +23,10 @@ QString wrappedToolTip(const QString& text) {
 
 GridModel::GridModel(QObject* parent)
     : QAbstractTableModel(parent),
-      readRow([](const DataTable& table, std::int64_t index, std::size_t first, std::size_t count) {
-          return table.row(index, first, count);
+      // One buffer for every row the grid reads (on the window's thread only).
+      readRow([record = std::make_shared<std::string>()](const DataTable& table, std::int64_t index,
+                                                         std::size_t first, std::size_t count) {
+          return table.row(index, first, count, *record);
       }) {}
 
 int GridModel::rowsOnPage(std::int64_t start) const {
