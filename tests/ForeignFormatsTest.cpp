@@ -209,7 +209,7 @@ TEST(SasCatalog, LabelsComeFromTheCatalogBesideTheFileOrTheOneNamed) {
     std::filesystem::copy_file(fixture("mixed-v5.xpt"), folder / "survey.xpt");
     auto unlabelled = DataTable::open(folder / "survey.xpt");
     EXPECT_TRUE(unlabelled->variables()[3].labels.empty());
-    EXPECT_EQ(unlabelled->labelCatalog(), LabelCatalog{});
+    EXPECT_EQ(unlabelled->labelCatalog(), (LabelCatalog{{}, {}, {}, true}));
 
     std::filesystem::copy_file(fixture("mixed.sas7bcat"), folder / "formats.sas7bcat");
     auto shared = DataTable::open(folder / "survey.xpt");

@@ -13,6 +13,9 @@ struct LabelCatalog {
     std::string warning;
     // The file name of that catalog.
     std::string unusedFileName;
+    // Whether the table is one that takes value labels from a catalog at all (a SAS data set),
+    // so that choosing another catalog is worth offering.
+    bool takesCatalogs = false;
 
     friend bool operator==(const LabelCatalog&, const LabelCatalog&) = default;
 };

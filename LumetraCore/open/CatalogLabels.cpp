@@ -81,9 +81,11 @@ std::filesystem::path catalogFor(const std::filesystem::path& dataFile,
     return shared;
 }
 
-LabelCatalog takeCatalogLabels(TableDictionary& dictionary, const std::filesystem::path& dataFile,
-                               SourceFormat format, const ReaderProcessOptions& options,
-                               std::stop_token stop) {
+namespace {
+
+LabelCatalog labelsOfCatalog(TableDictionary& dictionary, const std::filesystem::path& dataFile,
+                             SourceFormat format, const ReaderProcessOptions& options,
+                             std::stop_token stop) {
     if (format != SourceFormat::sasData && format != SourceFormat::sasTransport) {
         if (options.catalog.empty()) {
             return {};
@@ -133,6 +135,16 @@ LabelCatalog takeCatalogLabels(TableDictionary& dictionary, const std::filesyste
                 catalogName};
     }
     return {catalogName, {}, {}};
+}
+
+} // namespace
+
+LabelCatalog takeCatalogLabels(TableDictionary& dictionary, const std::filesystem::path& dataFile,
+                               SourceFormat format, const ReaderProcessOptions& options,
+                               std::stop_token stop) {
+    LabelCatalog catalog = labelsOfCatalog(dictionary, dataFile, format, options, std::move(stop));
+    catalog.takesCatalogs = format == SourceFormat::sasData || format == SourceFormat::sasTransport;
+    return catalog;
 }
 
 } // namespace lumetra

@@ -5,6 +5,7 @@
 #include "LumetraDirect/dictionary/ValueLabelListModel.h"
 #include "LumetraDirect/widgets/Colors.h"
 #include "LumetraDirect/widgets/SecondaryLabel.h"
+#include "LumetraDirect/widgets/TitleRoom.h"
 #include "LumetraDirect/widgets/Typography.h"
 
 #include <QCoreApplication>
@@ -190,6 +191,7 @@ void VariableDetail::showAllValueLabels() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QCoreApplication::translate("Lumetra", "Value labels of \u201C%1\u201D")
                                .arg(QString::fromStdString(variable.name)));
+    leaveRoomForTitle(*dialog);
     auto* layout = new QVBoxLayout(dialog);
     auto* list = new QListView(dialog);
     list->setUniformItemSizes(true); // rows are made only as they are shown

@@ -104,24 +104,29 @@ void TableSession::restartStatistics() {
                            valid ? current.selected : std::nullopt);
 }
 
-bool TableSession::open(const std::filesystem::path& file, const QString& encoding) {
+bool TableSession::open(const std::filesystem::path& file, const QString& encoding,
+                        const std::filesystem::path& catalog) {
     ReaderProcessOptions reader = readerOptions;
     reader.encoding = encoding.toStdString();
-    return openWith(file, [file, reader](const ProgressObserver& progress, std::stop_token stop) {
-        return DataTable::open(file, progress, std::move(stop), reader);
-    });
+    reader.catalog = catalog;
+    return openWith(file, encoding, catalog,
+                    [file, reader](const ProgressObserver& progress, std::stop_token stop) {
+                        return DataTable::open(file, progress, std::move(stop), reader);
+                    });
 }
 
 bool TableSession::open(std::shared_ptr<EarlyOpen> early) {
     const std::filesystem::path file = early->file();
     return openWith(
-        file, [early = std::move(early)](const ProgressObserver& progress, std::stop_token stop) {
+        file, {}, {},
+        [early = std::move(early)](const ProgressObserver& progress, std::stop_token stop) {
             return early->take(progress, std::move(stop));
         });
 }
 
 bool TableSession::openWith(
-    const std::filesystem::path& file,
+    const std::filesystem::path& file, const QString& encoding,
+    const std::filesystem::path& catalog,
     std::function<std::shared_ptr<const DataTable>(const ProgressObserver&, std::stop_token)>
         read) {
     // What the window needs of a table beyond the table is made here too, off its thread: the
@@ -137,7 +142,7 @@ bool TableSession::openWith(
             auto texts = std::make_shared<const SearchTexts>(searchTexts(*table));
             return Opened{std::move(table), std::move(texts)};
         },
-        [this, file](Opened opened) {
+        [this, file, encoding, catalog](Opened opened) {
             auto& table = opened.table;
             // Nothing to show: the window says so and keeps what it showed (the command line
             // describes such a file as the empty table it is).
@@ -154,6 +159,13 @@ bool TableSession::openWith(
             current.table = std::move(table);
             current.searchTexts = std::move(opened.searchTexts);
             current.file = file;
+            current.encoding = encoding;
+            current.catalog = catalog;
+            // A catalog found beside the file stays a word in the status line; one the user
+            // chose and cannot have is told outright.
+            if (!catalog.empty() && !current.table->labelCatalog().warning.empty()) {
+                current.message = QString::fromStdString(current.table->labelCatalog().warning);
+            }
             if (!sameFile) {
                 current.page = 0;
                 current.query.clear();

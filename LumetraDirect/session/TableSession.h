@@ -43,7 +43,10 @@ public:
 
     // The jobs. Each does nothing while another runs (and returns false then). A failure becomes
     // the state's message; a cancelled job says nothing and leaves everything as it was.
-    bool open(const std::filesystem::path& file, const QString& encoding = {});
+    // A SAS table takes its value labels from `catalog` when one is named; a catalog the user
+    // chose that cannot be used is said in a message, and the table opens without its labels.
+    bool open(const std::filesystem::path& file, const QString& encoding = {},
+              const std::filesystem::path& catalog = {});
     // The same for a file whose read began before the window (see EarlyOpen).
     bool open(std::shared_ptr<EarlyOpen> early);
     bool exportTable(TableFormat format, const std::filesystem::path& destination);
@@ -88,7 +91,8 @@ signals:
 
 private:
     bool openWith(
-        const std::filesystem::path& file,
+        const std::filesystem::path& file, const QString& encoding,
+        const std::filesystem::path& catalog,
         std::function<std::shared_ptr<const DataTable>(const ProgressObserver&, std::stop_token)>
             read);
     void beginJob(JobKind kind, QString told);

@@ -32,6 +32,10 @@ struct WindowState {
     bool variableLabelHeaders = false;
     // The file the table was read from, for reading it again in another encoding.
     std::filesystem::path file;
+    // What the user chose to read that file with: an encoding (empty for the one it declares)
+    // and a SAS format catalog (empty for the one found beside it). Reading it again keeps both.
+    QString encoding;
+    std::filesystem::path catalog;
     bool busy = false;
     QString message;
     QUuid generation = QUuid::createUuid();

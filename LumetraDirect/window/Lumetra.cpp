@@ -1,6 +1,7 @@
 #include "LumetraDirect/window/Lumetra.h"
 
 #include "LumetraDirect/dictionary/DictionarySidebar.h"
+#include "LumetraDirect/widgets/TitleRoom.h"
 #include "LumetraDirect/window/BusyOverlay.h"
 #include "LumetraDirect/window/DataArea.h"
 #include "LumetraDirect/window/EmptyState.h"
@@ -58,6 +59,7 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
             new QMessageBox(QMessageBox::NoIcon, tr("Lumetra"), text, QMessageBox::Ok, this);
         alert->setAttribute(Qt::WA_DeleteOnClose);
         alert->setWindowModality(Qt::WindowModal);
+        leaveRoomForTitle(*alert);
         connect(alert, &QMessageBox::finished, this, [this] { tableSession.dismissMessage(); });
         alert->open();
     };
@@ -140,6 +142,7 @@ void Lumetra::update() {
                             tableActions.findValue, tableActions.fitColumns, reopenAction}) {
         action->setEnabled(current.table != nullptr);
     }
+    catalogAction->setEnabled(current.table && current.table->labelCatalog().takesCatalogs);
     // The button and the File menu's Export entry share the menu: both are off while busy.
     exportMenuButton->setEnabled(!current.busy);
     exportMenuButton->menu()->menuAction()->setEnabled(!current.busy);
@@ -192,7 +195,17 @@ void Lumetra::reopenWithEncoding() {
     }
     const QString now = QString::fromStdString(current.table->textDecoding().encoding);
     if (const auto encoding = panels->chooseEncoding(this, textEncodingChoices(), now)) {
-        openTable(current.file, *encoding);
+        tableSession.open(current.file, *encoding, current.catalog);
+    }
+}
+
+void Lumetra::chooseLabelCatalog() {
+    const WindowState& current = state();
+    if (!current.table || current.busy || current.file.empty()) {
+        return;
+    }
+    if (const auto catalog = panels->chooseCatalog(this)) {
+        tableSession.open(current.file, current.encoding, catalog->toStdString());
     }
 }
 

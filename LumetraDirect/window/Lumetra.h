@@ -44,6 +44,8 @@ public:
     void batchExport(TableFormat format);
     // Asks for an encoding and reads the open file again in it; the table stays if that fails.
     void reopenWithEncoding();
+    // Asks for a SAS format catalog and reads the open SAS table again with its value labels.
+    void chooseLabelCatalog();
     // Asks for a row number, turns to its page and selects it there.
     void goToRow();
     // Turns to the row's page and makes it current: the whole row, or its cell of the chosen
@@ -108,6 +110,7 @@ private:
     BusyOverlay* overlay;
     QToolButton* exportMenuButton;
     QAction* reopenAction;
+    QAction* catalogAction;
 };
 
 } // namespace lumetra::app

@@ -80,6 +80,8 @@ void Lumetra::buildMenusAndToolbar() {
     fileMenu->addAction(sampleAction);
     reopenAction =
         fileMenu->addAction(tr("&Reopen with Encoding\u2026"), this, &Lumetra::reopenWithEncoding);
+    catalogAction = fileMenu->addAction(tr("Value &Labels from Catalog\u2026"), this,
+                                        &Lumetra::chooseLabelCatalog);
     fileMenu->addMenu(exportMenu);
     fileMenu->addSeparator();
     auto* close = fileMenu->addAction(tr("&Close Window"), this, &QWidget::close);

@@ -1,3 +1,4 @@
+#include "LumetraDirect/widgets/TitleRoom.h"
 #include "LumetraDirect/workflows/Panels.h"
 
 #include <QClipboard>
@@ -65,34 +66,60 @@ public:
         return dialog.selectedFiles().front();
     }
 
+    std::optional<QString> chooseCatalog(QWidget* parent) override {
+        QFileDialog dialog(parent, translated("Value Labels from Catalog"));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters({
+            translated("SAS format catalogs (*.sas7bcat)"),
+            translated("All files (*)"),
+        });
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return std::nullopt;
+        }
+        return dialog.selectedFiles().front();
+    }
+
     std::optional<QString> chooseEncoding(QWidget* parent, const QStringList& encodings,
                                           const QString& current) override {
-        bool accepted = false;
-        const QString choice = QInputDialog::getItem(
-            parent, translated("Reopen with Encoding"),
-            translated("Read the file\u2019s texts as:"), encodings,
-            std::max(0, static_cast<int>(encodings.indexOf(current))), false, &accepted);
-        return accepted ? std::optional<QString>(choice) : std::nullopt;
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(translated("Reopen with Encoding"));
+        dialog.setLabelText(translated("Read the file\u2019s texts as:"));
+        dialog.setComboBoxItems(encodings);
+        dialog.setComboBoxEditable(false);
+        dialog.setTextValue(encodings.contains(current) ? current : encodings.value(0));
+        leaveRoomForTitle(dialog);
+        if (dialog.exec() != QDialog::Accepted) {
+            return std::nullopt;
+        }
+        return dialog.textValue();
     }
 
     std::optional<std::int64_t> askRowNumber(QWidget* parent, std::int64_t rowCount) override {
-        bool accepted = false;
-        const int maximum = static_cast<int>(std::min<std::int64_t>(rowCount, INT_MAX));
-        const int row =
-            QInputDialog::getInt(parent, translated("Go to Row"),
-                                 translated("Row (1 to %1):").arg(QLocale().toString(rowCount)), 1,
-                                 1, maximum, 1, &accepted);
-        return accepted ? std::optional<std::int64_t>(row) : std::nullopt;
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(translated("Go to Row"));
+        dialog.setLabelText(translated("Row (1 to %1):").arg(QLocale().toString(rowCount)));
+        dialog.setInputMode(QInputDialog::IntInput);
+        dialog.setIntRange(1, static_cast<int>(std::min<std::int64_t>(rowCount, INT_MAX)));
+        dialog.setIntValue(1);
+        leaveRoomForTitle(dialog);
+        if (dialog.exec() != QDialog::Accepted) {
+            return std::nullopt;
+        }
+        return dialog.intValue();
     }
 
     std::optional<QString> askFindText(QWidget* parent, const QString& variableName,
                                        const QString& previous) override {
-        bool accepted = false;
-        const QString text = QInputDialog::getText(
-            parent, translated("Find Value"),
-            translated("Find in \u201C%1\u201D, as its cells show:").arg(variableName),
-            QLineEdit::Normal, previous, &accepted);
-        return accepted && !text.isEmpty() ? std::optional<QString>(text) : std::nullopt;
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(translated("Find Value"));
+        dialog.setLabelText(
+            translated("Find in \u201C%1\u201D, as its cells show:").arg(variableName));
+        dialog.setTextValue(previous);
+        leaveRoomForTitle(dialog);
+        if (dialog.exec() != QDialog::Accepted || dialog.textValue().isEmpty()) {
+            return std::nullopt;
+        }
+        return dialog.textValue();
     }
 
     bool confirmStopWork(QWidget* parent, const QString& question,
@@ -103,6 +130,7 @@ public:
         QPushButton* keep = box.addButton(translated("Keep Working"), QMessageBox::RejectRole);
         box.setDefaultButton(keep);
         box.setEscapeButton(keep);
+        leaveRoomForTitle(box);
         whenWorkEnds([&box] { box.done(QMessageBox::Cancel); });
         box.exec();
         return box.clickedButton() == stop;
@@ -112,6 +140,7 @@ public:
                               const QString& changes) override {
         QDialog dialog(parent);
         dialog.setWindowTitle(translated("Conversion Report"));
+        leaveRoomForTitle(dialog);
         auto* layout = new QVBoxLayout(&dialog);
         auto* label = new QLabel(heading, &dialog);
         label->setWordWrap(true);

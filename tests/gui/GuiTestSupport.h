@@ -44,6 +44,11 @@ public:
         ++asked;
         return folder;
     }
+    std::optional<QString> catalog;
+    std::optional<QString> chooseCatalog(QWidget*) override {
+        ++asked;
+        return catalog;
+    }
     std::optional<QString> encoding;
     QStringList encodingsOffered;
     std::optional<QString> chooseEncoding(QWidget*, const QStringList& encodings,

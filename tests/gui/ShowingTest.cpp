@@ -289,5 +289,50 @@ TEST(Window, ReopensAFileInAnotherEncoding) {
     EXPECT_EQ(at(model, 0, 2), "na\u00EFve");
 }
 
+TEST(Window, TakesASasTablesValueLabelsFromTheCatalogChosen) {
+    lumetra::testing::ScratchDirectory folder;
+    std::filesystem::copy_file(fixture("mixed-v5.xpt"), folder / "survey.xpt");
+    std::filesystem::copy_file(fixture("mixed.sas7bcat"), folder / "labels.sas7bcat");
+    lumetra::testing::writeFile(folder / "broken.sas7bcat", "not a catalog");
+    TestWindow window;
+    QAction* fromCatalog = nullptr;
+    for (QAction* action : window->findChildren<QAction*>()) {
+        if (action->text() == "Value &Labels from Catalog\u2026") {
+            fromCatalog = action;
+        }
+    }
+    ASSERT_NE(fromCatalog, nullptr);
+    ASSERT_TRUE(window.open(fixture("mixed-plain.sav")));
+    EXPECT_FALSE(fromCatalog->isEnabled()); // only SAS data sets take labels from a catalog
+
+    ASSERT_TRUE(window.open(folder / "survey.xpt"));
+    EXPECT_TRUE(fromCatalog->isEnabled());
+    EXPECT_TRUE(window->state().table->variables()[3].labels.empty());
+    window->session().select(3);
+
+    window.panels->catalog = QString::fromStdString((folder / "labels.sas7bcat").string());
+    fromCatalog->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    EXPECT_EQ(window->state().table->variables()[3].labels.size(), 2u);
+    EXPECT_EQ(window->state().selected, 3); // the same file read again keeps the place
+    EXPECT_TRUE(
+        window->dataArea().sizeShown().endsWith("value labels from \u201Clabels.sas7bcat\u201D"));
+
+    // Another encoding keeps the catalog chosen.
+    window.panels->encoding = "windows-1252";
+    window->reopenWithEncoding();
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    EXPECT_EQ(window->state().table->variables()[3].labels.size(), 2u);
+
+    // A catalog chosen that cannot be used is said, and the data still open.
+    window.panels->catalog = QString::fromStdString((folder / "broken.sas7bcat").string());
+    fromCatalog->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    EXPECT_EQ(window.alerts,
+              QStringList{"Cannot read \u201Cbroken.sas7bcat\u201D: it is not a SAS format "
+                          "catalog. The data are read without its value labels."});
+    EXPECT_TRUE(window->state().table->variables()[3].labels.empty());
+}
+
 } // namespace
 } // namespace lumetra::app
