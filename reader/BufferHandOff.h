@@ -59,6 +59,16 @@ public:
         }
     }
 
+    // Waits until everything handed over so far is consumed, leaving the thread to take more;
+    // throws what consume threw.
+    void drain() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return (queue.empty() && !consuming) || failure; });
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+
     // Waits until everything handed over is consumed and joins the thread; throws what consume
     // threw.
     void finish() {
@@ -91,12 +101,14 @@ private:
                 }
                 buffer = std::move(queue.front());
                 queue.pop_front();
+                consuming = true;
             }
             changed.notify_all();
             try {
                 consume(buffer);
             } catch (...) {
                 std::lock_guard lock(mutex);
+                consuming = false;
                 failure = std::current_exception();
                 stopped.store(true, std::memory_order_relaxed);
                 queue.clear();
@@ -105,6 +117,7 @@ private:
             }
             {
                 std::lock_guard lock(mutex);
+                consuming = false;
                 spare.push_back(std::move(buffer));
             }
             changed.notify_all();
@@ -118,6 +131,7 @@ private:
     std::deque<Buffer> queue;
     std::vector<Buffer> spare;
     bool closed = false;
+    bool consuming = false;
     std::exception_ptr failure;
     std::atomic<bool> stopped{false};
     std::thread worker; // last: it starts once everything above is there

@@ -92,7 +92,8 @@ using ParserOwner = std::unique_ptr<readstat_parser_t, decltype(&readstat_parser
 
 ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::string& sourceName,
                          RowSpool& spool, const std::function<void(double fraction)>& progress,
-                         const std::string& encoding) {
+                         const std::string& encoding,
+                         const ReadStatHandlers::FirstRowsObserver& firstRows) {
     ParserOwner parser(readstat_parser_init(), &readstat_parser_free);
     if (!parser) {
         throw orvo::OrvoError("Cannot initialize table reader.");
@@ -126,6 +127,9 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
     ReadStatHandlers handlers(dictionary, spool, labelSetNameLimit(format, inputDescriptor),
                               isSas(format) ? FormatFamily::sas : FormatFamily::spssOrStata);
     handlers.install(parser.get(), progress);
+    if (firstRows) {
+        handlers.tellFirstRows(readerProtocol::firstRowsCount, firstRows);
+    }
 
     if (format == SourceFormat::spss || format == SourceFormat::spssPortable) {
         // An SPSS file may give its row count as -1 (streaming writers do; a portable file gives
@@ -150,7 +154,8 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
         throw orvo::OrvoError(parseFailure(result));
     }
     handlers.finish(sourceName);
-    return {std::move(dictionary), handlers.replacedByteCount()};
+    return {std::move(dictionary), handlers.replacedByteCount(), handlers.toldFirstRows(),
+            handlers.labelsCameAfterFirstRows()};
 }
 
 } // namespace lumetra::reader

@@ -3,6 +3,7 @@
 #include "LumetraCore/model/TableDictionary.h"
 #include "LumetraCore/open/ReaderProtocol.h"
 #include "LumetraCore/spool/RowSpool.h"
+#include "reader/ReadStatHandlers.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,9 +20,15 @@ struct ParsedSource {
     TableDictionary dictionary;
     // Bytes that were not well-formed UTF-8 after ReadStat's conversion, each now U+FFFD.
     std::uint64_t replacedBytes = 0;
+    // Whether firstRows was told, and whether value labels came after it.
+    bool firstRowsTold = false;
+    bool labelsAfterFirstRows = false;
 };
+// firstRows, when set, is told the dictionary so far and the first rows' offsets once
+// readerProtocol::firstRowsCount rows are in the spool's file.
 ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::string& sourceName,
                          RowSpool& spool, const std::function<void(double fraction)>& progress,
-                         const std::string& encoding = {});
+                         const std::string& encoding = {},
+                         const ReadStatHandlers::FirstRowsObserver& firstRows = {});
 
 } // namespace lumetra::reader

@@ -123,6 +123,11 @@ void ReadStatHandlers::install(readstat_parser_t* parser,
     }
 }
 
+void ReadStatHandlers::tellFirstRows(std::int64_t count, FirstRowsObserver observer) {
+    firstRowsCount = count;
+    firstRows = std::move(observer);
+}
+
 void ReadStatHandlers::throwStoredFailure() {
     if (storedFailure) {
         std::rethrow_exception(storedFailure);
@@ -191,6 +196,7 @@ int ReadStatHandlers::handleValueLabel(const char* labelSet, readstat_value_t va
         // texts of the cells without their trailing spaces: so does the key, or it matches none.
         key.erase(key.find_last_not_of(' ') + 1);
     }
+    handlersOf(context).labelsAfterFirstRows = handlersOf(context).firstRowsTold;
     dictionary.labels[handlersOf(context).labelSetName(labelSet)][key] =
         handlersOf(context).textFromFile(label);
     return READSTAT_HANDLER_OK;
@@ -266,6 +272,11 @@ void ReadStatHandlers::appendValue(const readstat_value_t& value) {
         writer.endRow();
         ++rowsRead;
         pendingCount = 0;
+        if (rowsRead == firstRowsCount && firstRows) {
+            const std::vector<std::uint64_t> offsets = writer.rowsWritten();
+            firstRows(dictionary, offsets);
+            firstRowsTold = true;
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <readstat.h>
+#include <span>
 #include <string>
 
 namespace lumetra::reader {
@@ -35,6 +36,12 @@ public:
     // Installs the handlers (and the progress handler when progress is set) on parser.
     void install(readstat_parser_t* parser, const std::function<void(double)>& progress);
 
+    // Once `count` rows are parsed, waits until they are in the spool's file and tells
+    // `observer` the dictionary so far and their offsets (as RowSpool::offsets gives them).
+    using FirstRowsObserver =
+        std::function<void(const TableDictionary&, std::span<const std::uint64_t> offsets)>;
+    void tellFirstRows(std::int64_t count, FirstRowsObserver observer);
+
     static int handleVariable(int index, readstat_variable_t* variable, const char* labelSet,
                               void* context);
     static int handleValueLabel(const char* labelSet, readstat_value_t value, const char* label,
@@ -49,6 +56,11 @@ public:
     void throwStoredFailure();
     // Completes the spool once the parse has succeeded; throws if the last row is incomplete.
     void finish(const std::string& sourceName);
+
+    // Whether the first rows were told, and whether value labels came after them (a Stata file
+    // keeps its labels after its rows): all else the dictionary holds was told with them.
+    bool toldFirstRows() const { return firstRowsTold; }
+    bool labelsCameAfterFirstRows() const { return labelsAfterFirstRows; }
 
     // Bytes of the file's texts that were not well-formed UTF-8 and became U+FFFD here.
     std::uint64_t replacedByteCount() const { return replacedBytes; }
@@ -72,6 +84,10 @@ private:
     std::exception_ptr storedFailure;
     std::uint64_t replacedBytes = 0;
     std::string scratch;
+    std::int64_t firstRowsCount = 0;
+    FirstRowsObserver firstRows;
+    bool firstRowsTold = false;
+    bool labelsAfterFirstRows = false;
 };
 
 } // namespace lumetra::reader

@@ -40,6 +40,17 @@ void ReportWriter::dictionary(const TableDictionary& dictionary) {
         payload += dictionary.tableName;
         frame(static_cast<char>(Frame::about), payload);
     }
+    longestTexts(dictionary);
+}
+
+void ReportWriter::restOfDictionary(const TableDictionary& dictionary, bool labelsChanged) {
+    if (labelsChanged) {
+        frame(static_cast<char>(Frame::labels), labelSetsJson(dictionary.labels));
+    }
+    longestTexts(dictionary);
+}
+
+void ReportWriter::longestTexts(const TableDictionary& dictionary) {
     if (dictionary.longestTexts.size() == dictionary.variables.size() &&
         !dictionary.variables.empty()) {
         frame(static_cast<char>(Frame::longestTexts),
@@ -55,6 +66,16 @@ void ReportWriter::recordEnds(std::span<const std::uint64_t> ends) {
         frame(static_cast<char>(Frame::recordEnds),
               std::string_view(reinterpret_cast<const char*>(ends.data() + first), count * 8));
     }
+}
+
+void ReportWriter::firstRows(const TableDictionary& dictionary,
+                             std::span<const std::uint64_t> offsets) {
+    this->dictionary(dictionary);
+    recordEnds(offsets.subspan(1));
+    std::string count;
+    appendLittleEndian(count, static_cast<std::uint64_t>(offsets.size() - 1));
+    frame(static_cast<char>(Frame::firstRows), count);
+    flush();
 }
 
 void ReportWriter::progress(double fraction) {

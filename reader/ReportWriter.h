@@ -19,6 +19,12 @@ public:
     // empty: they travel once, in their set, and the application attaches them.
     void dictionary(const TableDictionary& dictionary);
     void recordEnds(std::span<const std::uint64_t> ends);
+    // After firstRows, what the dictionary can have gained since: the value-label sets when
+    // labels came after the rows, and the longest texts.
+    void restOfDictionary(const TableDictionary& dictionary, bool labelsChanged);
+    // The dictionary so far and the first rows (offsets as RowSpool::offsets gives them), sent
+    // at once so the application can show them while the rest is read.
+    void firstRows(const TableDictionary& dictionary, std::span<const std::uint64_t> offsets);
     void progress(double fraction);
     void failure(const std::exception& error);
     // The rows, and the bytes that were no text in the file's encoding (each became U+FFFD).
@@ -28,6 +34,7 @@ public:
 
 private:
     void frame(char type, std::string_view payload);
+    void longestTexts(const TableDictionary& dictionary);
 
     int descriptor;
     std::string pending;

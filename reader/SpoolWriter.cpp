@@ -61,6 +61,17 @@ void SpoolWriter::submitBatch() {
     currentBatch.reserve(batchSize + 4096);
 }
 
+std::vector<std::uint64_t> SpoolWriter::rowsWritten() {
+    if (!currentBatch.empty()) {
+        submitBatch();
+    }
+    // With the encoder idle the spool is ours until the next batch is handed over.
+    encoder.drain();
+    spool.flush();
+    const auto offsets = spool.offsets();
+    return {offsets.begin(), offsets.end()};
+}
+
 void SpoolWriter::finish() {
     if (!currentBatch.empty()) {
         submitBatch();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace lumetra::reader {
 
@@ -37,6 +38,10 @@ public:
 
     // True once the encoder has failed; the parse should stop, finish() then throws the cause.
     bool hasFailed() const { return encoder.failed(); }
+
+    // Waits until every row ended so far is in the spool's file, and gives their offsets (as
+    // RowSpool::offsets does): a table of the first rows can be read while the rest is parsed.
+    std::vector<std::uint64_t> rowsWritten();
 
     // Hands over the last rows, waits for the encoder, writes out the spool's buffer, and throws
     // the encoder's error if it had one.

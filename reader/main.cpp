@@ -94,9 +94,16 @@ int main(int argc, char** argv) {
                     report.progress(fraction);
                 }
             },
-            encoding);
+            encoding,
+            [&report](const TableDictionary& dictionary, std::span<const std::uint64_t> offsets) {
+                report.firstRows(dictionary, offsets);
+            });
         report.progress(1.0);
-        report.dictionary(parsed.dictionary);
+        if (parsed.firstRowsTold) {
+            report.restOfDictionary(parsed.dictionary, parsed.labelsAfterFirstRows);
+        } else {
+            report.dictionary(parsed.dictionary);
+        }
         report.recordEnds(spool.offsets().subspan(1));
         report.done(static_cast<std::uint64_t>(spool.rowCount()),
                     parsed.replacedBytes + reader::lenientConversionReplacements());

@@ -6,7 +6,11 @@
 //   lies       reports rows the spool does not hold
 //   stalls     reports some progress, then never another word
 //   miscounts  gives the number of variables in a frame of the wrong size
+//   peeks      tells of first rows that end past what the spool holds
+//   shows-then-stalls  writes and tells of its first rows, then never another word
+#include "LumetraCore/model/CellJson.h"
 #include "LumetraCore/open/ReaderProtocol.h"
+#include "LumetraCore/spool/SpoolRecord.h"
 
 #include <csignal>
 #include <cstdio>
@@ -61,6 +65,39 @@ int main() {
         send(frame(Frame::variableCount, std::string(4, '\1')) +
              frame(Frame::done,
                    std::string(reinterpret_cast<const char*>(&rows), 8) + std::string(8, '\0')));
+    } else if (how == "peeks") {
+        std::uint64_t end = 1000000;
+        std::uint64_t rows = 1;
+        send(frame(Frame::recordEnds, std::string(reinterpret_cast<const char*>(&end), 8)) +
+             frame(Frame::firstRows, std::string(reinterpret_cast<const char*>(&rows), 8)));
+    } else if (how == "shows-then-stalls") {
+        // One number variable, "x", and rows 0 … 199 of it.
+        orvo::ByteBuffer records;
+        lumetra::SpoolRecordWriter record(records);
+        std::string ends;
+        const auto count = static_cast<std::uint64_t>(lumetra::readerProtocol::firstRowsCount);
+        for (std::uint64_t row = 0; row < count; ++row) {
+            record.number(static_cast<double>(row));
+            record.endRecord();
+            const std::uint64_t end = records.size();
+            ends.append(reinterpret_cast<const char*>(&end), 8);
+        }
+        [[maybe_unused]] auto written =
+            ::write(lumetra::readerProtocol::spoolSlot, records.data(), records.size());
+        std::string variable(4, '\0'); // no label set
+        lumetra::Variable x;
+        x.name = "x";
+        x.kind = "Float64";
+        x.format = "F8.0";
+        lumetra::appendVariableJson(variable, x);
+        const std::uint64_t one = 1;
+        send(frame(Frame::variableCount, std::string(reinterpret_cast<const char*>(&one), 8)) +
+             frame(Frame::variable, variable) + frame(Frame::labels, lumetra::labelSetsJson({})) +
+             frame(Frame::recordEnds, ends) +
+             frame(Frame::firstRows, std::string(reinterpret_cast<const char*>(&count), 8)));
+        for (;;) {
+            ::pause();
+        }
     } else if (how == "exit") {
         return 3;
     } else if (how == "lies") {

@@ -27,7 +27,10 @@ TEST_P(FakeReaderTest, MisbehavingReaderIsADamagedFile) {
     ReaderProcessOptions options{LUMETRA_FAKE_READER_PATH, 500ms, {}};
     const std::size_t descriptorsBefore = testing::openDescriptorCount();
     try {
-        DataTable::open(testing::fixture("mixed-plain.sav"), {}, {}, options);
+        DataTable::open(testing::fixture("mixed-plain.sav"), {}, {}, options,
+                        [](std::shared_ptr<const DataTable>) {
+                            ADD_FAILURE() << "showed first rows from a broken reader";
+                        });
         FAIL() << "opened through a broken reader";
     } catch (const orvo::OrvoError& error) {
         EXPECT_STREQ(error.what(), "Cannot read \u201Cmixed-plain.sav\u201D: the file is damaged "
@@ -39,7 +42,7 @@ TEST_P(FakeReaderTest, MisbehavingReaderIsADamagedFile) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, FakeReaderTest,
                          ::testing::Values("crash", "hang", "truncated", "garbage", "silent",
-                                           "exit", "lies", "miscounts"));
+                                           "exit", "lies", "miscounts", "peeks"));
 
 // A parser that aborts inside the reader prints the C library's complaint; the user sees only the
 // sentence, unless the diagnostics are asked for.

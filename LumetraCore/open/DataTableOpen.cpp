@@ -41,7 +41,8 @@ void checkEncoding(const std::string& encoding, const std::filesystem::path& pat
 std::shared_ptr<const DataTable> DataTable::open(const std::filesystem::path& path,
                                                  const ProgressObserver& progress,
                                                  std::stop_token stop,
-                                                 const ReaderProcessOptions& reader) {
+                                                 const ReaderProcessOptions& reader,
+                                                 const FirstRowsObserver& firstRows) {
     checkEncoding(reader.encoding, path);
     FileIdentity identity;
     orvo::FileHandle input = openRegularFile(path, identity);
@@ -50,8 +51,24 @@ std::shared_ptr<const DataTable> DataTable::open(const std::filesystem::path& pa
     const SourceFormat format = sniffSourceFormat(readFirstBytes(input, path), source);
     const std::filesystem::path spoolFolder = orvo::temporaryDirectory();
     RowSpool spool(spoolFolder);
+    std::function<void(ReaderReport)> showFirstRows;
+    if (firstRows) {
+        showFirstRows = [&](ReaderReport first) {
+            // The first rows' table reads the same file through a descriptor of its own, while
+            // the reader goes on writing past them.
+            orvo::FileHandle duplicate(::fcntl(spool.descriptor(), F_DUPFD_CLOEXEC, 0));
+            if (!duplicate.isOpen()) {
+                return; // only the early look is lost
+            }
+            RowSpool rows(std::move(duplicate));
+            rows.adoptFirstRecordEnds(std::move(first.recordEnds));
+            firstRows(std::make_shared<const DataTable>(source, std::move(first.dictionary),
+                                                        std::move(rows), identity,
+                                                        TextDecoding{reader.encoding, 0}));
+        };
+    }
     ReaderReport report = runReaderProcess(reader, input.descriptor(), spool.descriptor(), format,
-                                           source, progress, stop);
+                                           source, progress, stop, showFirstRows);
     if (report.failure) {
         // The reader writes nothing but the spool, so a full disk or a file-size limit it meets
         // is the temporary folder's: name it, as an export through that folder does.

@@ -173,7 +173,8 @@ void HelperProcess::kill() {
 }
 
 ReaderReport HelperProcess::collectReport(const ProgressObserver& progress, std::stop_token stop,
-                                          const std::string& damagedSentence) {
+                                          const std::string& damagedSentence,
+                                          const std::function<void(ReaderReport)>& firstRows) {
     auto damaged = [&damagedSentence]() -> void {
         throw orvo::OrvoError(damagedSentence);
     };
@@ -188,6 +189,7 @@ ReaderReport HelperProcess::collectReport(const ProgressObserver& progress, std:
     });
 
     ReportReader reader;
+    reader.onFirstRows = firstRows;
     if (progress) {
         reader.onProgress = [&progress](double fraction) {
             progress(Progress::ofFraction(fraction));

@@ -5,6 +5,7 @@
 #include "LumetraCore/open/ReaderReport.h"
 
 #include <filesystem>
+#include <functional>
 #include <stop_token>
 #include <string>
 #include <sys/types.h>
@@ -32,8 +33,10 @@ public:
     // Reads the report until the helper closes its end, then reaps it. Throws OrvoError with
     // `damagedSentence` when the helper dies, stays silent past the stall timeout, exits badly or
     // reports nonsense, and OperationCancelled as soon as `stop` is requested.
+    // firstRows is handed the report of the first rows when the helper sends one.
     ReaderReport collectReport(const ProgressObserver& progress, std::stop_token stop,
-                               const std::string& damagedSentence);
+                               const std::string& damagedSentence,
+                               const std::function<void(ReaderReport)>& firstRows = {});
 
     void kill();
 

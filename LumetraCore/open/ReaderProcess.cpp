@@ -18,7 +18,8 @@ std::string damagedFileSentence(const std::string& sourceName) {
 ReaderReport runReaderProcess(const ReaderProcessOptions& options, int inputDescriptor,
                               int spoolDescriptor, SourceFormat format,
                               const std::string& sourceName, const ProgressObserver& progress,
-                              std::stop_token stop) {
+                              std::stop_token stop,
+                              const std::function<void(ReaderReport)>& firstRows) {
     using namespace readerProtocol;
     if (stop.stop_requested()) {
         throw OperationCancelled();
@@ -30,7 +31,8 @@ ReaderReport runReaderProcess(const ReaderProcessOptions& options, int inputDesc
     HelperProcess reader(options, arguments,
                          {{inputDescriptor, inputSlot}, {spoolDescriptor, spoolSlot}}, reportSlot,
                          "Cannot read " + orvo::quotedFileName(sourceName));
-    return reader.collectReport(progress, std::move(stop), damagedFileSentence(sourceName));
+    return reader.collectReport(progress, std::move(stop), damagedFileSentence(sourceName),
+                                firstRows);
 }
 
 } // namespace lumetra

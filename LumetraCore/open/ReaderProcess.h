@@ -7,6 +7,7 @@
 #include "LumetraCore/open/ReaderReport.h"
 
 #include <filesystem>
+#include <functional>
 #include <stop_token>
 #include <string>
 
@@ -25,6 +26,7 @@ std::string damagedFileSentence(const std::string& sourceName);
 ReaderReport runReaderProcess(const ReaderProcessOptions& options, int inputDescriptor,
                               int spoolDescriptor, SourceFormat format,
                               const std::string& sourceName, const ProgressObserver& progress,
-                              std::stop_token stop = {});
+                              std::stop_token stop = {},
+                              const std::function<void(ReaderReport)>& firstRows = {});
 
 } // namespace lumetra

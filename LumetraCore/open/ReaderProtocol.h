@@ -40,6 +40,12 @@ enum class Frame : char {
     longestTexts = 'T', // the bytes of each variable's longest text (u64 each), after the rows
     recordEnds = 'O',   // a batch of row end offsets (u64 each)
     progress = 'P',     // a double from 0 to 1
+    firstRows = 'H',    // the count of rows (u64) the frames before it describe: the dictionary
+                        // so far and those rows' record ends, all in the spool's file. A table
+                        // of them can be shown while the rest is read. At most one; the rest
+                        // of the report follows it: every record end again, the labels again
+                        // only if some came after the rows (Stata keeps them there), never the
+                        // variables.
     failure = 'F',      // 1 byte: system error or not, i32 error number, the sentence
     done = 'D',         // the row count (u64), then the count of bytes that were no text in the
                         // file's encoding and became U+FFFD (u64); nothing may follow it
@@ -63,6 +69,9 @@ enum class CellCode : char {
 };
 
 inline constexpr std::string_view writeModeArgument = "write";
+
+// How many rows a firstRows frame tells of: a window's first page.
+inline constexpr std::int64_t firstRowsCount = 200;
 
 inline constexpr std::size_t frameHeaderSize = 5;
 // No honest report comes near this; it bounds what a hostile one can make the application

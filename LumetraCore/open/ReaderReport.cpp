@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace lumetra {
 
@@ -54,7 +55,7 @@ void ReportReader::handleFrame(char type, std::string_view payload) {
     try {
         switch (static_cast<Frame>(type)) {
         case Frame::variableCount: {
-            if (payload.size() != 8) {
+            if (payload.size() != 8 || firstRowsTold) {
                 throw ReportError();
             }
             // Growing a vector of 100,000 variables a step at a time moved each of them a dozen
@@ -68,7 +69,7 @@ void ReportReader::handleFrame(char type, std::string_view payload) {
             return;
         }
         case Frame::variable: {
-            if (payload.size() < 4) {
+            if (payload.size() < 4 || firstRowsTold) {
                 throw ReportError();
             }
             auto setLength = readLittleEndian<std::uint32_t>(payload);
@@ -120,6 +121,25 @@ void ReportReader::handleFrame(char type, std::string_view payload) {
             double fraction = readLittleEndian<double>(payload);
             if (onProgress && std::isfinite(fraction)) {
                 onProgress(std::clamp(fraction, 0.0, 1.0));
+            }
+            return;
+        }
+        case Frame::firstRows: {
+            if (payload.size() != 8 || firstRowsTold) {
+                throw ReportError();
+            }
+            firstRowsTold = true;
+            const auto count = readLittleEndian<std::uint64_t>(payload);
+            if (count != report.recordEnds.size() ||
+                report.dictionary.variables.size() != report.dictionary.sets.size()) {
+                throw ReportError();
+            }
+            ReaderReport first;
+            first.dictionary = report.dictionary;
+            first.recordEnds = std::exchange(report.recordEnds, {});
+            first.rowCount = count;
+            if (onFirstRows) {
+                onFirstRows(std::move(first));
             }
             return;
         }

@@ -38,6 +38,9 @@ class ReportReader {
 public:
     // Called for every progress frame, with a fraction from 0 to 1.
     std::function<void(double)> onProgress;
+    // Called for a first-rows frame, with the report of those rows (rowCount set to their
+    // number). The rest of the report builds on the dictionary they came with.
+    std::function<void(ReaderReport)> onFirstRows;
 
     // Throws ReportError for bytes that are not a well-formed report.
     void feed(std::string_view bytes);
@@ -49,6 +52,7 @@ private:
 
     std::string partial;
     ReaderReport report;
+    bool firstRowsTold = false;
 };
 
 // A report that is out of shape; the application shows it as a damaged-file failure.

@@ -31,6 +31,14 @@ RowSpool::RowSpool(orvo::FileHandle adopted) : file(std::move(adopted)) {
 }
 
 void RowSpool::adoptRecordEnds(std::vector<std::uint64_t> ends) {
+    adoptEnds(std::move(ends), true);
+}
+
+void RowSpool::adoptFirstRecordEnds(std::vector<std::uint64_t> ends) {
+    adoptEnds(std::move(ends), false);
+}
+
+void RowSpool::adoptEnds(std::vector<std::uint64_t> ends, bool wholeFile) {
     std::uint64_t previous = 0;
     for (std::uint64_t end : ends) {
         if (end <= previous) {
@@ -39,8 +47,11 @@ void RowSpool::adoptRecordEnds(std::vector<std::uint64_t> ends) {
         previous = end;
     }
     struct stat status {};
-    if (::fstat(file.descriptor(), &status) != 0 ||
-        static_cast<std::uint64_t>(status.st_size) != previous) {
+    if (::fstat(file.descriptor(), &status) != 0) {
+        throw orvo::OrvoError("The row storage does not match its index.");
+    }
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    if (wholeFile ? size != previous : size < previous) {
         throw orvo::OrvoError("The row storage does not match its index.");
     }
     recordEnds.assign(1, 0);

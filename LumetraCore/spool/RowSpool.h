@@ -36,6 +36,9 @@ public:
     // Takes the record ends another process wrote. Throws OrvoError unless they are strictly
     // increasing and end exactly at the end of the file.
     void adoptRecordEnds(std::vector<std::uint64_t> ends);
+    // The same for the first records of a spool another process is still writing: they must
+    // lie within what the file holds so far.
+    void adoptFirstRecordEnds(std::vector<std::uint64_t> ends);
 
     // The record being assembled is appended here; commitRecord then counts it as a row.
     orvo::ByteBuffer& writeBuffer() { return buffer; }
@@ -66,6 +69,8 @@ public:
     std::int64_t readBlock(std::int64_t first, std::size_t maxBytes, orvo::ByteBuffer& block) const;
 
 private:
+    void adoptEnds(std::vector<std::uint64_t> ends, bool wholeFile);
+
     orvo::FileHandle file;
     std::vector<std::uint64_t> recordEnds{0};
     orvo::ByteBuffer buffer;

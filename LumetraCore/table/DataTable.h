@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -50,10 +51,17 @@ public:
     // reader.encoding reads the texts in another encoding than the file declares; a name iconv
     // does not know is refused before the file is read. Bytes that are no text in the encoding
     // become U+FFFD and are counted in textDecoding(): they never refuse the file.
+    //
+    // firstRows, when set, is handed a table of the file's first rows as soon as they are read
+    // (on the calling thread, while the rest is read): its variables as far as known, without
+    // the value labels a file keeps after its rows or takes from a catalog. Files of fewer rows
+    // than a window's page give none.
+    using FirstRowsObserver = std::function<void(std::shared_ptr<const DataTable>)>;
     static std::shared_ptr<const DataTable> open(const std::filesystem::path& path,
                                                  const ProgressObserver& progress = {},
                                                  std::stop_token stop = {},
-                                                 const ReaderProcessOptions& reader = {});
+                                                 const ReaderProcessOptions& reader = {},
+                                                 const FirstRowsObserver& firstRows = {});
 
     // A table of these rows. Each variable gets the value labels of its set (whatever labels it
     // came with), so the two can never disagree. sourceFile is the file it was read from, if any.

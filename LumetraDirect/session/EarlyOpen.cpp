@@ -18,7 +18,12 @@ EarlyOpen::EarlyOpen(std::filesystem::path file) : path(std::move(file)) {
                     latest = step;
                     changed.notify_all();
                 },
-                stop);
+                stop, {},
+                [this](std::shared_ptr<const DataTable> first) {
+                    std::lock_guard lock(mutex);
+                    firstRows = std::move(first);
+                    changed.notify_all();
+                });
         } catch (...) {
             error = std::current_exception();
         }
@@ -33,7 +38,8 @@ EarlyOpen::EarlyOpen(std::filesystem::path file) : path(std::move(file)) {
 EarlyOpen::~EarlyOpen() = default; // the jthread asks the read to stop, then joins it
 
 std::shared_ptr<const DataTable> EarlyOpen::take(const ProgressObserver& progress,
-                                                 std::stop_token stop) {
+                                                 std::stop_token stop,
+                                                 const DataTable::FirstRowsObserver& shown) {
     std::unique_lock lock(mutex);
     while (!finished) {
         if (stop.stop_requested()) {
@@ -48,6 +54,12 @@ std::shared_ptr<const DataTable> EarlyOpen::take(const ProgressObserver& progres
             latest.reset();
             lock.unlock();
             progress(step);
+            lock.lock();
+        }
+        if (firstRows && shown) {
+            auto first = std::move(firstRows);
+            lock.unlock();
+            shown(std::move(first));
             lock.lock();
         }
     }

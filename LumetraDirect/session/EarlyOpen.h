@@ -26,15 +26,18 @@ public:
 
     const std::filesystem::path& file() const { return path; }
 
-    // Waits for the table, passing on the read's progress; throws what the open threw, or
-    // OperationCancelled (stopping the read) once `stop` is requested. Called once.
-    std::shared_ptr<const DataTable> take(const ProgressObserver& progress, std::stop_token stop);
+    // Waits for the table, passing on the read's progress and the table of its first rows;
+    // throws what the open threw, or OperationCancelled (stopping the read) once `stop` is
+    // requested. Called once.
+    std::shared_ptr<const DataTable> take(const ProgressObserver& progress, std::stop_token stop,
+                                          const DataTable::FirstRowsObserver& firstRows = {});
 
 private:
     std::filesystem::path path;
     std::mutex mutex;
     std::condition_variable changed;
     std::optional<Progress> latest;
+    std::shared_ptr<const DataTable> firstRows;
     std::shared_ptr<const DataTable> table;
     std::exception_ptr failure;
     bool finished = false;

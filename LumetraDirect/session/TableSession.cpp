@@ -52,6 +52,7 @@ TableSession::TableSession(QObject* parent) : QObject(parent) {
 }
 
 TableSession::~TableSession() {
+    gate->close();
     work.requestStop(); // a window closed while reading stops its reader
 }
 
@@ -67,6 +68,12 @@ void TableSession::beginJob(JobKind kind, QString told) {
 void TableSession::endJob(const std::exception_ptr& failure,
                           const std::function<QString(const std::exception_ptr&)>& failed) {
     job.reset();
+    if (current.firstRowsOnly && shownBefore) {
+        // The open that showed its first rows did not finish: show what was there before.
+        current = std::move(*shownBefore);
+    }
+    shownBefore.reset();
+    current.firstRowsOnly = false;
     current.busy = false;
     if (failure) {
         try {
@@ -99,7 +106,8 @@ void TableSession::restartStatistics() {
     current.summary.reset();
     current.frequencies.reset();
     // Every variable has a frequency table; only a numeric one has statistics besides.
-    const bool valid = hasValidSelection(current);
+    // First rows are no ground for statistics: those wait for the whole table.
+    const bool valid = hasValidSelection(current) && !current.firstRowsOnly;
     statisticsTask.refresh(key, valid ? current.table : nullptr,
                            valid ? current.selected : std::nullopt);
 }
@@ -110,35 +118,68 @@ bool TableSession::open(const std::filesystem::path& file, const QString& encodi
     reader.encoding = encoding.toStdString();
     reader.catalog = catalog;
     return openWith(file, encoding, catalog,
-                    [file, reader](const ProgressObserver& progress, std::stop_token stop) {
-                        return DataTable::open(file, progress, std::move(stop), reader);
+                    [file, reader](const ProgressObserver& progress, std::stop_token stop,
+                                   const DataTable::FirstRowsObserver& firstRows) {
+                        return DataTable::open(file, progress, std::move(stop), reader, firstRows);
                     });
 }
 
 bool TableSession::open(std::shared_ptr<EarlyOpen> early) {
     const std::filesystem::path file = early->file();
-    return openWith(
-        file, {}, {},
-        [early = std::move(early)](const ProgressObserver& progress, std::stop_token stop) {
-            return early->take(progress, std::move(stop));
-        });
+    return openWith(file, {}, {},
+                    [early = std::move(early)](const ProgressObserver& progress,
+                                               std::stop_token stop,
+                                               const DataTable::FirstRowsObserver& firstRows) {
+                        return early->take(progress, std::move(stop), firstRows);
+                    });
 }
 
-bool TableSession::openWith(
-    const std::filesystem::path& file, const QString& encoding,
-    const std::filesystem::path& catalog,
-    std::function<std::shared_ptr<const DataTable>(const ProgressObserver&, std::stop_token)>
-        read) {
+void TableSession::showFirstRows(std::uint64_t serial, std::shared_ptr<const DataTable> table,
+                                 std::shared_ptr<const SearchTexts> texts) {
+    if (job != JobKind::open || serial != openSerial || current.firstRowsOnly ||
+        table->variables().empty()) {
+        return;
+    }
+    shownBefore = current;
+    current.table = std::move(table);
+    current.searchTexts = std::move(texts);
+    current.firstRowsOnly = true;
+    current.page = 0;
+    current.query.clear();
+    current.selected = initialSelection(*current.table);
+    current.generation = QUuid::createUuid();
+    publish();
+}
+
+bool TableSession::openWith(const std::filesystem::path& file, const QString& encoding,
+                            const std::filesystem::path& catalog, TableRead read) {
     // What the window needs of a table beyond the table is made here too, off its thread: the
     // search texts of 100,000 variables would hold it for a tenth of a second.
     struct Opened {
         std::shared_ptr<const DataTable> table;
         std::shared_ptr<const SearchTexts> searchTexts;
     };
+    // The file shown read again (in another encoding, with a catalog) keeps the place the user
+    // is at; another file shows its first rows as soon as they are read.
+    if (job) {
+        return false;
+    }
+    DataTable::FirstRowsObserver firstRows;
+    if (file != current.file) {
+        firstRows = [gate = gate, serial = openSerial + 1,
+                     this](std::shared_ptr<const DataTable> first) {
+            auto texts = std::make_shared<const SearchTexts>(searchTexts(*first));
+            gate->post([this, serial, first = std::move(first), texts = std::move(texts)] {
+                showFirstRows(serial, first, texts);
+            });
+        };
+    }
+    ++openSerial;
     return run<Opened>(
         JobKind::open, translated("Reading \u201C%1\u201D\u2026").arg(fileNameText(file)),
-        [read = std::move(read)](const ProgressObserver& progress, std::stop_token stop) {
-            auto table = read(progress, std::move(stop));
+        [read = std::move(read), firstRows = std::move(firstRows)](const ProgressObserver& progress,
+                                                                   std::stop_token stop) {
+            auto table = read(progress, std::move(stop), firstRows);
             auto texts = std::make_shared<const SearchTexts>(searchTexts(*table));
             return Opened{std::move(table), std::move(texts)};
         },
@@ -153,11 +194,15 @@ bool TableSession::openWith(
                         .arg(fileNameText(file), QLocale().toString(table->rowCount()));
                 return;
             }
-            // The same file read again keeps the place the user was at.
-            const bool sameFile = file == current.file && current.table &&
+            // The same file read again keeps the place the user was at, as does the whole table
+            // after its first rows.
+            const bool sameFile = (file == current.file || current.firstRowsOnly) &&
+                                  current.table &&
                                   table->variables().size() == current.table->variables().size();
             current.table = std::move(table);
             current.searchTexts = std::move(opened.searchTexts);
+            current.firstRowsOnly = false;
+            shownBefore.reset();
             current.file = file;
             current.encoding = encoding;
             current.catalog = catalog;

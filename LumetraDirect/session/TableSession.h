@@ -5,6 +5,7 @@
 #include "LumetraDirect/session/EarlyOpen.h"
 #include "LumetraDirect/session/WindowState.h"
 #include "LumetraDirect/workflows/Background.h"
+#include "LumetraDirect/workflows/PostGate.h"
 #include "LumetraDirect/workflows/SummaryTask.h"
 #include "LumetraDirect/workflows/WorkProgress.h"
 
@@ -90,11 +91,13 @@ signals:
     void conversionReported(const QString& heading, const QString& changes);
 
 private:
-    bool openWith(
-        const std::filesystem::path& file, const QString& encoding,
-        const std::filesystem::path& catalog,
-        std::function<std::shared_ptr<const DataTable>(const ProgressObserver&, std::stop_token)>
-            read);
+    using TableRead = std::function<std::shared_ptr<const DataTable>(
+        const ProgressObserver&, std::stop_token, const DataTable::FirstRowsObserver&)>;
+    bool openWith(const std::filesystem::path& file, const QString& encoding,
+                  const std::filesystem::path& catalog, TableRead read);
+    // Shows the first rows of the file the open numbered `serial` is reading, if it still is.
+    void showFirstRows(std::uint64_t serial, std::shared_ptr<const DataTable> table,
+                       std::shared_ptr<const SearchTexts> texts);
     void beginJob(JobKind kind, QString told);
     void endJob(const std::exception_ptr& failure,
                 const std::function<QString(const std::exception_ptr&)>& failed);
@@ -108,6 +111,12 @@ private:
     ReaderProcessOptions readerOptions;
     SummaryTask statisticsTask;
     QString statisticsKey;
+    // Each open is numbered, so that first rows that arrive late are told from current ones.
+    std::uint64_t openSerial = 0;
+    // What the window showed before an open's first rows took its place: a failed or cancelled
+    // open puts it back.
+    std::optional<WindowState> shownBefore;
+    std::shared_ptr<PostGate> gate = std::make_shared<PostGate>(this);
 };
 
 template <typename Value>

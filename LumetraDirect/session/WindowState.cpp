@@ -50,6 +50,22 @@ QString rangeText(std::int64_t page, std::int64_t rowCount) {
         .arg(locale.toString(first), locale.toString(last), locale.toString(rowCount));
 }
 
+QString readingRangeText(std::int64_t page, std::int64_t rowCount) {
+    const std::int64_t first = page * rowsPerPage + 1;
+    const std::int64_t last = std::min(page * rowsPerPage + rowsPerPage, rowCount);
+    const QLocale locale;
+    return QCoreApplication::translate("Lumetra", "Rows %1\u2013%2 \u00B7 reading the rest\u2026")
+        .arg(locale.toString(first), locale.toString(last));
+}
+
+QString readingSizeText(const DataTable& table) {
+    const auto variables = static_cast<qlonglong>(table.variables().size());
+    return (variables == 1 ? QCoreApplication::translate("Lumetra", "%1 variable")
+                           : QCoreApplication::translate("Lumetra", "%1 variables"))
+               .arg(QLocale().toString(variables)) +
+           QCoreApplication::translate("Lumetra", " \u00B7 reading the rows\u2026");
+}
+
 QString sizeText(const DataTable& table) {
     const QLocale locale;
     const std::int64_t rows = table.rowCount();

@@ -37,6 +37,9 @@ struct WindowState {
     QString encoding;
     std::filesystem::path catalog;
     bool busy = false;
+    // The table holds the first rows of a file still being read: it is shown, and waits for
+    // the whole table for statistics and anything past its rows.
+    bool firstRowsOnly = false;
     QString message;
     QUuid generation = QUuid::createUuid();
 };
@@ -62,6 +65,11 @@ QString rangeText(std::int64_t page, std::int64_t rowCount);
 // decoded when that is worth saying: " · read as windows-1252", " · 3 bytes could not be read as
 // text".
 QString sizeText(const DataTable& table);
+
+// The same while only the first rows are read: "Rows 1–200 · reading the rest…" and
+// "12 variables · reading the rows…".
+QString readingRangeText(std::int64_t page, std::int64_t rowCount);
+QString readingSizeText(const DataTable& table);
 
 // The variable a newly opened table starts with: "reading" if there is one, else the first.
 std::optional<std::int64_t> initialSelection(const DataTable& table);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace lumetra::app {
 
@@ -38,7 +39,7 @@ BusyOverlay::BusyOverlay(QWidget* parent) : QWidget(parent) {
     layout->addWidget(panel, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     parent->installEventFilter(this);
-    setGeometry(parent->rect());
+    place();
     hide();
 
     poll.setInterval(100);
@@ -51,7 +52,8 @@ BusyOverlay::BusyOverlay(QWidget* parent) : QWidget(parent) {
 }
 
 void BusyOverlay::follow(WorkProgress progress, JobKind kind, const QString& told) {
-    setGeometry(parentWidget()->rect()); // the window may have been laid out since
+    compact = false;
+    place(); // the window may have been laid out since
     followed = std::move(progress);
     followedKind = kind;
     // A long file name is elided in the middle rather than widening the panel past the window.
@@ -99,6 +101,23 @@ QString BusyOverlay::subjectShown() const {
     return subject->toolTip();
 }
 
+void BusyOverlay::setCompact(bool on) {
+    if (compact != on) {
+        compact = on;
+        place();
+    }
+}
+
+void BusyOverlay::place() {
+    const QRect all = parentWidget()->rect();
+    if (!compact) {
+        setGeometry(all);
+        return;
+    }
+    const int height = std::min(all.height(), sizeHint().height());
+    setGeometry(all.left(), all.bottom() + 1 - height, all.width(), height);
+}
+
 void BusyOverlay::takeFocus() {
     cancel->setFocus(Qt::OtherFocusReason);
 }
@@ -112,7 +131,7 @@ void BusyOverlay::hideEvent(QHideEvent* event) {
 
 bool BusyOverlay::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parent() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
+        place();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -164,11 +164,12 @@ void DataArea::buildActions() {
 
 void DataArea::display(const WindowState& state) {
     title->setText(QString::fromStdString(state.table->source()));
-    size->setText(sizeText(*state.table));
+    size->setText(state.firstRowsOnly ? readingSizeText(*state.table) : sizeText(*state.table));
     // The whole sentence of a catalog that could not be used.
     size->setToolTip(QString::fromStdString(state.table->labelCatalog().warning));
     dataGrid->display(state.table, pageStart(state), landing == Landing::lastRow);
-    range->setText(rangeText(state.page, rowCount(state)));
+    range->setText(state.firstRowsOnly ? readingRangeText(state.page, rowCount(state))
+                                       : rangeText(state.page, rowCount(state)));
     previous->setEnabled(canGoToPreviousPage(state));
     next->setEnabled(canGoToNextPage(state));
     shown = state.presentation;

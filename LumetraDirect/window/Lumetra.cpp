@@ -138,20 +138,29 @@ void Lumetra::update() {
     }
     // What acts on a table is off without one. Export stays on and says "Open a table first.".
     const DataAreaActions& tableActions = data->actions();
-    for (QAction* action : {tableActions.copy, tableActions.copyWithLabels, tableActions.goToRow,
-                            tableActions.findValue, tableActions.fitColumns, reopenAction}) {
+    for (QAction* action :
+         {tableActions.copy, tableActions.copyWithLabels, tableActions.fitColumns}) {
         action->setEnabled(current.table != nullptr);
     }
-    catalogAction->setEnabled(current.table && current.table->labelCatalog().takesCatalogs);
+    // What needs the whole table waits while the first rows of one are shown.
+    for (QAction* action : {tableActions.goToRow, tableActions.findValue, reopenAction}) {
+        action->setEnabled(current.table && !current.busy);
+    }
+    catalogAction->setEnabled(current.table && !current.busy &&
+                              current.table->labelCatalog().takesCatalogs);
     // The button and the File menu's Export entry share the menu: both are off while busy.
     exportMenuButton->setEnabled(!current.busy);
     exportMenuButton->menu()->menuAction()->setEnabled(!current.busy);
     const bool wasBusy = overlay->isVisibleTo(this);
+    const bool wasCompact = overlay->isCompact();
+    overlay->setCompact(current.busy && current.firstRowsOnly);
     overlay->setVisible(current.busy);
     if (current.busy) {
         overlay->raise();
         if (!wasBusy) {
             overlay->takeFocus();
+        } else if (current.firstRowsOnly && !wasCompact) {
+            data->grid().setFocus(Qt::OtherFocusReason); // the first rows are there to be used
         }
     }
     if (current.message.isEmpty()) {

@@ -118,9 +118,20 @@ int measureWindow(const std::filesystem::path& path) {
     QElapsedTimer clock;
     clock.start();
     window.openTable(path);
-    const double opening = meter.measure([&] { return window.state().busy; });
+    double firstRowsShown = -1;
+    const double opening = meter.measure([&] {
+        if (firstRowsShown < 0 && window.state().firstRowsOnly) {
+            window.repaint();
+            firstRowsShown = elapsedMs(clock);
+        }
+        return window.state().busy;
+    });
     window.repaint();
     const double shown = elapsedMs(clock);
+    if (firstRowsShown >= 0) {
+        std::printf("%s: its first rows shown %.0f ms after the open, %.2f× of the whole read\n",
+                    path.filename().c_str(), firstRowsShown, firstRowsShown / shown);
+    }
     if (!window.state().table) {
         return 1;
     }
@@ -368,6 +379,7 @@ int main(int argc, char** argv) {
     if (!std::filesystem::exists(labelled)) {
         tools::writeLabelsFile(labelled, 165000, 1000);
     }
+    measureWindowApart(big);
     measureWindowApart(labelled);
     measureWindowApart(folder / "wide-100000.sav");
     measureWindowApart(folder / "wide-10000.sav");

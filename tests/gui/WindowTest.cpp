@@ -2,6 +2,8 @@
 #include "LumetraCore/model/OperationCancelled.h"
 #include "LumetraDirect/dictionary/DetailTexts.h"
 #include "LumetraDirect/dictionary/DictionarySidebar.h"
+#include "LumetraDirect/grid/DataGrid.h"
+#include "LumetraDirect/grid/GridModel.h"
 #include "LumetraDirect/widgets/ElidedLabel.h"
 #include "LumetraDirect/window/BusyOverlay.h"
 #include "LumetraDirect/window/DataArea.h"
@@ -378,6 +380,69 @@ TEST(Window, CancelledWorkLeavesEverythingAsItWas) {
     ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
     EXPECT_TRUE(std::filesystem::is_empty(folder / "batch"));
     EXPECT_TRUE(window.alerts.isEmpty()) << window.alerts.join("\n").toStdString();
+}
+
+// A long file's first rows are shown while the rest is read, and what needs the whole table
+// waits for it; an open that then fails or is cancelled puts back what was shown before.
+TEST(Window, ShowsTheFirstRowsWhileTheRestIsRead) {
+    lumetra::testing::ScratchDirectory folder;
+    TestWindow window;
+    ASSERT_TRUE(window.open(fixture("mixed-plain.sav")));
+    const auto before = window->state().table;
+
+    ::setenv("LUMETRA_FAKE_READER", "shows-then-stalls", 1);
+    window->session().setReaderOptions({LUMETRA_FAKE_READER_PATH, std::chrono::hours(1), {}});
+    window->openTable(fixture("many-rows.sav"));
+    ASSERT_TRUE(waitUntil([&] { return window->state().firstRowsOnly; }));
+    ::unsetenv("LUMETRA_FAKE_READER");
+    EXPECT_TRUE(window->state().busy);
+    EXPECT_EQ(rowCount(window->state()), 200);
+    const GridModel& model = window->dataArea().grid().gridModel();
+    EXPECT_EQ(model.data(model.index(199, 1), Qt::DisplayRole).toString(), "199");
+    EXPECT_EQ(window->dataArea().rangeShown(), "Rows 1\u2013200 \u00B7 reading the rest\u2026");
+    EXPECT_EQ(window->dataArea().sizeShown(), "1 variable \u00B7 reading the rows\u2026");
+    EXPECT_TRUE(window->busyOverlay().isCompact());
+    EXPECT_FALSE(window->dataArea().actions().goToRow->isEnabled());
+    EXPECT_FALSE(window->dataArea().actions().findValue->isEnabled());
+    QApplication::processEvents();
+    EXPECT_EQ(window->session().statistics().running(), 0); // not from 200 rows of a million
+    window->busyOverlay().cancelButton().click();
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    EXPECT_EQ(window->state().table, before);
+    EXPECT_FALSE(window->state().firstRowsOnly);
+    EXPECT_TRUE(window.alerts.isEmpty()) << window.alerts.join("\n").toStdString();
+    EXPECT_FALSE(lumetra::testing::hasChildren());
+    window->session().setReaderOptions({});
+
+    // A file cut short fails after its first rows: the alert says why, the table before stays.
+    int firstRowsSeen = 0;
+    int chosenMeanwhile = 0;
+    QObject::connect(&window->session(), &TableSession::changed, [&] {
+        if (window->state().firstRowsOnly) {
+            ++firstRowsSeen;
+            if (window->state().selected != chosenMeanwhile) {
+                window->session().select(chosenMeanwhile);
+            }
+        }
+    });
+    const std::string whole = lumetra::testing::readFile(fixture("many-rows.sav"));
+    lumetra::testing::writeFile(folder / "cut.sav", whole.substr(0, whole.size() * 2 / 3));
+    ASSERT_TRUE(window.open(folder / "cut.sav"));
+    EXPECT_GT(firstRowsSeen, 0);
+    ASSERT_EQ(window.alerts.size(), 1);
+    EXPECT_TRUE(window.alerts.front().startsWith("Cannot read \u201Ccut.sav\u201D"));
+    EXPECT_EQ(window->state().table, before);
+    window->session().dismissMessage();
+
+    // The whole table takes the first rows' place, keeping the variable chosen meanwhile.
+    firstRowsSeen = 0;
+    chosenMeanwhile = 2;
+    ASSERT_TRUE(window.open(fixture("many-rows.sav")));
+    EXPECT_GT(firstRowsSeen, 0);
+    EXPECT_EQ(rowCount(window->state()), 20000);
+    EXPECT_EQ(window->state().selected, 2);
+    EXPECT_FALSE(window->busyOverlay().isVisible());
+    EXPECT_EQ(window->dataArea().rangeShown(), "Rows 1\u2013200 of 20,000");
 }
 
 TEST(Window, ClosingDuringAnExportAsksFirstAndLeavesNothing) {
