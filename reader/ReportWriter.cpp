@@ -1,7 +1,8 @@
 #include "reader/ReportWriter.h"
 
+#include "LumetraCore/helper/Frames.h"
+#include "LumetraCore/helper/HelperProtocol.h"
 #include "LumetraCore/model/CellJson.h"
-#include "LumetraCore/open/ReaderProtocol.h"
 #include "OrvoKit/FileHandle.h"
 
 #include <algorithm>
@@ -12,9 +13,7 @@ namespace lumetra::reader {
 using namespace readerProtocol;
 
 void ReportWriter::frame(char type, std::string_view payload) {
-    pending += type;
-    appendLittleEndian(pending, static_cast<std::uint32_t>(payload.size()));
-    pending.append(payload);
+    frames::append(pending, type, payload);
     if (pending.size() >= 65536) {
         flush();
     }

@@ -10,7 +10,7 @@
 
 namespace lumetra::reader {
 
-// Writes the reader's report to the application, in the frames of ReaderProtocol.h.
+// Writes the reader's report to the application, in the frames of HelperProtocol.h.
 class ReportWriter {
 public:
     explicit ReportWriter(int descriptor) : descriptor(descriptor) {}

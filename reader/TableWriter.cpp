@@ -1,6 +1,7 @@
 #include "reader/TableWriter.h"
 
-#include "LumetraCore/open/ReaderProtocol.h"
+#include "LumetraCore/helper/Frames.h"
+#include "LumetraCore/helper/HelperProtocol.h"
 #include "OrvoKit/FileHandle.h"
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
@@ -36,15 +37,16 @@ public:
 
     // The next frame's type; its payload in `payload`.
     Request next(std::string& payload) {
-        char header[frameHeaderSize];
-        readExactly(header, sizeof header);
-        const auto length = readLittleEndian<std::uint32_t>(std::string_view(header + 1, 4));
-        if (length > maxFramePayload) {
+        char bytes[frames::headerSize];
+        readExactly(bytes, sizeof bytes);
+        const std::optional<frames::Header> header =
+            frames::readHeader(std::string_view(bytes, sizeof bytes));
+        if (!header) {
             malformed();
         }
-        payload.resize(length);
-        readExactly(payload.data(), length);
-        return static_cast<Request>(header[0]);
+        payload.resize(header->length);
+        readExactly(payload.data(), header->length);
+        return static_cast<Request>(header->type);
     }
 
 private:

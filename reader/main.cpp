@@ -1,9 +1,9 @@
 // lumetra-reader: parses one SPSS, Stata or SAS file for Lumetra inside a locked-down process,
 // or writes one SPSS or Stata file.
-//   lumetra-reader FORMAT SOURCE_NAME PARENT_PID [ENCODING]   (FORMAT: see ReaderProtocol.h)
+//   lumetra-reader FORMAT SOURCE_NAME PARENT_PID [ENCODING]   (FORMAT: see HelperProtocol.h)
 //   lumetra-reader write sav|zsav|dta PARENT_PID
-// It finds its descriptors on the slots of ReaderProtocol.h, and opens nothing by name.
-#include "LumetraCore/open/ReaderProtocol.h"
+// It finds its descriptors on the slots of HelperProtocol.h, and opens nothing by name.
+#include "LumetraCore/helper/HelperProtocol.h"
 #include "LumetraCore/spool/RowSpool.h"
 #include "reader/LenientConversion.h"
 #include "reader/ParseSource.h"

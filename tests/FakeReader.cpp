@@ -8,8 +8,13 @@
 //   miscounts  gives the number of variables in a frame of the wrong size
 //   peeks      tells of first rows that end past what the spool holds
 //   shows-then-stalls  writes and tells of its first rows, then never another word
+// and, as the writer of SPSS and Stata files:
+//   writer-dies        reads part of the request, then dies by a signal
+//   writer-never-reads takes nothing of the request and never answers
+//   writer-miscounts   reads the whole request, then says it wrote one row
+#include "LumetraCore/helper/Frames.h"
+#include "LumetraCore/helper/HelperProtocol.h"
 #include "LumetraCore/model/CellJson.h"
-#include "LumetraCore/open/ReaderProtocol.h"
 #include "LumetraCore/spool/SpoolRecord.h"
 
 #include <csignal>
@@ -29,10 +34,9 @@ void send(const std::string& bytes) {
 }
 
 std::string frame(Frame type, const std::string& payload) {
-    std::string out(1, static_cast<char>(type));
-    auto length = static_cast<std::uint32_t>(payload.size());
-    out.append(reinterpret_cast<const char*>(&length), 4);
-    return out + payload;
+    std::string out;
+    lumetra::frames::append(out, static_cast<char>(type), payload);
+    return out;
 }
 
 } // namespace
@@ -98,6 +102,21 @@ int main() {
         for (;;) {
             ::pause();
         }
+    } else if (how == "writer-dies") {
+        static char part[65536];
+        [[maybe_unused]] auto taken = ::read(lumetra::readerProtocol::inputSlot, part, sizeof part);
+        std::raise(SIGSEGV);
+    } else if (how == "writer-never-reads") {
+        for (;;) {
+            ::pause();
+        }
+    } else if (how == "writer-miscounts") {
+        static char chunk[65536];
+        while (::read(lumetra::readerProtocol::inputSlot, chunk, sizeof chunk) > 0) {
+        }
+        std::uint64_t rows = 1;
+        send(frame(Frame::done,
+                   std::string(reinterpret_cast<const char*>(&rows), 8) + std::string(8, '\0')));
     } else if (how == "exit") {
         return 3;
     } else if (how == "lies") {

@@ -1,3 +1,4 @@
+#include "LumetraCore/export/TableExport.h"
 #include "LumetraCore/table/DataTable.h"
 #include "OrvoKit/OrvoError.h"
 #include "TestSupport.h"
@@ -43,6 +44,38 @@ TEST_P(FakeReaderTest, MisbehavingReaderIsADamagedFile) {
 INSTANTIATE_TEST_SUITE_P(Modes, FakeReaderTest,
                          ::testing::Values("crash", "hang", "truncated", "garbage", "silent",
                                            "exit", "lies", "miscounts", "peeks"));
+
+// Whatever the writer of an SPSS or Stata file does wrong, the export ends in a sentence, the
+// destination stays as it was, and no process is left: one that stops taking the request is
+// ended, not waited on for ever.
+TEST(ReaderProcess, AMisbehavingWriterIsASentenceAndLeavesTheDestination) {
+    struct Case {
+        const char* mode;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {"writer-dies", "Cannot write \u201Cout.sav\u201D: the writer stopped unexpectedly."},
+        {"writer-never-reads", "Cannot write \u201Cout.sav\u201D: the writer stopped answering."},
+        {"writer-miscounts", "Cannot write \u201Cout.sav\u201D: the writer stopped unexpectedly."},
+    };
+    const auto table = DataTable::open(testing::fixture("many-rows.sav"));
+    testing::ScratchDirectory folder;
+    testing::writeFile(folder / "out.sav", "precious");
+    for (const Case& test : cases) {
+        ::setenv("LUMETRA_FAKE_READER", test.mode, 1);
+        ExportOptions options;
+        options.helper = {LUMETRA_FAKE_READER_PATH, 500ms, {}};
+        try {
+            TableExport::write(*table, TableFormat::sav, folder / "out.sav", {}, {}, options);
+            ADD_FAILURE() << test.mode << ": written through a broken writer";
+        } catch (const std::exception& error) {
+            EXPECT_STREQ(error.what(), test.sentence) << test.mode;
+        }
+        EXPECT_EQ(testing::readFile(folder / "out.sav"), "precious") << test.mode;
+        EXPECT_FALSE(hasChildren()) << test.mode;
+    }
+    ::unsetenv("LUMETRA_FAKE_READER");
+}
 
 // A parser that aborts inside the reader prints the C library's complaint; the user sees only the
 // sentence, unless the diagnostics are asked for.

@@ -1,9 +1,10 @@
 #include "LumetraCore/convert/StatisticalFileWriter.h"
 
 #include "LumetraCore/convert/ConversionPlan.h"
+#include "LumetraCore/helper/HelperProcess.h"
+#include "LumetraCore/helper/HelperProtocol.h"
+#include "LumetraCore/helper/RequestChannel.h"
 #include "LumetraCore/model/OperationCancelled.h"
-#include "LumetraCore/open/HelperProcess.h"
-#include "LumetraCore/open/ReaderProtocol.h"
 #include "LumetraCore/spool/RowScanner.h"
 #include "OrvoKit/FileHandle.h"
 #include "OrvoKit/OrvoError.h"
@@ -38,46 +39,6 @@ std::string_view formatName(StatisticalFormat format) {
     }
     return "sav";
 }
-
-// The request socket's sending end. A socket rather than a pipe so that a writer that died
-// makes a send fail with EPIPE instead of raising SIGPIPE in the application.
-class RequestChannel {
-public:
-    RequestChannel(int descriptor, std::stop_token stop) : descriptor(descriptor), stop(stop) {}
-
-    // Returns false when the writer is gone (it says why in its report).
-    bool send(Request type, std::string_view payload) {
-        std::string header(1, static_cast<char>(type));
-        appendLittleEndian(header, static_cast<std::uint32_t>(payload.size()));
-        return sendAll(header) && sendAll(payload);
-    }
-
-private:
-    bool sendAll(std::string_view bytes) {
-        while (!bytes.empty()) {
-            if (stop.stop_requested()) {
-                throw OperationCancelled();
-            }
-            pollfd waiting{descriptor, POLLOUT, 0};
-            if (::poll(&waiting, 1, 250) <= 0) {
-                continue;
-            }
-            const ssize_t sent =
-                ::send(descriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (sent < 0) {
-                if (errno == EINTR || errno == EAGAIN) {
-                    continue;
-                }
-                return false;
-            }
-            bytes.remove_prefix(static_cast<std::size_t>(sent));
-        }
-        return true;
-    }
-
-    int descriptor;
-    std::stop_token stop;
-};
 
 template <typename Visit>
 void scanRows(const DataTable& table, std::stop_token stop, Visit&& visit) {
@@ -289,15 +250,16 @@ ConversionReport writeStatisticalFile(const StatisticalFileRequest& request) {
     theirs.close();
     ::shutdown(ours.descriptor(), SHUT_RD);
 
-    RequestChannel channel(ours.descriptor(), request.stop);
-    bool writerGone = !channel.send(Request::dictionary, plan.dictionary.encode());
-    RowEncoder encoder(request.table, plan);
-    if (!writerGone) {
-        encoder.sendLongTexts(channel, request, writerGone);
-    }
-    if (!writerGone) {
-        std::string batch;
-        try {
+    RequestChannel channel(ours.descriptor(), request.stop, request.process.stallTimeout);
+    bool writerGone = false;
+    try {
+        writerGone = !channel.send(Request::dictionary, plan.dictionary.encode());
+        RowEncoder encoder(request.table, plan);
+        if (!writerGone) {
+            encoder.sendLongTexts(channel, request, writerGone);
+        }
+        if (!writerGone) {
+            std::string batch;
             scanRows(request.table, request.stop,
                      [&](const std::vector<CellView>& cells, std::int64_t index) {
                          encoder.append(cells, batch);
@@ -312,9 +274,12 @@ ConversionReport writeStatisticalFile(const StatisticalFileRequest& request) {
                          }
                      });
             writerGone = !channel.send(Request::rows, batch) || !channel.send(Request::end, {});
-        } catch (const WriterGone&) {
-            writerGone = true;
         }
+    } catch (const WriterGone&) {
+        writerGone = true;
+    } catch (const HelperStalled&) {
+        writer.kill();
+        throw orvo::OrvoError(failurePrefix + ": the writer stopped answering.");
     }
     ours.close(); // the writer sees the end of the request, whatever it was
     ReaderReport report = writer.collectReport(

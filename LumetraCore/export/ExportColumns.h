@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumetraCore/model/CellPresentation.h"
+#include "LumetraCore/model/ReaderProcessOptions.h"
 #include "LumetraCore/spool/RowScanner.h"
 #include "LumetraCore/table/DataTable.h"
 
@@ -15,6 +16,9 @@ struct ExportOptions {
     Presentation presentation;
     // These variables, in this order; empty for every variable in the table's order.
     std::vector<std::string> variables;
+    // How the sandboxed helper that writes SPSS and Stata files runs; tests put a misbehaving
+    // one in.
+    ReaderProcessOptions helper = {};
 
     friend bool operator==(const ExportOptions&, const ExportOptions&) = default;
 };

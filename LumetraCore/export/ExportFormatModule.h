@@ -33,6 +33,8 @@ struct ExportJob {
     ConversionReport* report = nullptr;
     // The destination's name, for the sentences of a module that names it.
     std::string destinationName;
+    // How the sandboxed helper runs, for a module that writes through it.
+    ReaderProcessOptions helper = {};
 
     // Where a text format writes: the stream, or else file.
     TextSink openTextOutput() const;

@@ -21,6 +21,7 @@ void writeStatistical(const ExportJob& job, StatisticalFormat format) {
         .format = format,
         .output = file.descriptor(),
         .outputName = job.destinationName,
+        .process = job.helper,
         .rowWritten = [&job](std::int64_t index) { job.rows.rowWritten(index + 1); },
         .stop = job.stop,
     });

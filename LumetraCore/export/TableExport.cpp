@@ -77,7 +77,8 @@ struct Export {
               .streamDescriptor = module.streams ? streamDescriptor : -1,
               .stop = std::move(stop),
               .report = &report,
-              .destinationName = std::move(destinationName)} {}
+              .destinationName = std::move(destinationName),
+              .helper = options.helper} {}
 };
 
 } // namespace

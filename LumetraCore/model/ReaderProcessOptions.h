@@ -22,6 +22,8 @@ struct ReaderProcessOptions {
     // The SAS format catalog (.sas7bcat) to take a SAS table's value labels from; empty for the
     // one beside the file, if any.
     std::filesystem::path catalog = {};
+
+    friend bool operator==(const ReaderProcessOptions&, const ReaderProcessOptions&) = default;
 };
 
 } // namespace lumetra

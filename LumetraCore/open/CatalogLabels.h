@@ -3,7 +3,7 @@
 #include "LumetraCore/model/LabelCatalog.h"
 #include "LumetraCore/model/ReaderProcessOptions.h"
 #include "LumetraCore/model/TableDictionary.h"
-#include "LumetraCore/open/ReaderProtocol.h"
+#include "LumetraCore/helper/HelperProtocol.h"
 
 #include <filesystem>
 #include <stop_token>

@@ -2,9 +2,9 @@
 
 #include "LumetraCore/model/Progress.h"
 #include "LumetraCore/model/ReaderProcessOptions.h"
-#include "LumetraCore/open/HelperProcess.h"
-#include "LumetraCore/open/ReaderProtocol.h"
-#include "LumetraCore/open/ReaderReport.h"
+#include "LumetraCore/helper/HelperProcess.h"
+#include "LumetraCore/helper/HelperProtocol.h"
+#include "LumetraCore/helper/ReaderReport.h"
 
 #include <filesystem>
 #include <functional>

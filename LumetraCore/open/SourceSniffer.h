@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumetraCore/open/ReaderProtocol.h"
+#include "LumetraCore/helper/HelperProtocol.h"
 
 #include <cstddef>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumetraCore/open/ReaderReport.h"
+#include "LumetraCore/helper/ReaderReport.h"
 #include "LumetraCore/spool/RowSpool.h"
 #include "LumetraCore/table/DataTable.h"
 

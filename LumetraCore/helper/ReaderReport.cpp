@@ -1,7 +1,7 @@
-#include "LumetraCore/open/ReaderReport.h"
+#include "LumetraCore/helper/ReaderReport.h"
 
+#include "LumetraCore/helper/HelperProtocol.h"
 #include "LumetraCore/model/CellJson.h"
-#include "LumetraCore/open/ReaderProtocol.h"
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
 
@@ -22,26 +22,14 @@ void ReaderFailure::raise() const {
 }
 
 void ReportReader::feed(std::string_view bytes) {
-    partial.append(bytes);
-    std::size_t at = 0;
-    while (partial.size() - at >= frameHeaderSize) {
-        const char type = partial[at];
-        const auto length =
-            readLittleEndian<std::uint32_t>(std::string_view(partial).substr(at + 1));
-        if (length > maxFramePayload) {
-            throw ReportError();
-        }
-        if (partial.size() - at - frameHeaderSize < length) {
-            break;
-        }
-        handleFrame(type, std::string_view(partial).substr(at + frameHeaderSize, length));
-        at += frameHeaderSize + length;
+    if (!splitter.feed(
+            bytes, [this](char type, std::string_view payload) { handleFrame(type, payload); })) {
+        throw ReportError();
     }
-    partial.erase(0, at);
 }
 
 ReaderReport ReportReader::finish() {
-    if (!partial.empty()) {
+    if (!splitter.atFrameEnd()) {
         throw ReportError();
     }
     return std::move(report);

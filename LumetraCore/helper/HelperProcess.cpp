@@ -1,4 +1,4 @@
-#include "LumetraCore/open/HelperProcess.h"
+#include "LumetraCore/helper/HelperProcess.h"
 
 #include "LumetraCore/model/OperationCancelled.h"
 #include "OrvoKit/FileHandle.h"

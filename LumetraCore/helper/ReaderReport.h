@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumetraCore/helper/Frames.h"
 #include "LumetraCore/model/TableDictionary.h"
 
 #include <cstdint>
@@ -22,7 +23,7 @@ struct ReaderFailure {
     [[noreturn]] void raise() const;
 };
 
-// What the reader process said about one file (see ReaderProtocol.h).
+// What the reader process said about one file (see HelperProtocol.h).
 struct ReaderReport {
     TableDictionary dictionary;
     std::vector<std::uint64_t> recordEnds;
@@ -50,7 +51,7 @@ public:
 private:
     void handleFrame(char type, std::string_view payload);
 
-    std::string partial;
+    frames::Splitter splitter;
     ReaderReport report;
     bool firstRowsTold = false;
 };

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "LumetraCore/helper/ReaderReport.h"
 #include "LumetraCore/model/Progress.h"
 #include "LumetraCore/model/ReaderProcessOptions.h"
-#include "LumetraCore/open/ReaderReport.h"
 
 #include <filesystem>
 #include <functional>
@@ -15,7 +15,7 @@
 namespace lumetra {
 
 // One run of Lumetra's sandboxed helper program (lumetra-reader): it is handed its descriptors
-// on fixed slots, reports in the frames of ReaderProtocol.h on a pipe, and dies with us.
+// on fixed slots, reports in the frames of HelperProtocol.h on a pipe, and dies with us.
 // Whatever way the run ends, the process is killed and reaped: no path leaves one behind.
 class HelperProcess {
 public:

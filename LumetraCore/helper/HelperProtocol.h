@@ -73,11 +73,6 @@ inline constexpr std::string_view writeModeArgument = "write";
 // How many rows a firstRows frame tells of: a window's first page.
 inline constexpr std::int64_t firstRowsCount = 200;
 
-inline constexpr std::size_t frameHeaderSize = 5;
-// No honest report comes near this; it bounds what a hostile one can make the application
-// allocate at once.
-inline constexpr std::size_t maxFramePayload = 256u << 20;
-
 template <typename T> void appendLittleEndian(std::string& out, T value) {
     char bytes[sizeof(T)];
     std::memcpy(bytes, &value, sizeof(T)); // x86-64 and arm64 are little-endian, as is the report
