@@ -69,8 +69,13 @@ void TableSession::endJob(const std::exception_ptr& failure,
                           const std::function<QString(const std::exception_ptr&)>& failed) {
     job.reset();
     if (current.firstRowsOnly && shownBefore) {
-        // The open that showed its first rows did not finish: show what was there before.
+        // The open that showed its first rows did not finish: show what was there before, and
+        // whatever is being said now.
+        QString message = std::move(current.message);
+        const std::uint64_t messageNumber = current.messageNumber;
         current = std::move(*shownBefore);
+        current.message = std::move(message);
+        current.messageNumber = messageNumber;
     }
     shownBefore.reset();
     current.firstRowsOnly = false;
@@ -81,7 +86,7 @@ void TableSession::endJob(const std::exception_ptr& failure,
         } catch (const OperationCancelled&) {
             // the user asked for it: nothing to say
         } catch (const std::exception&) {
-            current.message = failed(failure);
+            say(failed(failure));
         }
     }
     publish();
@@ -188,10 +193,9 @@ bool TableSession::openWith(const std::filesystem::path& file, const QString& en
             // Nothing to show: the window says so and keeps what it showed (the command line
             // describes such a file as the empty table it is).
             if (table->variables().empty()) {
-                current.message =
-                    translated("\u201C%1\u201D holds no variables (and %2 rows): there is "
+                say(translated("\u201C%1\u201D holds no variables (and %2 rows): there is "
                                "nothing to show.")
-                        .arg(fileNameText(file), QLocale().toString(table->rowCount()));
+                        .arg(fileNameText(file), QLocale().toString(table->rowCount())));
                 return;
             }
             // The same file read again keeps the place the user was at, as does the whole table
@@ -209,7 +213,7 @@ bool TableSession::openWith(const std::filesystem::path& file, const QString& en
             // A catalog found beside the file stays a word in the status line; one the user
             // chose and cannot have is told outright.
             if (!catalog.empty() && !current.table->labelCatalog().warning.empty()) {
-                current.message = QString::fromStdString(current.table->labelCatalog().warning);
+                say(QString::fromStdString(current.table->labelCatalog().warning));
             }
             if (!sameFile) {
                 current.page = 0;
@@ -275,7 +279,7 @@ bool TableSession::batchExport(const std::vector<std::filesystem::path>& sources
                             : QCoreApplication::translate("Lumetra", "They are in \u201C%1\u201D."))
                     .arg(QString::fromStdString(made.folder.filename().string()));
             if (made.told.empty()) {
-                current.message = done;
+                say(done);
                 return;
             }
             // One window, not an alert and the report on top of each other.
@@ -309,9 +313,9 @@ bool TableSession::findValue(const QString& query, std::int64_t from) {
                 publish();
                 emit rowFound(*row);
             } else {
-                current.message = QCoreApplication::translate(
-                                      "Lumetra", "No row of \u201C%1\u201D shows \u201C%2\u201D.")
-                                      .arg(QString::fromStdString(name), query);
+                say(QCoreApplication::translate("Lumetra",
+                                                "No row of \u201C%1\u201D shows \u201C%2\u201D.")
+                        .arg(QString::fromStdString(name), query));
             }
         },
         failureMessage);
@@ -363,12 +367,26 @@ void TableSession::setVariableLabelHeaders(bool on) {
 }
 
 void TableSession::fail(const QString& sentence) {
-    current.message = sentence;
+    say(sentence);
     publish();
+}
+
+void TableSession::say(const QString& sentence) {
+    if (current.message.isEmpty()) {
+        current.message = sentence;
+        ++current.messageNumber;
+    } else {
+        laterMessages.push_back(sentence);
+    }
 }
 
 void TableSession::dismissMessage() {
     current.message.clear();
+    if (!laterMessages.empty()) {
+        current.message = std::move(laterMessages.front());
+        laterMessages.pop_front();
+        ++current.messageNumber;
+    }
     publish();
 }
 

@@ -10,6 +10,7 @@
 #include "LumetraDirect/workflows/WorkProgress.h"
 
 #include <QObject>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -74,6 +75,7 @@ public:
     void setPage(std::int64_t page);
     void setPresentation(Presentation presentation);
     void setVariableLabelHeaders(bool on);
+    // Says a sentence to the user: the state's message, or after the one shown is dismissed.
     void fail(const QString& sentence);
     void dismissMessage();
 
@@ -103,6 +105,7 @@ private:
                 const std::function<QString(const std::exception_ptr&)>& failed);
     void publish();
     void restartStatistics();
+    void say(const QString& sentence);
 
     WindowState current;
     std::optional<JobKind> job;
@@ -117,6 +120,7 @@ private:
     // open puts it back.
     std::optional<WindowState> shownBefore;
     std::shared_ptr<PostGate> gate = std::make_shared<PostGate>(this);
+    std::deque<QString> laterMessages;
 };
 
 template <typename Value>

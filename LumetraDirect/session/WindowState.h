@@ -40,7 +40,10 @@ struct WindowState {
     // The table holds the first rows of a file still being read: it is shown, and waits for
     // the whole table for statistics and anything past its rows.
     bool firstRowsOnly = false;
+    // The sentence to show the user now, and which one it is (the same words said twice are two
+    // messages). Sentences said while one is shown wait their turn in the session.
     QString message;
+    std::uint64_t messageNumber = 0;
     QUuid generation = QUuid::createUuid();
 };
 

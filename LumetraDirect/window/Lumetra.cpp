@@ -163,10 +163,8 @@ void Lumetra::update() {
             data->grid().setFocus(Qt::OtherFocusReason); // the first rows are there to be used
         }
     }
-    if (current.message.isEmpty()) {
-        alertShown = false;
-    } else if (!alertShown) {
-        alertShown = true;
+    if (!current.message.isEmpty() && current.messageNumber != alertShownFor) {
+        alertShownFor = current.messageNumber;
         presentAlert(current.message);
     }
     emit updated();

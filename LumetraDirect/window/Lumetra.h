@@ -95,7 +95,7 @@ private:
     std::filesystem::path sampleFile;
     std::unique_ptr<Panels> panels;
     std::function<void(const QString&)> presentAlert;
-    bool alertShown = false;
+    std::uint64_t alertShownFor = 0; // the number of the message last shown
     // Set when the window is to close as soon as its work has stopped.
     bool closeWhenStopped = false;
     // Takes the question "stop and close?" away while it is up.

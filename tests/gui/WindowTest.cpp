@@ -202,6 +202,23 @@ TEST(Window, FailuresReachTheAlertAndKeepWhatWasShown) {
     EXPECT_EQ(window->state().table, table);
 }
 
+// A sentence said while another is shown waits for its turn, and the same words said again are
+// shown again.
+TEST(Window, MessagesSaidTogetherAreShownOneAfterAnother) {
+    TestWindow window;
+    for (const char* sentence : {"First.", "Second.", "First."}) {
+        window->session().fail(sentence);
+    }
+    EXPECT_EQ(window.alerts, QStringList{"First."});
+    window->session().dismissMessage();
+    EXPECT_EQ(window.alerts, (QStringList{"First.", "Second."}));
+    window->session().dismissMessage();
+    EXPECT_EQ(window.alerts, (QStringList{"First.", "Second.", "First."}));
+    window->session().dismissMessage();
+    EXPECT_TRUE(window->state().message.isEmpty());
+    EXPECT_EQ(window.alerts.size(), 3);
+}
+
 TEST(Window, ShowsWhatAStataFileCouldNotHoldOnceItIsWritten) {
     lumetra::testing::ScratchDirectory folder;
     TestWindow window;
