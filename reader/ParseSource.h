@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LumetraCore/model/TableDictionary.h"
 #include "LumetraCore/helper/HelperProtocol.h"
+#include "LumetraCore/model/TableDictionary.h"
 #include "LumetraCore/spool/RowSpool.h"
 #include "reader/ReadStatHandlers.h"
 

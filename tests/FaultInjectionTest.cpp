@@ -39,9 +39,13 @@ TEST(FaultInjection, FullDiskWhileExportingLeavesTheDestinationAlone) {
     auto table = DataTable::open(testing::fixture("many-rows.sav"));
     testing::ScratchDirectory folder;
     testing::ScratchDirectory temporary;
-    auto destination = folder / "out.csv";
-    testing::writeFile(destination, "precious");
-    for (TableFormat format : {TableFormat::csv, TableFormat::json, TableFormat::xlsx}) {
+    // The same cause reads the same for every target.
+    for (TableFormat format :
+         {TableFormat::csv, TableFormat::tsv, TableFormat::json, TableFormat::xlsx,
+          TableFormat::sav, TableFormat::zsav, TableFormat::dta}) {
+        const std::string name = "out." + std::string(rawValue(format));
+        const auto destination = folder / name;
+        testing::writeFile(destination, "precious");
         std::string message = testing::runInChild([&] {
             ::setenv("TMPDIR", temporary.path().c_str(), 1);
             // Below the size of each export, the workbook's deflated worksheets included.
@@ -50,7 +54,8 @@ TEST(FaultInjection, FullDiskWhileExportingLeavesTheDestinationAlone) {
             return std::string("exported");
         });
         // The sentence says which folder was full: the temporary one, not the destination's.
-        EXPECT_EQ(message, "Cannot write \u201Cout.csv\u201D through the temporary folder \u201C" +
+        EXPECT_EQ(message, "Cannot write \u201C" + name +
+                               "\u201D through the temporary folder \u201C" +
                                temporary.path().string() + "\u201D: File too large.")
             << rawValue(format);
         EXPECT_EQ(testing::readFile(destination), "precious");
@@ -66,19 +71,28 @@ TEST(FaultInjection, UnwritableDestinationFolder) {
         (std::filesystem::temp_directory_path() / "lumetra-locked-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     std::filesystem::path locked = pattern;
-    testing::writeFile(locked / "out.csv", "precious");
+    const TableFormat formats[] = {TableFormat::csv,  TableFormat::tsv, TableFormat::json,
+                                   TableFormat::xlsx, TableFormat::sav, TableFormat::zsav,
+                                   TableFormat::dta};
+    for (TableFormat format : formats) {
+        const auto destination = locked / ("out." + std::string(rawValue(format)));
+        testing::writeFile(destination, "precious");
+        ASSERT_EQ(::chmod(destination.c_str(), 0644), 0);
+    }
     ASSERT_EQ(::chmod(locked.c_str(), 0755), 0);
-    ASSERT_EQ(::chmod((locked / "out.csv").c_str(), 0644), 0);
-    std::string message = testing::runInChild([&] {
-        if (::geteuid() == 0 && ::setuid(65534) != 0) {
-            return std::string("cannot drop privileges");
-        }
-        ::setenv("TMPDIR", "/tmp", 1);
-        TableExport::write(*table, TableFormat::csv, locked / "out.csv");
-        return std::string("exported");
-    });
-    EXPECT_EQ(message, "Cannot write \u201Cout.csv\u201D: Permission denied.");
-    EXPECT_EQ(testing::readFile(locked / "out.csv"), "precious");
+    for (TableFormat format : formats) {
+        const std::string name = "out." + std::string(rawValue(format));
+        std::string message = testing::runInChild([&] {
+            if (::geteuid() == 0 && ::setuid(65534) != 0) {
+                return std::string("cannot drop privileges");
+            }
+            ::setenv("TMPDIR", "/tmp", 1);
+            TableExport::write(*table, format, locked / name);
+            return std::string("exported");
+        });
+        EXPECT_EQ(message, "Cannot write \u201C" + name + "\u201D: Permission denied.");
+        EXPECT_EQ(testing::readFile(locked / name), "precious");
+    }
     std::filesystem::remove_all(locked);
 }
 

@@ -285,6 +285,14 @@ ConversionReport writeStatisticalFile(const StatisticalFileRequest& request) {
     ReaderReport report = writer.collectReport(
         {}, request.stop, failurePrefix + ": the writer stopped unexpectedly.");
     if (report.failure) {
+        // The writer's only file is the one it writes: its system errors (a full disk, a file
+        // too large) are that file's, and keep their code so that they read as every other
+        // target's do.
+        if (report.failure->isSystemError) {
+            throw orvo::SystemError(
+                std::error_code(report.failure->errorNumber, std::generic_category()),
+                failurePrefix);
+        }
         throw orvo::OrvoError(failurePrefix + ": " + report.failure->sentence);
     }
     if (writerGone || report.rowCount != plan.dictionary.rowCount) {

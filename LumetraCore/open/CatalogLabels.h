@@ -1,9 +1,9 @@
 #pragma once
 
+#include "LumetraCore/helper/HelperProtocol.h"
 #include "LumetraCore/model/LabelCatalog.h"
 #include "LumetraCore/model/ReaderProcessOptions.h"
 #include "LumetraCore/model/TableDictionary.h"
-#include "LumetraCore/helper/HelperProtocol.h"
 
 #include <filesystem>
 #include <stop_token>

@@ -1,8 +1,8 @@
 #include "LumetraCore/open/ReaderProcess.h"
 
-#include "LumetraCore/model/OperationCancelled.h"
 #include "LumetraCore/helper/HelperProcess.h"
 #include "LumetraCore/helper/HelperProtocol.h"
+#include "LumetraCore/model/OperationCancelled.h"
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "LumetraCore/model/Progress.h"
-#include "LumetraCore/model/ReaderProcessOptions.h"
 #include "LumetraCore/helper/HelperProcess.h"
 #include "LumetraCore/helper/HelperProtocol.h"
 #include "LumetraCore/helper/ReaderReport.h"
+#include "LumetraCore/model/Progress.h"
+#include "LumetraCore/model/ReaderProcessOptions.h"
 
 #include <filesystem>
 #include <functional>
