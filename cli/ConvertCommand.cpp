@@ -1,10 +1,18 @@
 #include "cli/ConvertCommand.h"
 
+#include "LumetraCore/export/BatchConversion.h"
+#include "LumetraCore/export/ExportDestination.h"
+#include "LumetraCore/export/TableExport.h"
 #include "OrvoKit/SystemError.h"
+#include "OrvoKit/Utf8.h"
+#include "cli/ProgressLine.h"
 #include "cli/UsageError.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <fmt/format.h>
+#include <unistd.h>
 
 namespace lumetra::cli {
 
@@ -37,6 +45,117 @@ TableFormat outputFormat(const std::filesystem::path& output,
     }
     throw UsageError("Cannot tell the format of " + orvo::quotedFileName(output) +
                      " from its name; add --to csv, tsv, json, xlsx, sav, zsav or dta.");
+}
+
+namespace {
+
+// Value labels and dates travel inside an SPSS or Stata file as its own; showing them instead
+// of the values would lose the values.
+void refuseShownValues(const ShowingOptions& showing, TableFormat format) {
+    if (isStatisticalFile(format) && (showing.labels || showing.dates)) {
+        throw UsageError("An SPSS or Stata file keeps value labels and dates as its own; "
+                         "--labels and --dates are for text formats and workbooks.");
+    }
+}
+
+// What the target could not hold as the source has it: on standard error, and as JSON in
+// --report FILE (written even when nothing changed, so a script can rely on it).
+void tellConversionReport(const ConvertOptions& options, TableFormat format,
+                          const ConversionReport& report) {
+    std::string text = conversionReportText(report);
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        std::fprintf(stderr, "%s\n", orvo::printableText(text.substr(start, end - start)).c_str());
+        start = end + 1;
+    }
+    if (!options.report.empty() && isStatisticalFile(format)) {
+        writeWholeFile(options.report, conversionReportJson(report, format == TableFormat::dta
+                                                                        ? StatisticalFormat::dta
+                                                                    : format == TableFormat::zsav
+                                                                        ? StatisticalFormat::zsav
+                                                                        : StatisticalFormat::sav));
+    }
+}
+
+int convertOne(const ConvertOptions& options, CommandContext& context) {
+    if (options.sources.size() != 1) {
+        throw UsageError("Give exactly one FILE with -o, or convert several with --into FOLDER.");
+    }
+    const std::filesystem::path& source = options.sources.front();
+    const bool toStandardOutput = options.output == "-";
+    if (toStandardOutput && !options.format) {
+        throw UsageError(
+            "Writing to standard output (-o -) needs --to csv, tsv, json, xlsx, sav, zsav or dta.");
+    }
+    TableFormat format = outputFormat(options.output, options.format);
+    if (toStandardOutput && (format == TableFormat::xlsx || isStatisticalFile(format)) &&
+        ::isatty(STDOUT_FILENO) == 1) {
+        throw UsageError(
+            "A workbook or an SPSS or Stata file is no text for a terminal; redirect standard "
+            "output to a file.");
+    }
+    refuseShownValues(options.showing, format);
+    auto table = openTable(source, options.reading, context);
+    ProgressLine progress;
+    context.subject = {options.output, "Cannot write"};
+    const std::string name = orvo::printableText(options.output.filename().string());
+    auto showRows = [&](const Progress& step) {
+        if (progress.due()) {
+            progress.show(
+                fmt::format("Writing {}\u2026 {} of {} rows", name, step.done, step.total));
+        }
+    };
+    ConversionReport report;
+    if (toStandardOutput) {
+        context.subject.path.clear(); // its sentences say "standard output" themselves
+        std::fflush(stdout);
+        report = TableExport::writeToStream(*table, format, STDOUT_FILENO, showRows, context.stop,
+                                            options.showing.exportOptions());
+    } else {
+        report = TableExport::write(*table, format, options.output, showRows, context.stop,
+                                    options.showing.exportOptions());
+    }
+    progress.clear();
+    context.subject = {options.report, "Cannot write"};
+    tellConversionReport(options, format, report);
+    return 0;
+}
+
+int convertMany(const ConvertOptions& options, CommandContext& context) {
+    if (!options.format) {
+        throw UsageError(
+            "Converting into a folder needs --to csv, tsv, json, xlsx, sav, zsav or dta.");
+    }
+    if (!options.report.empty()) {
+        throw UsageError("--report is for one file (-o); a batch tells its changes on "
+                         "standard error, file by file.");
+    }
+    TableFormat format = outputFormat({}, options.format);
+    refuseShownValues(options.showing, format);
+    ProgressLine progress;
+    std::filesystem::path folder = convertBatch(
+        options.sources, options.into, format,
+        [&](const Progress& step) {
+            if (step.done < step.total) {
+                progress.show(fmt::format("Converting {} of {}: {}", step.done + 1, step.total,
+                                          orvo::printableText(step.file.filename().string())));
+            }
+        },
+        context.stop, options.reading.readerOptions(), options.showing.exportOptions(),
+        [&](const std::string& warning) {
+            progress.clear();
+            std::fprintf(stderr, "Warning: %s\n", warning.c_str());
+        });
+    progress.clear();
+    print(batchSuccessMessage(options.sources.size(), format) + "\n" +
+          orvo::printableText(folder.string()) + "\n");
+    return 0;
+}
+
+} // namespace
+
+int runConvert(const ConvertOptions& options, CommandContext& context) {
+    return options.toFolder ? convertMany(options, context) : convertOne(options, context);
 }
 
 } // namespace lumetra::cli

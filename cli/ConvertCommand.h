@@ -1,12 +1,28 @@
 #pragma once
 
 #include "LumetraCore/export/TableFormat.h"
+#include "cli/CommandRun.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lumetra::cli {
+
+// lumetra-cli convert FILE -o OUTPUT, or FILE… --into FOLDER: exports and conversions.
+struct ConvertOptions {
+    std::vector<std::filesystem::path> sources;
+    std::filesystem::path output;
+    std::filesystem::path into;
+    bool toFolder = false; // --into was given
+    std::filesystem::path report;
+    std::optional<std::string> format;
+    ShowingOptions showing;
+    ReadingOptions reading;
+};
+// One file to -o, or every file --into a folder.
+int runConvert(const ConvertOptions& options, CommandContext& context);
 
 // The format named by --to, else the one the output's extension names ("csv" … "dta", in any
 // case). Throws UsageError when neither tells, or when they name different formats.

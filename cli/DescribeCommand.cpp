@@ -113,4 +113,10 @@ std::string describeJson(const DataTable& table) {
     return out;
 }
 
+int runDescribe(const DescribeOptions& options, CommandContext& context) {
+    auto table = openTable(options.file, options.reading, context);
+    print(options.json ? describeJson(*table) : describeText(*table));
+    return 0;
+}
+
 } // namespace lumetra::cli

@@ -143,4 +143,14 @@ std::string frequenciesJson(const DataTable& table, const std::vector<std::size_
     return out;
 }
 
+int runFreq(const FreqOptions& options, CommandContext& context) {
+    auto table = openTable(options.file, options.reading, context);
+    context.subject.path.clear();
+    auto columns = frequencyColumns(*table, options.variables);
+    auto statistics = table->statistics(columns, context.stop);
+    print(options.json ? frequenciesJson(*table, columns, statistics)
+                       : frequenciesText(*table, columns, statistics));
+    return 0;
+}
+
 } // namespace lumetra::cli

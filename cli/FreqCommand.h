@@ -1,11 +1,22 @@
 #pragma once
 
 #include "LumetraCore/table/DataTable.h"
+#include "cli/CommandRun.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace lumetra::cli {
+
+// lumetra-cli freq FILE VARIABLE… [--json]: a frequency table for each variable.
+struct FreqOptions {
+    std::filesystem::path file;
+    std::vector<std::string> variables;
+    bool json = false;
+    ReadingOptions reading;
+};
+int runFreq(const FreqOptions& options, CommandContext& context);
 
 // The named columns, in the order given, of any kind. Throws OrvoError for a name the table lacks.
 std::vector<std::size_t> frequencyColumns(const DataTable& table,

@@ -2,6 +2,7 @@
 
 #include "LumetraCore/model/NumberText.h"
 #include "cli/TextTable.h"
+#include "cli/UsageError.h"
 
 #include <fmt/format.h>
 
@@ -38,6 +39,16 @@ std::string headText(const DataTable& table, std::int64_t rowLimit, const Export
     }
     return fmt::format("{}: rows 1\u2013{} of {}\n\n{}", table.source(), shown, table.rowCount(),
                        output.render());
+}
+
+int runHead(const HeadOptions& options, CommandContext& context) {
+    if (options.rowLimit < 0) {
+        throw UsageError("-n needs a count of rows, 0 or more.");
+    }
+    auto table = openTable(options.file, options.reading, context);
+    context.subject.path.clear();
+    print(headText(*table, options.rowLimit, options.showing.exportOptions()));
+    return 0;
 }
 
 } // namespace lumetra::cli

@@ -2,11 +2,22 @@
 
 #include "LumetraCore/export/ExportColumns.h"
 #include "LumetraCore/table/DataTable.h"
+#include "cli/CommandRun.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace lumetra::cli {
+
+// lumetra-cli head FILE [-n ROWS]: the first rows as a readable table.
+struct HeadOptions {
+    std::filesystem::path file;
+    std::int64_t rowLimit = 10;
+    ShowingOptions showing;
+    ReadingOptions reading;
+};
+int runHead(const HeadOptions& options, CommandContext& context);
 
 // The first rowLimit rows as a readable table, numbered from 1, cells shown as options ask.
 std::string headText(const DataTable& table, std::int64_t rowLimit, const ExportOptions& options);

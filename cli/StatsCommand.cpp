@@ -100,4 +100,14 @@ std::string statisticsJson(const DataTable& table, const std::vector<std::size_t
     return out;
 }
 
+int runStats(const StatsOptions& options, CommandContext& context) {
+    auto table = openTable(options.file, options.reading, context);
+    context.subject.path.clear(); // what fails from here on names its own subject
+    auto columns = statisticsColumns(*table, options.variables);
+    auto summaries = table->summaries(columns, context.stop);
+    print(options.json ? statisticsJson(*table, columns, summaries)
+                       : statisticsText(*table, columns, summaries));
+    return 0;
+}
+
 } // namespace lumetra::cli

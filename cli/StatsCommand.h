@@ -1,11 +1,22 @@
 #pragma once
 
 #include "LumetraCore/table/DataTable.h"
+#include "cli/CommandRun.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace lumetra::cli {
+
+// lumetra-cli stats FILE [VARIABLE…] [--json]: N, mean, SD, min, median and max.
+struct StatsOptions {
+    std::filesystem::path file;
+    std::vector<std::string> variables;
+    bool json = false;
+    ReadingOptions reading;
+};
+int runStats(const StatsOptions& options, CommandContext& context);
 
 // The columns to summarise: every numeric variable when no names are given, else the named ones
 // in the order given. Throws OrvoError for a name the table lacks or a text variable.

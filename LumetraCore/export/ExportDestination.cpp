@@ -1,9 +1,14 @@
 #include "LumetraCore/export/ExportDestination.h"
 
+#include "LumetraCore/export/StagingDirectory.h"
+#include "OrvoKit/AtomicFile.h"
+#include "OrvoKit/FileHandle.h"
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
+#include "OrvoKit/TemporaryDirectory.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace lumetra {
@@ -65,6 +70,24 @@ std::filesystem::path resolveExportDestination(const std::filesystem::path& dest
         }
         return file;
     }
+}
+
+void writeWholeFile(const std::filesystem::path& destination, std::string_view bytes) {
+    const std::filesystem::path target = resolveExportDestination(destination, std::nullopt);
+    StagingDirectory staging(orvo::temporaryDirectory());
+    const std::filesystem::path scratch = staging.path() / "whole-file";
+    {
+        orvo::FileHandle file(
+            ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        const std::string failure = "Cannot write " + orvo::quotedFileName(destination);
+        if (!file.isOpen()) {
+            orvo::throwSystemError(failure);
+        }
+        if (int error = orvo::writeAllTo(file.descriptor(), std::as_bytes(std::span(bytes)))) {
+            orvo::throwSystemError(error, failure);
+        }
+    }
+    orvo::moveFileAtomically(scratch, target);
 }
 
 } // namespace lumetra

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 namespace lumetra {
 
@@ -15,5 +16,10 @@ namespace lumetra {
 // missing.
 std::filesystem::path resolveExportDestination(const std::filesystem::path& destination,
                                                const std::optional<FileIdentity>& source);
+
+// Writes bytes as every export is written: the destination resolved first, the file staged in
+// the temporary folder, then put in place in one atomic step; a failure leaves the destination
+// as it was. Throws SystemError naming the destination.
+void writeWholeFile(const std::filesystem::path& destination, std::string_view bytes);
 
 } // namespace lumetra

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "LumetraCore/export/ExportColumns.h"
+#include "LumetraCore/model/ReaderProcessOptions.h"
+#include "LumetraCore/table/DataTable.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace lumetra::cli {
+
+// How every command reads its file: --encoding, --catalog, --verbose.
+struct ReadingOptions {
+    std::string encoding;
+    std::filesystem::path catalog;
+    bool verbose = false;
+
+    ReaderProcessOptions readerOptions() const;
+};
+
+// How the commands that print or write cells show them: --labels, --dates, --variables.
+struct ShowingOptions {
+    bool labels = false;
+    std::optional<std::string> dates;
+    std::vector<std::string> variables;
+
+    ExportOptions exportOptions() const;
+};
+
+// The file a failure concerns and what was being done to it, so that its sentence can name
+// both; empty while what can fail names its own subject.
+struct FailureSubject {
+    std::filesystem::path path;
+    std::string whatFailed = "Cannot read";
+};
+
+// What every command needs besides its options.
+struct CommandContext {
+    FailureSubject& subject;
+    std::stop_token stop;
+};
+
+// Reads a file for a command, with a progress line on a terminal, and says on standard error
+// what the reading could not do well (texts that were no text in the encoding, a catalog that
+// could not be used). The file is the failure subject from here on.
+std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
+                                           const ReadingOptions& reading, CommandContext& context);
+
+// Writes text to standard output as it is.
+void print(const std::string& text);
+
+} // namespace lumetra::cli
