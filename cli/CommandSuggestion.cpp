@@ -1,5 +1,6 @@
 #include "cli/CommandSuggestion.h"
 
+#include "LumetraCore/export/TableFormat.h"
 #include "OrvoKit/SystemError.h"
 #include "reader/Sandbox.h"
 
@@ -81,7 +82,7 @@ std::optional<std::string> usageSentence(const std::string& parserMessage, int a
         parserMessage.find(" not in {") != std::string::npos) {
         const std::size_t end = parserMessage.find(" not in {");
         return orvo::quotedPath(parserMessage.substr(formats.size(), end - formats.size())) +
-               " is no format lumetra-cli writes: csv, tsv, json, xlsx, sav, zsav or dta.";
+               " is no format lumetra-cli writes: " + formatChoicesText() + ".";
     }
     const std::string_view conversion = "Could not convert: ";
     if (parserMessage.starts_with(conversion)) {

@@ -28,8 +28,8 @@ TableFormat outputFormat(const std::filesystem::path& output,
     if (requested) {
         const auto format = tableFormatFromRawValue(*requested);
         if (!format) {
-            throw UsageError("Unknown format \u201C" + *requested +
-                             "\u201D; choose csv, tsv, json, xlsx, sav, zsav or dta.");
+            throw UsageError("Unknown format \u201C" + *requested + "\u201D; choose " +
+                             formatChoicesText() + ".");
         }
         // A file whose name says another format would be opened as that one, and fail.
         if (named.has_value() && named.value() != format.value()) {
@@ -44,7 +44,7 @@ TableFormat outputFormat(const std::filesystem::path& output,
         return *named;
     }
     throw UsageError("Cannot tell the format of " + orvo::quotedFileName(output) +
-                     " from its name; add --to csv, tsv, json, xlsx, sav, zsav or dta.");
+                     " from its name; add --to " + formatChoicesText() + ".");
 }
 
 namespace {
@@ -69,11 +69,7 @@ void tellConversionReport(const ConvertOptions& options, TableFormat format,
         start = end + 1;
     }
     if (!options.report.empty() && isStatisticalFile(format)) {
-        writeWholeFile(options.report, conversionReportJson(report, format == TableFormat::dta
-                                                                        ? StatisticalFormat::dta
-                                                                    : format == TableFormat::zsav
-                                                                        ? StatisticalFormat::zsav
-                                                                        : StatisticalFormat::sav));
+        writeWholeFile(options.report, conversionReportJson(report, *statisticalFormatOf(format)));
     }
 }
 
@@ -84,8 +80,8 @@ int convertOne(const ConvertOptions& options, CommandContext& context) {
     const std::filesystem::path& source = options.sources.front();
     const bool toStandardOutput = options.output == "-";
     if (toStandardOutput && !options.format) {
-        throw UsageError(
-            "Writing to standard output (-o -) needs --to csv, tsv, json, xlsx, sav, zsav or dta.");
+        throw UsageError("Writing to standard output (-o -) needs --to " + formatChoicesText() +
+                         ".");
     }
     TableFormat format = outputFormat(options.output, options.format);
     if (toStandardOutput && (format == TableFormat::xlsx || isStatisticalFile(format)) &&
@@ -123,8 +119,7 @@ int convertOne(const ConvertOptions& options, CommandContext& context) {
 
 int convertMany(const ConvertOptions& options, CommandContext& context) {
     if (!options.format) {
-        throw UsageError(
-            "Converting into a folder needs --to csv, tsv, json, xlsx, sav, zsav or dta.");
+        throw UsageError("Converting into a folder needs --to " + formatChoicesText() + ".");
     }
     if (!options.report.empty()) {
         throw UsageError("--report is for one file (-o); a batch tells its changes on "

@@ -1,6 +1,7 @@
 // lumetra-cli: look into SPSS, Stata and SAS files and convert them from the command line. This
 // file only wires the parser to the commands, each of which lives in a file of its own.
 #include "LumetraCore/export/StagingDirectory.h"
+#include "LumetraCore/export/TableFormat.h"
 #include "LumetraCore/model/FailureSentence.h"
 #include "OrvoKit/TemporaryDirectory.h"
 #include "cli/CommandRun.h"
@@ -96,10 +97,12 @@ int main(int argc, char** argv) {
         "--into", convert.into,
         "Convert every FILE into a new folder \"Converted XXXXXXXX\" inside this one");
     outputOption->excludes(intoOption);
-    convertCommand
-        ->add_option("--to", convert.format, "The format: csv, tsv, json, xlsx, sav, zsav or dta")
-        ->transform(
-            CLI::IsMember({"csv", "tsv", "json", "xlsx", "sav", "zsav", "dta"}, CLI::ignore_case));
+    std::vector<std::string> formatNames;
+    for (TableFormat format : allTableFormats) {
+        formatNames.emplace_back(rawValue(format));
+    }
+    convertCommand->add_option("--to", convert.format, "The format: " + formatChoicesText())
+        ->transform(CLI::IsMember(formatNames, CLI::ignore_case));
     convertCommand->add_option(
         "--report", convert.report,
         "Also write what an SPSS or Stata file could not hold as the source has it (renamed "

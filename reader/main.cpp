@@ -24,19 +24,6 @@ namespace {
 
 using namespace lumetra;
 
-std::optional<StatisticalFormat> statisticalFormat(std::string_view argument) {
-    if (argument == "sav") {
-        return StatisticalFormat::sav;
-    }
-    if (argument == "zsav") {
-        return StatisticalFormat::zsav;
-    }
-    if (argument == "dta") {
-        return StatisticalFormat::dta;
-    }
-    return std::nullopt;
-}
-
 // Parsing or writing for nobody wastes a core for seconds: the helper ends with its parent.
 // The parent may have gone before the request was made, so check that it is still the one
 // that started us.
@@ -68,7 +55,7 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
     if (argc == 4 && argv[1] == writeModeArgument) {
-        const auto format = statisticalFormat(argv[2]);
+        const auto format = statisticalFormatNamed(argv[2]);
         return format ? write(*format, argv[3]) : 2;
     }
     const auto format = argc == 4 || argc == 5 ? formatFromArgument(argv[1]) : std::nullopt;

@@ -4,10 +4,6 @@
 
 namespace lumetra {
 
-std::string_view packageName(StatisticalFormat format) {
-    return format == StatisticalFormat::dta ? "Stata" : "SPSS";
-}
-
 std::string conversionReportText(const ConversionReport& report) {
     std::string text;
     for (const ConversionChange& change : report.changes) {
@@ -26,9 +22,7 @@ std::string conversionReportText(const ConversionReport& report) {
 
 std::string conversionReportJson(const ConversionReport& report, StatisticalFormat format) {
     std::string json = "{\"target\":";
-    appendJsonString(json, format == StatisticalFormat::dta    ? "dta"
-                           : format == StatisticalFormat::zsav ? "zsav"
-                                                               : "sav");
+    appendJsonString(json, statisticalFormatName(format));
     json += ",\"changes\":[";
     bool first = true;
     for (const ConversionChange& change : report.changes) {

@@ -29,9 +29,6 @@ struct ConversionReport {
     friend bool operator==(const ConversionReport&, const ConversionReport&) = default;
 };
 
-// "SPSS" or "Stata".
-std::string_view packageName(StatisticalFormat format);
-
 // One line a change: "“q1 a”: renamed to “q1_a”: Stata names are …", with " (12 cells)" for a
 // change that touches cells; "The file: …" for the file's own. Empty for no changes.
 std::string conversionReportText(const ConversionReport& report);

@@ -28,18 +28,6 @@ constexpr std::size_t rowBatchBytes = 1 << 20;
 // Ends the pass over the rows when the writer has stopped taking them.
 struct WriterGone {};
 
-std::string_view formatName(StatisticalFormat format) {
-    switch (format) {
-    case StatisticalFormat::sav:
-        return "sav";
-    case StatisticalFormat::zsav:
-        return "zsav";
-    case StatisticalFormat::dta:
-        return "dta";
-    }
-    return "sav";
-}
-
 template <typename Visit>
 void scanRows(const DataTable& table, std::stop_token stop, Visit&& visit) {
     RowScanner scanner(table.spool());
@@ -245,7 +233,8 @@ ConversionReport writeStatisticalFile(const StatisticalFileRequest& request) {
     orvo::FileHandle ours(ends[0]);
     orvo::FileHandle theirs(ends[1]);
     HelperProcess writer(
-        request.process, {std::string(writeModeArgument), std::string(formatName(request.format))},
+        request.process,
+        {std::string(writeModeArgument), std::string(statisticalFormatName(request.format))},
         {{theirs.descriptor(), inputSlot}, {request.output, spoolSlot}}, reportSlot, failurePrefix);
     theirs.close();
     ::shutdown(ours.descriptor(), SHUT_RD);

@@ -14,19 +14,26 @@ namespace lumetra {
 namespace {
 
 constexpr std::array<ExportFormatModule, allTableFormats.size()> modules = {{
-    {TableFormat::csv, "csv", "CSV", true, true, &writeCommaSeparated},
-    {TableFormat::tsv, "tsv", "TSV", true, true, &writeTabSeparated},
-    {TableFormat::json, "json", "JSON", true, true, &writeJsonDocument},
-    {TableFormat::xlsx, "xlsx", "XLSX", false, false, &writeWorkbook},
-    {TableFormat::sav, "sav", "SPSS (.sav)", false, false, &writeSpssFile},
-    {TableFormat::zsav, "zsav", "SPSS compressed (.zsav)", false, false, &writeCompressedSpssFile},
-    {TableFormat::dta, "dta", "Stata (.dta)", false, false, &writeStataFile},
+    // Each menu name has an access key of its own: three start with S, one with C.
+    {TableFormat::csv, "csv", "CSV", "&CSV", {}, true, true, &writeCommaSeparated},
+    {TableFormat::tsv, "tsv", "TSV", "&TSV", {}, true, true, &writeTabSeparated},
+    {TableFormat::json, "json", "JSON", "&JSON", {}, true, true, &writeJsonDocument},
+    {TableFormat::xlsx, "xlsx", "XLSX", "&XLSX", {}, false, false, &writeWorkbook},
+    {TableFormat::sav, "sav", "SPSS (.sav)", "&SPSS (.sav)", StatisticalFormat::sav, false, false,
+     &writeStatisticalExport},
+    {TableFormat::zsav, "zsav", "SPSS compressed (.zsav)", "SPSS com&pressed (.zsav)",
+     StatisticalFormat::zsav, false, false, &writeStatisticalExport},
+    {TableFormat::dta, "dta", "Stata (.dta)", "Stata (.&dta)", StatisticalFormat::dta, false, false,
+     &writeStatisticalExport},
 }};
 
-// The table is looked up by the enumeration's value.
+// The table is looked up by the enumeration's value, and a statistical file's extension is its
+// format's name.
 static_assert([] {
     for (std::size_t i = 0; i < modules.size(); ++i) {
-        if (static_cast<std::size_t>(modules[i].format) != i) {
+        if (static_cast<std::size_t>(modules[i].format) != i ||
+            (modules[i].statisticalFormat &&
+             statisticalFormatName(*modules[i].statisticalFormat) != modules[i].extension)) {
             return false;
         }
     }

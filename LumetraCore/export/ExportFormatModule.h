@@ -5,9 +5,11 @@
 #include "LumetraCore/export/RowProgress.h"
 #include "LumetraCore/export/TableFormat.h"
 #include "LumetraCore/export/TextSink.h"
+#include "LumetraCore/model/StatisticalFormat.h"
 #include "LumetraCore/table/DataTable.h"
 
 #include <filesystem>
+#include <optional>
 #include <stop_token>
 #include <string_view>
 
@@ -31,6 +33,7 @@ struct ExportJob {
     std::stop_token stop;
     // What a statistical file could not hold as the table has it; text formats leave it empty.
     ConversionReport* report = nullptr;
+    TableFormat format;
     // The destination's name, for the sentences of a module that names it.
     std::string destinationName;
     // How the sandboxed helper runs, for a module that writes through it.
@@ -45,8 +48,12 @@ struct ExportFormatModule {
     TableFormat format;
     // The file extension, and the name in messages in upper case.
     std::string_view extension;
-    // As menus and messages name it.
+    // As messages name it, and as a menu does (with its access key after "&").
     std::string_view displayName;
+    std::string_view menuName;
+    // The statistical package's file it is, written with the whole dictionary; none for the
+    // text formats and the workbook.
+    std::optional<StatisticalFormat> statisticalFormat;
     // Text formats start with a UTF-8 byte order mark, so that spreadsheets read them as UTF-8.
     bool byteOrderMark;
     // Whether the module can write to a stream as it goes; a workbook cannot, a ZIP archive

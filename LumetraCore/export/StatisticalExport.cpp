@@ -32,16 +32,8 @@ void writeStatistical(const ExportJob& job, StatisticalFormat format) {
 
 } // namespace
 
-void writeSpssFile(const ExportJob& job) {
-    writeStatistical(job, StatisticalFormat::sav);
-}
-
-void writeCompressedSpssFile(const ExportJob& job) {
-    writeStatistical(job, StatisticalFormat::zsav);
-}
-
-void writeStataFile(const ExportJob& job) {
-    writeStatistical(job, StatisticalFormat::dta);
+void writeStatisticalExport(const ExportJob& job) {
+    writeStatistical(job, *exportFormatModule(job.format).statisticalFormat);
 }
 
 } // namespace lumetra

@@ -77,6 +77,7 @@ struct Export {
               .streamDescriptor = module.streams ? streamDescriptor : -1,
               .stop = std::move(stop),
               .report = &report,
+              .format = format,
               .destinationName = std::move(destinationName),
               .helper = options.helper} {}
 };

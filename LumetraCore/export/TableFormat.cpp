@@ -14,8 +14,25 @@ std::string_view displayName(TableFormat format) {
     return exportFormatModule(format).displayName;
 }
 
+std::string_view menuName(TableFormat format) {
+    return exportFormatModule(format).menuName;
+}
+
 bool isStatisticalFile(TableFormat format) {
-    return format == TableFormat::sav || format == TableFormat::zsav || format == TableFormat::dta;
+    return exportFormatModule(format).statisticalFormat.has_value();
+}
+
+std::optional<StatisticalFormat> statisticalFormatOf(TableFormat format) {
+    return exportFormatModule(format).statisticalFormat;
+}
+
+std::string formatChoicesText() {
+    std::string text;
+    for (std::size_t i = 0; i < allTableFormats.size(); ++i) {
+        text += i == 0 ? "" : i + 1 == allTableFormats.size() ? " or " : ", ";
+        text += rawValue(allTableFormats[i]);
+    }
+    return text;
 }
 
 std::string upperCaseName(TableFormat format) {

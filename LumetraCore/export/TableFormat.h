@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LumetraCore/model/StatisticalFormat.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -20,8 +22,14 @@ std::string upperCaseName(TableFormat format);
 // As menus and messages name it: "CSV" … "XLSX", "SPSS (.sav)", "SPSS compressed (.zsav)",
 // "Stata (.dta)".
 std::string_view displayName(TableFormat format);
-// Whether the format is a statistical package's own file, written with its whole dictionary.
+// As a menu names it, its access key after "&": "&CSV" … "SPSS com&pressed (.zsav)".
+std::string_view menuName(TableFormat format);
+// Whether the format is a statistical package's own file, written with its whole dictionary,
+// and which.
 bool isStatisticalFile(TableFormat format);
+std::optional<StatisticalFormat> statisticalFormatOf(TableFormat format);
+// Every format's raw value, for a sentence: "csv, tsv, json, xlsx, sav, zsav or dta".
+std::string formatChoicesText();
 // Exact, case-sensitive: "csv" gives csv, "CSV" gives nothing.
 std::optional<TableFormat> tableFormatFromRawValue(std::string_view raw);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumetraCore/model/StatisticalFormat.h"
 #include "LumetraCore/model/Variable.h"
 
 #include <cstdint>
@@ -8,13 +9,6 @@
 #include <vector>
 
 namespace lumetra {
-
-// The statistical files a table can be written as.
-enum class StatisticalFormat : std::uint8_t {
-    sav,  // SPSS system file, rows bytecode-compressed
-    zsav, // SPSS system file, zlib-compressed
-    dta,  // Stata 118 (119 past 32,767 variables)
-};
 
 // How one column is stored in the file written.
 enum class TargetStorage : std::uint8_t { int8, int16, int32, float32, float64, text, longText };

@@ -244,8 +244,7 @@ bool TableSession::exportTable(TableFormat format, const std::filesystem::path& 
                                                 "\u201C%1\u201D is written. What %2 could not "
                                                 "hold as the table has it:")
                         .arg(QString::fromStdString(destination.filename().string()),
-                             format == TableFormat::dta ? QStringLiteral("Stata")
-                                                        : QStringLiteral("SPSS")),
+                             QString::fromUtf8(packageName(*statisticalFormatOf(format)))),
                     QString::fromStdString(conversionReportText(report)));
             }
         },

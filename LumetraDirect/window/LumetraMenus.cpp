@@ -26,30 +26,20 @@ void Lumetra::buildMenusAndToolbar() {
     sampleAction->setIconText(tr("Load Sample"));
     connect(sampleAction, &QAction::triggered, this, &Lumetra::loadSample);
 
-    // Each format's name with an access key of its own: three start with S, one with C.
-    auto menuName = [](TableFormat format) {
-        switch (format) {
-        case TableFormat::sav:
-            return tr("&SPSS (.sav)");
-        case TableFormat::zsav:
-            return tr("SPSS com&pressed (.zsav)");
-        case TableFormat::dta:
-            return tr("Stata (.&dta)");
-        default:
-            return "&" + QString::fromStdString(std::string(displayName(format)));
-        }
-    };
     auto* exportMenu = new QMenu(tr("E&xport"), this);
     auto* batchMenu = new QMenu(tr("&Batch Export"), this);
+    bool statisticalFiles = false;
     for (TableFormat format : allTableFormats) {
-        if (format == TableFormat::sav) {
+        // The statistical packages' own files come after the text formats and the workbook.
+        if (isStatisticalFile(format) && !statisticalFiles) {
+            statisticalFiles = true;
             exportMenu->addSeparator();
             batchMenu->addSeparator();
         }
-        exportMenu->addAction(tr("Export ") + menuName(format) + "\u2026", this,
+        const QString name = QString::fromUtf8(menuName(format));
+        exportMenu->addAction(tr("Export ") + name + "\u2026", this,
                               [this, format] { exportTable(format); });
-        batchMenu->addAction(menuName(format) + "\u2026", this,
-                             [this, format] { batchExport(format); });
+        batchMenu->addAction(name + "\u2026", this, [this, format] { batchExport(format); });
     }
     exportMenu->addSeparator();
     exportMenu->addMenu(batchMenu);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace lumetra {
+
+// The statistical files a table can be written as.
+enum class StatisticalFormat : std::uint8_t {
+    sav,  // SPSS system file, rows bytecode-compressed
+    zsav, // SPSS system file, zlib-compressed
+    dta,  // Stata 118 (119 past 32,767 variables)
+};
+
+// What is known of each: its name (the file's extension, the writer's argument, the report's
+// "target") and the package whose file it is. A new target is a row here, one in the export
+// formats' table, and the writer's support for it.
+struct StatisticalFormatRow {
+    StatisticalFormat format;
+    std::string_view name;
+    std::string_view package;
+};
+
+inline constexpr std::array<StatisticalFormatRow, 3> statisticalFormats = {{
+    {StatisticalFormat::sav, "sav", "SPSS"},
+    {StatisticalFormat::zsav, "zsav", "SPSS"},
+    {StatisticalFormat::dta, "dta", "Stata"},
+}};
+
+constexpr const StatisticalFormatRow& statisticalFormatRow(StatisticalFormat format) {
+    return statisticalFormats[static_cast<std::size_t>(format)];
+}
+// "sav", "zsav", "dta".
+constexpr std::string_view statisticalFormatName(StatisticalFormat format) {
+    return statisticalFormatRow(format).name;
+}
+// "SPSS", "Stata".
+constexpr std::string_view packageName(StatisticalFormat format) {
+    return statisticalFormatRow(format).package;
+}
+constexpr std::optional<StatisticalFormat> statisticalFormatNamed(std::string_view name) {
+    for (const StatisticalFormatRow& row : statisticalFormats) {
+        if (row.name == name) {
+            return row.format;
+        }
+    }
+    return std::nullopt;
+}
+
+// The table is looked up by the enumeration's value.
+static_assert([] {
+    for (std::size_t i = 0; i < statisticalFormats.size(); ++i) {
+        if (static_cast<std::size_t>(statisticalFormats[i].format) != i) {
+            return false;
+        }
+    }
+    return true;
+}());
+
+} // namespace lumetra
