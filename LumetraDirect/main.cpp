@@ -1,5 +1,6 @@
 // lumetra: the desktop application.
 #include "LumetraCore/export/StagingDirectory.h"
+#include "LumetraCore/model/SourceFormat.h"
 #include "LumetraDirect/app/LumetraApp.h"
 #include "LumetraDirect/app/SignalWatcher.h"
 #include "LumetraDirect/session/EarlyOpen.h"
@@ -72,9 +73,8 @@ int main(int argc, char** argv) {
     // mistyped option answer on a machine without a display.
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(
-        "Look into SPSS (.sav, .zsav, .por), Stata (.dta) and SAS (.sas7bdat, .xpt) data files "
-        "and convert them.");
+    parser.setApplicationDescription(QString::fromStdString(
+        "Look into " + lumetra::dataFileKinds(" and ") + " data files and convert them."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption sample("sample", "Open the sample data set \"Field survey.sav\".");

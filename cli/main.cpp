@@ -3,6 +3,7 @@
 #include "LumetraCore/export/StagingDirectory.h"
 #include "LumetraCore/export/TableFormat.h"
 #include "LumetraCore/model/FailureSentence.h"
+#include "LumetraCore/model/SourceFormat.h"
 #include "OrvoKit/TemporaryDirectory.h"
 #include "cli/CommandRun.h"
 #include "cli/CommandSuggestion.h"
@@ -47,9 +48,8 @@ int main(int argc, char** argv) {
     // mid-export and leave its work folder behind.
     std::signal(SIGPIPE, SIG_IGN);
 
-    CLI::App app{"Look into SPSS (.sav, .zsav, .por), Stata (.dta) and SAS (.sas7bdat, .xpt) files "
-                 "and convert them.",
-                 "lumetra-cli"};
+    CLI::App app{"Look into " + dataFileKinds(" and ") + " files and convert them.", "lumetra-cli"};
+    const std::string dataFile = "The data file (" + dataFileExtensions(", ", " or ") + ")";
     app.set_version_flag("--version", cli::versionText());
     app.require_subcommand(1);
     cli::DescribeOptions describe;
@@ -61,19 +61,13 @@ int main(int argc, char** argv) {
     auto* describeCommand = app.add_subcommand(
         "describe",
         "Print a file's dictionary (variables, value labels, missing values) and row count.");
-    describeCommand
-        ->add_option("FILE", describe.file,
-                     "The data file (.sav, .zsav, .por, .dta, .sas7bdat or .xpt)")
-        ->required();
+    describeCommand->add_option("FILE", describe.file, dataFile)->required();
     describeCommand->add_flag("--json", describe.json, "Print one JSON object instead of a table");
 
     auto* statsCommand =
         app.add_subcommand("stats", "Print N, mean, SD, min, median and max of numeric variables "
                                     "(user-missing values left out).");
-    statsCommand
-        ->add_option("FILE", stats.file,
-                     "The data file (.sav, .zsav, .por, .dta, .sas7bdat or .xpt)")
-        ->required();
+    statsCommand->add_option("FILE", stats.file, dataFile)->required();
     statsCommand->add_option("VARIABLE", stats.variables,
                              "Variables to summarise (default: every numeric one)");
     statsCommand->add_flag("--json", stats.json, "Print a JSON array instead of a table");
@@ -88,7 +82,7 @@ int main(int argc, char** argv) {
         "  lumetra-cli convert --to json a.sav b.dta --into exports/");
     convertCommand
         ->add_option("FILE", convert.sources,
-                     "Source files (.sav, .zsav, .por, .dta, .sas7bdat, .xpt)")
+                     "Source files (" + dataFileExtensions(", ", ", ") + ")")
         ->required();
     auto* outputOption = convertCommand->add_option(
         "-o,--output", convert.output,
@@ -113,10 +107,7 @@ int main(int argc, char** argv) {
         ->delimiter(',');
 
     auto* headCommand = app.add_subcommand("head", "Print the first rows as a readable table.");
-    headCommand
-        ->add_option("FILE", head.file,
-                     "The data file (.sav, .zsav, .por, .dta, .sas7bdat or .xpt)")
-        ->required();
+    headCommand->add_option("FILE", head.file, dataFile)->required();
     headCommand->add_option("-n,--rows", head.rowLimit, "How many rows (default 10)");
     headCommand
         ->add_option("--variables", head.showing.variables,
@@ -126,10 +117,7 @@ int main(int argc, char** argv) {
     auto* freqCommand = app.add_subcommand(
         "freq", "Print the frequency table of each variable: count, percent, valid percent and "
                 "cumulative percent of every value, missing values last.");
-    freqCommand
-        ->add_option("FILE", freq.file,
-                     "The data file (.sav, .zsav, .por, .dta, .sas7bdat or .xpt)")
-        ->required();
+    freqCommand->add_option("FILE", freq.file, dataFile)->required();
     freqCommand->add_option("VARIABLE", freq.variables, "The variables to count")->required();
     freqCommand->add_flag("--json", freq.json, "Print a JSON array instead of tables");
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LumetraCore/model/SourceFormat.h"
+
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -87,38 +89,5 @@ template <typename T> T readLittleEndian(std::string_view bytes) {
 }
 
 } // namespace readerProtocol
-
-enum class SourceFormat {
-    spss,         // SPSS system file (.sav, .zsav)
-    spssPortable, // SPSS portable file (.por)
-    stata,        // Stata .dta of any release the parser reads (104–119)
-    sasData,      // SAS data set (.sas7bdat)
-    sasTransport, // SAS transport file (.xpt), version 5 or 8
-    sasCatalog,   // SAS format catalog (.sas7bcat): value-label sets, no variables or rows
-};
-
-// The reader's first argument for each format.
-inline constexpr std::pair<SourceFormat, std::string_view> formatArguments[] = {
-    {SourceFormat::spss, "spss"},        {SourceFormat::spssPortable, "por"},
-    {SourceFormat::stata, "stata"},      {SourceFormat::sasData, "sas7bdat"},
-    {SourceFormat::sasTransport, "xpt"}, {SourceFormat::sasCatalog, "sas7bcat"},
-};
-
-inline std::string_view formatArgument(SourceFormat format) {
-    for (const auto& [known, argument] : formatArguments) {
-        if (known == format) {
-            return argument;
-        }
-    }
-    return {};
-}
-inline std::optional<SourceFormat> formatFromArgument(std::string_view argument) {
-    for (const auto& [format, known] : formatArguments) {
-        if (known == argument) {
-            return format;
-        }
-    }
-    return std::nullopt;
-}
 
 } // namespace lumetra

@@ -161,8 +161,7 @@ SourceFormat sniffSourceFormat(std::string_view firstBytes, const std::string& s
     if (isSpssPortable(firstBytes)) {
         return SourceFormat::spssPortable;
     }
-    throw orvo::OrvoError(
-        "Expected an SPSS (.sav, .zsav, .por), Stata (.dta) or SAS (.sas7bdat, .xpt) data file.");
+    throw orvo::OrvoError("Expected an " + dataFileKinds(" or ") + " data file.");
 }
 
 } // namespace lumetra

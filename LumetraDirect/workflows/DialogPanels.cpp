@@ -1,3 +1,4 @@
+#include "LumetraCore/model/SourceFormat.h"
 #include "LumetraDirect/widgets/TitleRoom.h"
 #include "LumetraDirect/workflows/Panels.h"
 
@@ -21,20 +22,35 @@ namespace lumetra::app {
 
 namespace {
 
+// "Statistical data files (*.sav … *.xpt)", then each package's ("SPSS data files (*.sav *.zsav
+// *.por)"), then "All files (*)".
+QStringList dataFileFilters() {
+    QStringList every;
+    QStringList filters;
+    for (const PackageFiles& files : dataFilePackages()) {
+        QStringList patterns;
+        for (std::string_view extension : files.extensions) {
+            if (!extension.empty()) {
+                patterns.push_back("*" + QString::fromUtf8(extension));
+            }
+        }
+        every += patterns;
+        filters.push_back(QCoreApplication::translate("Lumetra", "%1 data files (%2)")
+                              .arg(QString::fromUtf8(files.package), patterns.join(' ')));
+    }
+    filters.push_front(
+        QCoreApplication::translate("Lumetra", "Statistical data files (%1)").arg(every.join(' ')));
+    filters.push_back(QCoreApplication::translate("Lumetra", "All files (*)"));
+    return filters;
+}
+
 class DialogPanels : public Panels {
 public:
     QStringList openFiles(QWidget* parent, bool multiple) override {
         QFileDialog dialog(parent);
         dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
         // The format is told by a file's first bytes, so any file may be tried.
-        dialog.setNameFilters({
-            QCoreApplication::translate(
-                "Lumetra", "Statistical data files (*.sav *.zsav *.por *.dta *.sas7bdat *.xpt)"),
-            QCoreApplication::translate("Lumetra", "SPSS data files (*.sav *.zsav *.por)"),
-            QCoreApplication::translate("Lumetra", "Stata data files (*.dta)"),
-            QCoreApplication::translate("Lumetra", "SAS data files (*.sas7bdat *.xpt)"),
-            QCoreApplication::translate("Lumetra", "All files (*)"),
-        });
+        dialog.setNameFilters(dataFileFilters());
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
     }
 
