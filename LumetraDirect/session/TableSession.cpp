@@ -60,7 +60,6 @@ void TableSession::beginJob(JobKind kind, QString told) {
     work = WorkProgress();
     job = kind;
     subject = std::move(told);
-    current.busy = true;
     emit jobStarted();
     publish();
 }
@@ -79,7 +78,6 @@ void TableSession::endJob(const std::exception_ptr& failure,
     }
     shownBefore.reset();
     current.firstRowsOnly = false;
-    current.busy = false;
     if (failure) {
         try {
             std::rethrow_exception(failure);
@@ -91,13 +89,30 @@ void TableSession::endJob(const std::exception_ptr& failure,
     }
     publish();
     emit jobEnded();
+    if (closing) {
+        emit readyToClose();
+    }
 }
 
 void TableSession::cancel() {
     work.requestStop();
 }
 
+bool TableSession::asksBeforeStopping() const {
+    return !closing && (job == JobKind::exporting || job == JobKind::batch);
+}
+
+bool TableSession::closeWhenIdle() {
+    if (!job) {
+        return true;
+    }
+    closing = true;
+    cancel();
+    return false;
+}
+
 void TableSession::publish() {
+    current.busy = job.has_value();
     restartStatistics();
     emit changed();
 }
@@ -292,9 +307,27 @@ bool TableSession::batchExport(const std::vector<std::filesystem::path>& sources
         failureMessage);
 }
 
+bool TableSession::goToRow(std::int64_t row, bool wholeRow) {
+    if (job || !hasValidSelection(current) || row < 0 || row >= rowCount(current)) {
+        return false;
+    }
+    reveal(row, wholeRow);
+    return true;
+}
+
+void TableSession::reveal(std::int64_t row, bool wholeRow) {
+    // The page is shown before the row on it is chosen.
+    current.page = row / rowsPerPage;
+    publish();
+    emit rowRevealed(row, wholeRow);
+}
+
 bool TableSession::findValue(const QString& query, std::int64_t from) {
     if (!hasValidSelection(current)) {
         return false;
+    }
+    if (!job) {
+        lastFind = query;
     }
     const auto column = static_cast<std::size_t>(*current.selected);
     return run<std::optional<std::int64_t>>(
@@ -307,10 +340,7 @@ bool TableSession::findValue(const QString& query, std::int64_t from) {
         },
         [this, query, name = selectedVariable(current).name](std::optional<std::int64_t> row) {
             if (row) {
-                // The page is shown before the row on it is chosen.
-                current.page = *row / rowsPerPage;
-                publish();
-                emit rowFound(*row);
+                reveal(*row, false);
             } else {
                 say(QCoreApplication::translate("Lumetra",
                                                 "No row of \u201C%1\u201D shows \u201C%2\u201D.")

@@ -55,10 +55,22 @@ public:
     bool batchExport(const std::vector<std::filesystem::path>& sources,
                      const std::filesystem::path& folder, TableFormat format);
     // Finds the next row from `from` (0-based, wrapping once) whose cell of the selected variable
-    // shows query; rowFound names it, a message says when none does.
+    // shows query; rowRevealed names it, a message says when none does.
     bool findValue(const QString& query, std::int64_t from);
+    // What was last looked for, to offer again.
+    const QString& lastFindQuery() const { return lastFind; }
+    // Turns to the page of a row (0-based) and has the window show it: the whole row, or its
+    // cell of the selected variable. Not while a job runs.
+    bool goToRow(std::int64_t row, bool wholeRow);
     // Stops the running job.
     void cancel();
+
+    // Closing the window. Whether the running job is work the user waits for (an export or a
+    // batch), to ask about before it is stopped; then whether the window may close now: if a
+    // job runs it is stopped, and readyToClose follows once it has ended and removed what it
+    // staged.
+    bool asksBeforeStopping() const;
+    bool closeWhenIdle();
 
     // Runs work on the thread pool as the one job of this session: busy until it ends, then
     // onSuccess with its value, or the sentence failed(error) makes of its failure. `told` says
@@ -86,8 +98,11 @@ signals:
     void jobStarted();
     // The job that ran has ended, however it ended.
     void jobEnded();
-    // A find came to this row (0-based): the window turns to it and selects its cell.
-    void rowFound(std::int64_t row);
+    // A row to show (0-based), its page already turned to: the whole row, or the selected
+    // variable's cell of it. Go to row and find both end here.
+    void rowRevealed(std::int64_t row, bool wholeRow);
+    // The job that ran when the window asked to close has ended: it may close now.
+    void readyToClose();
     // An SPSS or Stata file was written with changes the target forced: a heading, then one
     // change a line. Nothing is sent for a file that holds the table exactly.
     void conversionReported(const QString& heading, const QString& changes);
@@ -106,6 +121,7 @@ private:
     void publish();
     void restartStatistics();
     void say(const QString& sentence);
+    void reveal(std::int64_t row, bool wholeRow);
 
     WindowState current;
     std::optional<JobKind> job;
@@ -121,6 +137,8 @@ private:
     std::optional<WindowState> shownBefore;
     std::shared_ptr<PostGate> gate = std::make_shared<PostGate>(this);
     std::deque<QString> laterMessages;
+    QString lastFind;
+    bool closing = false;
 };
 
 template <typename Value>

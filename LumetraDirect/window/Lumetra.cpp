@@ -67,7 +67,7 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
     buildMenusAndToolbar();
     setAcceptDrops(true);
 
-    connect(&tableSession, &TableSession::changed, this, &Lumetra::update);
+    connect(&tableSession, &TableSession::changed, this, &Lumetra::showState);
     connect(&tableSession, &TableSession::jobStarted, this, [this] {
         overlay->follow(tableSession.progress(), *tableSession.runningJob(),
                         tableSession.jobSubject());
@@ -76,12 +76,9 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
         if (dismissStopQuestion) {
             dismissStopQuestion();
         }
-        if (closeWhenStopped) {
-            close();
-        }
     });
-    connect(&tableSession, &TableSession::rowFound, this,
-            [this](std::int64_t row) { data->reveal(row, false); });
+    connect(&tableSession, &TableSession::readyToClose, this, &QWidget::close);
+    connect(&tableSession, &TableSession::rowRevealed, data, &DataArea::reveal);
     // Queued: the report is shown once the export has ended, not from inside its last step.
     connect(
         &tableSession, &TableSession::conversionReported, this,
@@ -104,7 +101,7 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
             [this](bool last) { goToRow(last ? rowCount(state()) : 1, false); });
     connect(empty, &EmptyState::loadSampleRequested, this, &Lumetra::loadSample);
     connect(overlay, &BusyOverlay::cancelRequested, &tableSession, &TableSession::cancel);
-    update();
+    showState();
 }
 
 Lumetra::~Lumetra() = default;
@@ -122,7 +119,7 @@ void Lumetra::fitToScreen() {
     }
 }
 
-void Lumetra::update() {
+void Lumetra::showState() {
     const WindowState& current = tableSession.state();
     setWindowTitle(
         current.table ? tr("%1 \u2014 Lumetra")
@@ -263,12 +260,7 @@ void Lumetra::goToRow() {
 }
 
 void Lumetra::goToRow(std::int64_t rowNumber, bool wholeRow) {
-    const WindowState& current = state();
-    if (!hasValidSelection(current) || rowNumber < 1 || rowNumber > rowCount(current)) {
-        return;
-    }
-    tableSession.setPage((rowNumber - 1) / rowsPerPage);
-    data->reveal(rowNumber - 1, wholeRow);
+    tableSession.goToRow(rowNumber - 1, wholeRow);
 }
 
 void Lumetra::findValue() {
@@ -277,7 +269,7 @@ void Lumetra::findValue() {
         return;
     }
     const QString name = QString::fromStdString(selectedVariable(current).name);
-    if (const auto query = panels->askFindText(this, name, lastFind)) {
+    if (const auto query = panels->askFindText(this, name, tableSession.lastFindQuery())) {
         findValue(*query);
     }
 }
@@ -287,7 +279,6 @@ void Lumetra::findValue(const QString& query) {
     if (!hasValidSelection(current) || current.busy) {
         return;
     }
-    lastFind = query;
     // From the row after the selected one on this page, else from the page's first row.
     std::int64_t from = pageStart(current);
     const QModelIndex at = data->grid().currentIndex();
@@ -298,19 +289,14 @@ void Lumetra::findValue(const QString& query) {
 }
 
 void Lumetra::closeWithoutAsking() {
-    askBeforeClosing = false;
-    close();
+    if (tableSession.closeWhenIdle()) {
+        close();
+    }
 }
 
 void Lumetra::closeEvent(QCloseEvent* event) {
-    const std::optional<JobKind> job = tableSession.runningJob();
-    if (!job) {
-        QMainWindow::closeEvent(event);
-        return;
-    }
     // An open or a find is simply stopped; an export or a batch is work the user waits for.
-    const bool exporting = *job == JobKind::exporting || *job == JobKind::batch;
-    if (exporting && askBeforeClosing && !closeWhenStopped) {
+    if (tableSession.asksBeforeStopping()) {
         const bool stop = panels->confirmStopWork(
             this, tr("An export is running. Stop it and close the window?"),
             [this](Panels::Dismissal dismiss) { dismissStopQuestion = std::move(dismiss); });
@@ -320,16 +306,13 @@ void Lumetra::closeEvent(QCloseEvent* event) {
             return;
         }
     }
-    if (!tableSession.runningJob()) {
-        // The work ended while the question was up: nothing is left to stop, and the window
-        // closes as it was asked to.
+    // The window stays until the work has stopped and removed what it staged; work that ended
+    // while the question was up leaves nothing to stop.
+    if (tableSession.closeWhenIdle()) {
         QMainWindow::closeEvent(event);
-        return;
+    } else {
+        event->ignore();
     }
-    // The window stays until the work has stopped and removed what it staged.
-    closeWhenStopped = true;
-    tableSession.cancel();
-    event->ignore();
 }
 
 void Lumetra::dragEnterEvent(QDragEnterEvent* event) {

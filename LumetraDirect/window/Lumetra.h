@@ -89,19 +89,16 @@ protected:
 private:
     void buildMenusAndToolbar();
     void fitToScreen();
-    void update();
+    // Shows what the session's state says.
+    void showState();
 
     TableSession tableSession;
     std::filesystem::path sampleFile;
     std::unique_ptr<Panels> panels;
     std::function<void(const QString&)> presentAlert;
     std::uint64_t alertShownFor = 0; // the number of the message last shown
-    // Set when the window is to close as soon as its work has stopped.
-    bool closeWhenStopped = false;
     // Takes the question "stop and close?" away while it is up.
     Panels::Dismissal dismissStopQuestion;
-    bool askBeforeClosing = true;
-    QString lastFind;
 
     DictionarySidebar* dictionary;
     QStackedWidget* detailColumn;

@@ -1,0 +1,115 @@
+// The session alone, without a window: what it does with each intent while idle and while busy.
+#include "GuiTestSupport.h"
+#include "LumetraDirect/session/TableSession.h"
+
+#include <gtest/gtest.h>
+
+namespace lumetra::app {
+namespace {
+
+using namespace std::chrono_literals;
+using lumetra::testing::fixture;
+using lumetra::testing::sampleFile;
+using testing::waitUntil;
+
+bool openAndWait(TableSession& session, const std::filesystem::path& file,
+                 const QString& encoding = {}) {
+    return session.open(file, encoding) && waitUntil([&] { return !session.state().busy; });
+}
+
+TEST(Session, WhileAJobRunsEveryOtherIntentIsRefusedAndCancelLeavesAllAsItWas) {
+    lumetra::testing::ScratchDirectory folder;
+    TableSession session;
+    ASSERT_TRUE(openAndWait(session, fixture("mixed-plain.sav")));
+    const auto before = session.state().table;
+
+    ::setenv("LUMETRA_FAKE_READER", "stalls", 1); // a quarter read, then nothing, ever
+    session.setReaderOptions({LUMETRA_FAKE_READER_PATH, std::chrono::hours(1), {}});
+    ASSERT_TRUE(session.open(fixture("no-rows.sav")));
+    ::unsetenv("LUMETRA_FAKE_READER");
+    EXPECT_TRUE(session.state().busy);
+    struct Intent {
+        const char* name;
+        std::function<bool()> attempt;
+    };
+    const Intent refused[] = {
+        {"another open",
+         [&] {
+             return session.open(sampleFile());
+         }},
+        {"an export",
+         [&] {
+             return session.exportTable(TableFormat::csv, folder / "x.csv");
+         }},
+        {"a batch",
+         [&] {
+             return session.batchExport({sampleFile()}, folder.path(), TableFormat::csv);
+         }},
+        {"a find",
+         [&] {
+             return session.findValue("1", 0);
+         }},
+        {"go to row",
+         [&] {
+             return session.goToRow(0, true);
+         }},
+    };
+    for (const Intent& intent : refused) {
+        EXPECT_FALSE(intent.attempt()) << intent.name;
+    }
+    EXPECT_TRUE(session.lastFindQuery().isEmpty()); // a refused find is not remembered
+
+    // An open is simply stopped when the window closes; the close waits for the stop.
+    EXPECT_FALSE(session.asksBeforeStopping());
+    int readyToClose = 0;
+    QObject::connect(&session, &TableSession::readyToClose, [&] { ++readyToClose; });
+    EXPECT_FALSE(session.closeWhenIdle());
+    ASSERT_TRUE(waitUntil([&] { return !session.state().busy; }));
+    EXPECT_EQ(readyToClose, 1);
+    EXPECT_EQ(session.state().table, before);
+    EXPECT_TRUE(session.state().message.isEmpty());
+    EXPECT_TRUE(session.closeWhenIdle());
+}
+
+TEST(Session, TheSameFileReadAgainKeepsThePlaceAndAFailureKeepsTheTable) {
+    TableSession session;
+    ASSERT_TRUE(openAndWait(session, sampleFile()));
+    session.select(4);
+    session.setPage(3);
+    session.setQuery("a");
+    const auto generation = session.state().generation;
+    ASSERT_TRUE(openAndWait(session, sampleFile(), "windows-1252"));
+    EXPECT_EQ(session.state().selected, 4);
+    EXPECT_EQ(session.state().page, 3);
+    EXPECT_EQ(session.state().query, "a");
+    EXPECT_EQ(session.state().encoding, "windows-1252");
+    EXPECT_NE(session.state().generation, generation);
+
+    const auto table = session.state().table;
+    lumetra::testing::ScratchDirectory folder;
+    lumetra::testing::writeFile(folder / "notes.sav", "not data");
+    ASSERT_TRUE(openAndWait(session, folder / "notes.sav"));
+    EXPECT_TRUE(session.state().message.startsWith("Cannot read \u201Cnotes.sav\u201D"));
+    EXPECT_EQ(session.state().table, table);
+    EXPECT_EQ(session.state().page, 3);
+}
+
+TEST(Session, GoToRowAndFindRevealTheRowOnItsPage) {
+    TableSession session;
+    ASSERT_TRUE(openAndWait(session, fixture("many-rows.sav")));
+    std::vector<std::pair<std::int64_t, bool>> revealed;
+    QObject::connect(&session, &TableSession::rowRevealed, [&](std::int64_t row, bool whole) {
+        revealed.emplace_back(row, whole);
+        EXPECT_EQ(session.state().page, row / rowsPerPage); // turned to before it is shown
+    });
+    EXPECT_TRUE(session.goToRow(450, true));
+    EXPECT_FALSE(session.goToRow(20000, true)); // past the last row
+    session.select(0);
+    ASSERT_TRUE(session.findValue("1234", 0));
+    ASSERT_TRUE(waitUntil([&] { return !session.state().busy; }));
+    EXPECT_EQ(session.lastFindQuery(), "1234");
+    EXPECT_EQ(revealed, (std::vector<std::pair<std::int64_t, bool>>{{450, true}, {1234, false}}));
+}
+
+} // namespace
+} // namespace lumetra::app
