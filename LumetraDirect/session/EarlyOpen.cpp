@@ -2,8 +2,6 @@
 
 #include "LumetraCore/model/OperationCancelled.h"
 
-#include <chrono>
-
 namespace lumetra::app {
 
 EarlyOpen::EarlyOpen(std::filesystem::path file) : path(std::move(file)) {
@@ -41,26 +39,35 @@ std::shared_ptr<const DataTable> EarlyOpen::take(const ProgressObserver& progres
                                                  std::stop_token stop,
                                                  const DataTable::FirstRowsObserver& shown) {
     std::unique_lock lock(mutex);
-    while (!finished) {
+    for (;;) {
+        // Wakes for each thing the read tells and at once for a stop: nothing is polled.
+        changed.wait(lock, stop, [this] { return finished || latest || firstRows; });
         if (stop.stop_requested()) {
             lock.unlock();
             reading.request_stop();
             reading.join();
             throw OperationCancelled();
         }
-        changed.wait_for(lock, std::chrono::milliseconds(50));
-        if (latest && progress) {
+        if (latest) {
             const Progress step = *latest;
             latest.reset();
-            lock.unlock();
-            progress(step);
-            lock.lock();
+            if (progress) {
+                lock.unlock();
+                progress(step);
+                lock.lock();
+            }
         }
-        if (firstRows && shown) {
+        if (firstRows) {
             auto first = std::move(firstRows);
-            lock.unlock();
-            shown(std::move(first));
-            lock.lock();
+            firstRows.reset();
+            if (shown) {
+                lock.unlock();
+                shown(std::move(first));
+                lock.lock();
+            }
+        }
+        if (finished && !latest && !firstRows) {
+            break;
         }
     }
     if (failure) {

@@ -35,7 +35,7 @@ public:
 private:
     std::filesystem::path path;
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable_any changed;
     std::optional<Progress> latest;
     std::shared_ptr<const DataTable> firstRows;
     std::shared_ptr<const DataTable> table;

@@ -44,9 +44,9 @@ TableSession::TableSession(QObject* parent) : QObject(parent) {
                 }
             });
     connect(&statisticsTask, &SummaryTask::failed, this,
-            [this](const QString& key, const QString& message) {
+            [this](const QString& key, const std::exception_ptr& failure) {
                 if (key == summaryKey(current)) {
-                    fail(message);
+                    fail(failureMessage(failure));
                 }
             });
 }

@@ -5,6 +5,7 @@
 #include "LumetraDirect/session/EarlyOpen.h"
 #include "LumetraDirect/session/WindowState.h"
 #include "LumetraDirect/workflows/Background.h"
+#include "LumetraDirect/workflows/KeyedTask.h"
 #include "LumetraDirect/workflows/PostGate.h"
 #include "LumetraDirect/workflows/SummaryTask.h"
 #include "LumetraDirect/workflows/WorkProgress.h"
@@ -128,6 +129,9 @@ private:
     QString subject;
     WorkProgress work;
     ReaderProcessOptions readerOptions;
+    // The job, keyed by its number; its stop is the progress's, which Cancel requests.
+    KeyedTask jobs;
+    std::uint64_t jobNumber = 0;
     SummaryTask statisticsTask;
     QString statisticsKey;
     // Each open is numbered, so that first rows that arrive late are told from current ones.
@@ -150,10 +154,10 @@ bool TableSession::run(JobKind kind, QString told,
         return false;
     }
     beginJob(kind, std::move(told));
-    runInBackground<Value>(
-        this,
-        [progress = work, workToDo = std::move(workToDo)]() mutable {
-            return workToDo(progress.observer(), progress.stopToken());
+    jobs.start<Value>(
+        QString::number(++jobNumber),
+        [progress = work, workToDo = std::move(workToDo)](std::stop_token stop) mutable {
+            return workToDo(progress.observer(), std::move(stop));
         },
         [this, onSuccess = std::move(onSuccess),
          failed = std::move(failed)](Outcome<Value> outcome) {
@@ -161,7 +165,8 @@ bool TableSession::run(JobKind kind, QString told,
                 onSuccess(std::move(*outcome.value));
             }
             endJob(outcome.failure, failed);
-        });
+        },
+        work.stopSource());
     return true;
 }
 

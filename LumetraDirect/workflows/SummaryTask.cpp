@@ -2,19 +2,7 @@
 
 #include "LumetraCore/model/OperationCancelled.h"
 
-#include <QFutureWatcher>
-#include <QtConcurrent>
-
 namespace lumetra::app {
-
-namespace {
-
-struct Outcome {
-    std::optional<VariableStatistics> statistics;
-    QString error;
-};
-
-} // namespace
 
 SummaryTask::SummaryTask(QObject* parent)
     : QObject(parent),
@@ -28,62 +16,34 @@ SummaryTask::~SummaryTask() {
 }
 
 void SummaryTask::stop() {
-    currentStop.request_stop();
-    currentKey.clear();
-    pending.reset();
+    task.stop();
 }
 
 void SummaryTask::refresh(const QString& key, std::shared_ptr<const DataTable> table,
                           std::optional<std::int64_t> column) {
-    stop();
-    currentKey = key;
     if (!table || !column) {
+        stop();
         return;
     }
-    pending = Request{key, std::move(table), *column};
-    if (!computing) {
-        startPending();
-    }
-}
-
-void SummaryTask::startPending() {
-    Request request = std::move(*pending);
-    pending.reset();
-    currentStop = std::stop_source();
-    const std::stop_token token = currentStop.get_token();
-    computing = true;
-    auto* watcher = new QFutureWatcher<Outcome>(this);
-    connect(watcher, &QFutureWatcher<Outcome>::finished, this,
-            [this, watcher, key = request.key, token] {
-                watcher->deleteLater();
-                computing = false;
-                if (!token.stop_requested() && key == currentKey) {
-                    const Outcome outcome = watcher->result();
-                    if (outcome.statistics) {
-                        emit computed(key, *outcome.statistics);
-                    } else {
-                        emit failed(key, outcome.error);
-                    }
-                }
-                if (pending) {
-                    startPending();
-                }
-            });
-    auto counter = runningCount;
-    counter->fetch_add(1);
-    watcher->setFuture(
-        QtConcurrent::run([compute = computeSummary, table = std::move(request.table),
-                           column = request.column, token, counter] {
-            Outcome outcome;
-            try {
-                outcome.statistics = compute(*table, static_cast<std::size_t>(column), token);
-            } catch (const OperationCancelled&) {
-            } catch (const std::exception& error) {
-                outcome.error = QString::fromStdString(error.what());
+    task.start<VariableStatistics>(
+        key,
+        [compute = computeSummary, table = std::move(table),
+         column = static_cast<std::size_t>(*column)](std::stop_token stop) {
+            return compute(*table, column, std::move(stop));
+        },
+        [this, key](Outcome<VariableStatistics> outcome) {
+            if (outcome.value) {
+                emit computed(key, *outcome.value);
+                return;
             }
-            counter->fetch_sub(1);
-            return outcome;
-        }));
+            try {
+                std::rethrow_exception(outcome.failure);
+            } catch (const OperationCancelled&) {
+                // stopped without a new key: nothing to publish
+            } catch (...) {
+                emit failed(key, outcome.failure);
+            }
+        });
 }
 
 } // namespace lumetra::app

@@ -2,10 +2,11 @@
 
 #include "LumetraCore/model/Summary.h"
 #include "LumetraCore/table/DataTable.h"
+#include "LumetraDirect/workflows/KeyedTask.h"
 
 #include <QObject>
 #include <QString>
-#include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,10 +15,9 @@
 namespace lumetra::app {
 
 // The statistics and the frequency table of the selected variable, computed off the GUI thread
-// in one pass. Each request carries the
-// window's summary key; a new key stops the running computation (at its next 512-row check) and
-// only the result for the current key is ever published. At most one computation runs: requests
-// that come while one is stopping wait, and only the latest of them starts.
+// in one pass, as a KeyedTask under the window's summary key: a new key stops the running
+// computation (at its next 512-row check), only the result for the current key is ever
+// published, and at most one computation runs.
 class SummaryTask : public QObject {
     Q_OBJECT
 public:
@@ -36,26 +36,15 @@ public:
     // A test's stand-in for DataTable::statistics.
     void setCompute(Compute compute) { computeSummary = std::move(compute); }
     // Computations still running on a worker thread.
-    int running() const { return runningCount->load(); }
+    int running() const { return task.running(); }
 
 signals:
     void computed(const QString& key, const lumetra::VariableStatistics& statistics);
-    void failed(const QString& key, const QString& message);
+    void failed(const QString& key, const std::exception_ptr& failure);
 
 private:
-    struct Request {
-        QString key;
-        std::shared_ptr<const DataTable> table;
-        std::int64_t column;
-    };
-    void startPending();
-
-    QString currentKey;
-    std::stop_source currentStop;
-    std::optional<Request> pending;
-    bool computing = false;
+    KeyedTask task;
     Compute computeSummary;
-    std::shared_ptr<std::atomic<int>> runningCount = std::make_shared<std::atomic<int>>(0);
 };
 
 } // namespace lumetra::app

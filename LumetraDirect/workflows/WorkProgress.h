@@ -23,6 +23,7 @@ public:
         };
     }
     std::stop_token stopToken() const { return state->stop.get_token(); }
+    std::stop_source stopSource() const { return state->stop; }
     void requestStop() { state->stop.request_stop(); }
     bool stopRequested() const { return state->stop.stop_requested(); }
 
