@@ -102,9 +102,25 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
             });
 }
 
-void DataGrid::display(std::shared_ptr<const DataTable> table, std::int64_t start, bool landAtEnd) {
+void DataGrid::display(std::shared_ptr<const DataTable> table, std::int64_t start, bool landAtEnd,
+                       bool keepPlace) {
     const std::int64_t before = model.start();
+    const QModelIndex current = currentIndex();
+    const int across = horizontalScrollBar()->value();
+    const int down = verticalScrollBar()->value();
     const bool rebuilt = model.showPage(std::move(table), start);
+    if (rebuilt && keepPlace && start == before) {
+        // The same rows in a table that has grown: the user stays where they were.
+        setColumnHidden(0, true);
+        applyColumnWidths();
+        sizeRowHeader();
+        if (current.isValid()) {
+            setCurrentIndex(model.index(current.row(), current.column()));
+        }
+        horizontalScrollBar()->setValue(across);
+        verticalScrollBar()->setValue(down);
+        return;
+    }
     if (rebuilt) {
         setColumnHidden(0, true);
         fittingAll = false;

@@ -20,9 +20,11 @@ public:
     explicit DataGrid(QWidget* parent = nullptr);
 
     // Shows rows start … start + 199 of table (see GridModel::showPage); scrolls to the top when
-    // the rows change, or to the bottom with landAtEnd.
-    void display(std::shared_ptr<const DataTable> table, std::int64_t start,
-                 bool landAtEnd = false);
+    // the rows change, or to the bottom with landAtEnd. keepPlace keeps the current cell and the
+    // scrolling for a table that holds the same rows and more (the whole of a file whose first
+    // rows were shown).
+    void display(std::shared_ptr<const DataTable> table, std::int64_t start, bool landAtEnd = false,
+                 bool keepPlace = false);
 
     GridModel& gridModel() { return model; }
 

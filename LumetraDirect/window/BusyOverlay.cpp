@@ -106,6 +106,9 @@ void BusyOverlay::setCompact(bool on) {
         compact = on;
         place();
     }
+    // Over the whole window, Esc anywhere stops the work; beside first rows in use, Esc keeps
+    // its own meaning where it is pressed (a search field clears), and Cancel is a Tab away.
+    escape->setEnabled(followed.has_value() && !compact);
 }
 
 void BusyOverlay::place() {

@@ -49,6 +49,8 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     title = new ElidedLabel(this);
     title->setFont(scaledFont(title->font(), titleScale, QFont::DemiBold));
     size = new SecondaryLabel({}, this);
+    // Whole on a narrow window too: a catalog's name or a count of bad bytes at its end matters.
+    size->setWordWrap(true);
     header->addWidget(title);
     header->addWidget(size);
     layout->addLayout(header);
@@ -167,7 +169,12 @@ void DataArea::display(const WindowState& state) {
     size->setText(state.firstRowsOnly ? readingSizeText(*state.table) : sizeText(*state.table));
     // The whole sentence of a catalog that could not be used.
     size->setToolTip(QString::fromStdString(state.table->labelCatalog().warning));
-    dataGrid->display(state.table, pageStart(state), landing == Landing::lastRow);
+    // The whole table after its first rows: the user stays on the cell they were at.
+    const bool wholeAfterFirstRows =
+        shownFirstRowsOnly && !state.firstRowsOnly && state.table.get() != shownTable;
+    shownFirstRowsOnly = state.firstRowsOnly;
+    dataGrid->display(state.table, pageStart(state), landing == Landing::lastRow,
+                      wholeAfterFirstRows);
     range->setText(state.firstRowsOnly ? readingRangeText(state.page, rowCount(state))
                                        : rangeText(state.page, rowCount(state)));
     previous->setEnabled(canGoToPreviousPage(state));

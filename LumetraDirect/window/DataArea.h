@@ -82,6 +82,7 @@ private:
     DataAreaActions areaActions{};
     Presentation shown;
     const DataTable* shownTable = nullptr;
+    bool shownFirstRowsOnly = false;
     std::optional<std::int64_t> shownSelection;
     Landing landing = Landing::none;
 };

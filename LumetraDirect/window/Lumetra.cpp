@@ -139,10 +139,11 @@ void Lumetra::showState() {
          {tableActions.copy, tableActions.copyWithLabels, tableActions.fitColumns}) {
         action->setEnabled(current.table != nullptr);
     }
-    // What needs the whole table waits while the first rows of one are shown.
-    for (QAction* action : {tableActions.goToRow, tableActions.findValue, reopenAction}) {
-        action->setEnabled(current.table && !current.busy);
+    // What needs the whole table says so while only its first rows are shown.
+    for (QAction* action : {tableActions.goToRow, tableActions.findValue}) {
+        action->setEnabled(current.table && (!current.busy || current.firstRowsOnly));
     }
+    reopenAction->setEnabled(current.table && !current.busy);
     catalogAction->setEnabled(current.table && !current.busy &&
                               current.table->labelCatalog().takesCatalogs);
     // The button and the File menu's Export entry share the menu: both are off while busy.
@@ -249,7 +250,20 @@ void Lumetra::batchExport(TableFormat format) {
     tableSession.batchExport(sources, folder->toStdString(), format);
 }
 
+bool Lumetra::saidStillReading(const QString& what) {
+    const WindowState& current = state();
+    if (!current.firstRowsOnly) {
+        return false;
+    }
+    tableSession.fail(tr("\u201C%1\u201D is still being read: %2 waits until it is whole.")
+                          .arg(QString::fromStdString(current.table->source()), what));
+    return true;
+}
+
 void Lumetra::goToRow() {
+    if (saidStillReading(tr("Go to Row"))) {
+        return;
+    }
     const WindowState& current = state();
     if (!current.table || current.busy || rowCount(current) == 0) {
         return;
@@ -264,6 +278,9 @@ void Lumetra::goToRow(std::int64_t rowNumber, bool wholeRow) {
 }
 
 void Lumetra::findValue() {
+    if (saidStillReading(tr("Find Value"))) {
+        return;
+    }
     const WindowState& current = state();
     if (!hasValidSelection(current) || current.busy) {
         return;

@@ -419,8 +419,19 @@ TEST(Window, ShowsTheFirstRowsWhileTheRestIsRead) {
     EXPECT_EQ(window->dataArea().rangeShown(), "Rows 1\u2013200 \u00B7 reading the rest\u2026");
     EXPECT_EQ(window->dataArea().sizeShown(), "1 variable \u00B7 reading the rows\u2026");
     EXPECT_TRUE(window->busyOverlay().isCompact());
-    EXPECT_FALSE(window->dataArea().actions().goToRow->isEnabled());
-    EXPECT_FALSE(window->dataArea().actions().findValue->isEnabled());
+    // Esc in the search field clears the search; it does not throw the read away.
+    window->activateWindow();
+    QApplication::setActiveWindow(window.window.get());
+    window->sidebar().searchField().setFocus();
+    ASSERT_TRUE(waitUntil([&] { return window->sidebar().searchField().hasFocus(); }));
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->state().busy);
+    window->dataArea().actions().goToRow->trigger();
+    EXPECT_EQ(window.alerts, QStringList{"\u201Cmany-rows.sav\u201D is still being read: Go to Row "
+                                         "waits until it is whole."});
+    window->session().dismissMessage();
+    window.alerts.clear();
     QApplication::processEvents();
     EXPECT_EQ(window->session().statistics().running(), 0); // not from 200 rows of a million
     window->busyOverlay().cancelButton().click();
@@ -440,6 +451,8 @@ TEST(Window, ShowsTheFirstRowsWhileTheRestIsRead) {
             if (window->state().selected != chosenMeanwhile) {
                 window->session().select(chosenMeanwhile);
             }
+            DataGrid& grid = window->dataArea().grid();
+            grid.setCurrentIndex(grid.gridModel().index(150, 3)); // variable 2
         }
     });
     const std::string whole = lumetra::testing::readFile(fixture("many-rows.sav"));
@@ -451,13 +464,16 @@ TEST(Window, ShowsTheFirstRowsWhileTheRestIsRead) {
     EXPECT_EQ(window->state().table, before);
     window->session().dismissMessage();
 
-    // The whole table takes the first rows' place, keeping the variable chosen meanwhile.
+    // The whole table takes the first rows' place, keeping the variable and the cell chosen
+    // meanwhile.
     firstRowsSeen = 0;
     chosenMeanwhile = 2;
     ASSERT_TRUE(window.open(fixture("many-rows.sav")));
     EXPECT_GT(firstRowsSeen, 0);
     EXPECT_EQ(rowCount(window->state()), 20000);
     EXPECT_EQ(window->state().selected, 2);
+    EXPECT_EQ(window->dataArea().grid().currentIndex().row(), 150);
+    EXPECT_EQ(window->dataArea().grid().currentIndex().column(), 3);
     EXPECT_FALSE(window->busyOverlay().isVisible());
     EXPECT_EQ(window->dataArea().rangeShown(), "Rows 1\u2013200 of 20,000");
 }
