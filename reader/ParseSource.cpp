@@ -155,7 +155,7 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
     }
     handlers.finish(sourceName);
     return {std::move(dictionary), handlers.replacedByteCount(), handlers.toldFirstRows(),
-            handlers.labelsCameAfterFirstRows()};
+            handlers.labelsCameAfterFirstRows(), handlers.takeCellCheckpoints()};
 }
 
 } // namespace lumetra::reader

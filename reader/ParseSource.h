@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace lumetra::reader {
 
@@ -23,6 +24,8 @@ struct ParsedSource {
     // Whether firstRows was told, and whether value labels came after it.
     bool firstRowsTold = false;
     bool labelsAfterFirstRows = false;
+    // Where every stride-th cell of each wide row starts in its record.
+    std::vector<std::uint64_t> cellCheckpoints = {};
 };
 // firstRows, when set, is told the dictionary so far and the first rows' offsets once
 // readerProtocol::firstRowsCount rows are in the spool's file.

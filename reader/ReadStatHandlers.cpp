@@ -239,6 +239,9 @@ int ReadStatHandlers::handleProgress(double fraction, void* context) {
 }
 
 void ReadStatHandlers::appendValue(const readstat_value_t& value) {
+    if (rowsRead == 0 && pendingCount == 0) {
+        writer.keepCellCheckpoints(dictionary.variables.size()); // every variable is known now
+    }
     struct SpoolSink {
         ReadStatHandlers& reader;
         void number(double number) {

@@ -9,6 +9,7 @@
 #include <readstat.h>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace lumetra::reader {
 
@@ -61,6 +62,9 @@ public:
     // keeps its labels after its rows): all else the dictionary holds was told with them.
     bool toldFirstRows() const { return firstRowsTold; }
     bool labelsCameAfterFirstRows() const { return labelsAfterFirstRows; }
+
+    // After finish: the wide rows' cell checkpoints (SpoolWriter::takeCellCheckpoints).
+    std::vector<std::uint64_t> takeCellCheckpoints() { return writer.takeCellCheckpoints(); }
 
     // Bytes of the file's texts that were not well-formed UTF-8 and became U+FFFD here.
     std::uint64_t replacedByteCount() const { return replacedBytes; }

@@ -58,13 +58,29 @@ void ReportWriter::longestTexts(const TableDictionary& dictionary) {
     }
 }
 
-void ReportWriter::recordEnds(std::span<const std::uint64_t> ends) {
+namespace {
+
+// Numbers in frames of 8,192 at most.
+template <typename Send> void inBatches(std::span<const std::uint64_t> numbers, Send&& send) {
     constexpr std::size_t batch = 8192;
-    for (std::size_t first = 0; first < ends.size(); first += batch) {
-        std::size_t count = std::min(batch, ends.size() - first);
-        frame(static_cast<char>(Frame::recordEnds),
-              std::string_view(reinterpret_cast<const char*>(ends.data() + first), count * 8));
+    for (std::size_t first = 0; first < numbers.size(); first += batch) {
+        const std::size_t count = std::min(batch, numbers.size() - first);
+        send(std::string_view(reinterpret_cast<const char*>(numbers.data() + first), count * 8));
     }
+}
+
+} // namespace
+
+void ReportWriter::recordEnds(std::span<const std::uint64_t> ends) {
+    inBatches(ends, [this](std::string_view payload) {
+        frame(static_cast<char>(Frame::recordEnds), payload);
+    });
+}
+
+void ReportWriter::cellCheckpoints(std::span<const std::uint64_t> offsets) {
+    inBatches(offsets, [this](std::string_view payload) {
+        frame(static_cast<char>(Frame::cellCheckpoints), payload);
+    });
 }
 
 void ReportWriter::firstRows(const TableDictionary& dictionary,

@@ -19,6 +19,7 @@ public:
     // empty: they travel once, in their set, and the application attaches them.
     void dictionary(const TableDictionary& dictionary);
     void recordEnds(std::span<const std::uint64_t> ends);
+    void cellCheckpoints(std::span<const std::uint64_t> offsets);
     // After firstRows, what the dictionary can have gained since: the value-label sets when
     // labels came after the rows, and the longest texts.
     void restOfDictionary(const TableDictionary& dictionary, bool labelsChanged);

@@ -1,5 +1,6 @@
 #include "reader/SpoolWriter.h"
 
+#include "LumetraCore/helper/HelperProtocol.h"
 #include "LumetraCore/spool/SpoolRecord.h"
 
 #include <cstring>
@@ -39,6 +40,12 @@ SpoolWriter::SpoolWriter(RowSpool& spool)
 }
 
 SpoolWriter::~SpoolWriter() = default;
+
+void SpoolWriter::keepCellCheckpoints(std::size_t cellsPerRow) {
+    if (cellsPerRow > 2 * readerProtocol::cellCheckpointStride) {
+        checkpointStride = readerProtocol::cellCheckpointStride;
+    }
+}
 
 void SpoolWriter::appendText(std::string_view text) {
     appendSizedText(currentBatch, textTag, text);
@@ -81,7 +88,10 @@ void SpoolWriter::finish() {
 }
 
 void SpoolWriter::encodeBatch(const orvo::ByteBuffer& batch) {
-    SpoolRecordWriter record(spool.writeBuffer());
+    orvo::ByteBuffer& out = spool.writeBuffer();
+    SpoolRecordWriter record(out);
+    // A batch holds whole rows, and the buffer is only written out between records.
+    std::size_t recordStart = out.size();
     const char* cursor = batch.data();
     const char* const end = batch.data() + batch.size();
     while (cursor < end) {
@@ -89,8 +99,14 @@ void SpoolWriter::encodeBatch(const orvo::ByteBuffer& batch) {
         if (tag == rowEnd) {
             record.endRecord();
             spool.commitRecord();
+            recordStart = out.size();
+            cellInRow = 0;
             continue;
         }
+        if (checkpointStride != 0 && cellInRow != 0 && cellInRow % checkpointStride == 0) {
+            checkpoints.push_back(out.size() - recordStart); // where the comma before it goes
+        }
+        ++cellInRow;
         if (tag == numberTag) {
             record.number(readRaw<double>(cursor));
             continue;

@@ -32,6 +32,10 @@ public:
         std::memcpy(out + 1, &value, sizeof value);
         currentBatch.advance(1 + sizeof value);
     }
+    // Rows of more than twice readerProtocol::cellCheckpointStride cells keep checkpoints (see
+    // cellCheckpoints); call before the first row is ended.
+    void keepCellCheckpoints(std::size_t cellsPerRow);
+
     void appendText(std::string_view text);
     void appendMissing(std::string_view code);
     void endRow();
@@ -42,6 +46,10 @@ public:
     // Waits until every row ended so far is in the spool's file, and gives their offsets (as
     // RowSpool::offsets does): a table of the first rows can be read while the rest is parsed.
     std::vector<std::uint64_t> rowsWritten();
+
+    // After finish: where every stride-th cell of each row starts in its record, as the report
+    // carries them; empty for narrow rows.
+    std::vector<std::uint64_t> takeCellCheckpoints() { return std::move(checkpoints); }
 
     // Hands over the last rows, waits for the encoder, writes out the spool's buffer, and throws
     // the encoder's error if it had one.
@@ -59,6 +67,10 @@ private:
     void encodeBatch(const orvo::ByteBuffer& batch);
 
     RowSpool& spool; // the encoder's until finish() returns
+    // The encoder's: 0 for no checkpoints, else the stride; the cell of the row being encoded.
+    std::size_t checkpointStride = 0;
+    std::size_t cellInRow = 0;
+    std::vector<std::uint64_t> checkpoints;
     orvo::ByteBuffer currentBatch;
     BufferHandOff<orvo::ByteBuffer> encoder;
 };

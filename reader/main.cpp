@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
             report.dictionary(parsed.dictionary);
         }
         report.recordEnds(spool.offsets().subspan(1));
+        report.cellCheckpoints(parsed.cellCheckpoints);
         report.done(static_cast<std::uint64_t>(spool.rowCount()),
                     parsed.replacedBytes + reader::lenientConversionReplacements());
     } catch (const std::exception& error) {

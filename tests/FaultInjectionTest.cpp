@@ -1,4 +1,5 @@
 #include "LumetraCore/export/TableExport.h"
+#include "LumetraCore/helper/HelperProcess.h"
 #include "LumetraCore/table/DataTable.h"
 #include "OrvoKit/TemporaryDirectory.h"
 #include "TestSupport.h"
@@ -80,6 +81,15 @@ TEST(FaultInjection, UnwritableDestinationFolder) {
         ASSERT_EQ(::chmod(destination.c_str(), 0644), 0);
     }
     ASSERT_EQ(::chmod(locked.c_str(), 0755), 0);
+    // The writer of SPSS and Stata files is a program of its own, and the build folder may be
+    // private to its owner: the unprivileged child runs a copy it can reach.
+    const std::filesystem::path helper = locked / "helper" / "lumetra-reader";
+    std::filesystem::create_directory(helper.parent_path());
+    std::filesystem::copy_file(defaultReaderExecutable(), helper);
+    ASSERT_EQ(::chmod(helper.parent_path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(helper.c_str(), 0755), 0);
+    ExportOptions options;
+    options.helper.executable = helper;
     for (TableFormat format : formats) {
         const std::string name = "out." + std::string(rawValue(format));
         std::string message = testing::runInChild([&] {
@@ -87,7 +97,7 @@ TEST(FaultInjection, UnwritableDestinationFolder) {
                 return std::string("cannot drop privileges");
             }
             ::setenv("TMPDIR", "/tmp", 1);
-            TableExport::write(*table, format, locked / name);
+            TableExport::write(*table, format, locked / name, {}, {}, options);
             return std::string("exported");
         });
         EXPECT_EQ(message, "Cannot write \u201C" + name + "\u201D: Permission denied.");

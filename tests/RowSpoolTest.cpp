@@ -49,6 +49,43 @@ TEST(RowSpool, SpoolIsUnlinkedPrivateAndExactlyAsLongAsItsRecords) {
     EXPECT_TRUE(std::is_sorted(offsets.begin(), offsets.end(), std::less_equal<>()));
 }
 
+// The checkpoints of wide records are taken only where they can be: inside their records, in
+// order, as many for each record.
+TEST(RowSpool, CellCheckpointsOutsideTheirRecordsAreRefused) {
+    struct Case {
+        const char* what;
+        std::size_t perRecord;
+        std::vector<std::uint64_t> offsets;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"one a record", 1, {5, 7}, true},
+        {"two a record", 2, {3, 9, 1, 19}, true},
+        {"too few", 1, {5}, false},
+        {"at the record's start", 1, {0, 7}, false},
+        {"past the record's end", 1, {5, 20}, false},
+        {"out of order", 2, {9, 3, 1, 19}, false},
+        {"none a record", 0, {}, false},
+    };
+    testing::ScratchDirectory folder;
+    for (const Case& test : cases) {
+        RowSpool spool(folder.path());
+        for (int record = 0; record < 2; ++record) {
+            spool.writeBuffer().append(std::string_view("[0123456789abcdefgh]")); // 20 bytes
+            spool.commitRecord();
+        }
+        spool.flush();
+        if (test.taken) {
+            EXPECT_NO_THROW(spool.adoptCellCheckpoints(1024, test.perRecord, test.offsets))
+                << test.what;
+        } else {
+            EXPECT_THROW(spool.adoptCellCheckpoints(1024, test.perRecord, test.offsets),
+                         orvo::OrvoError)
+                << test.what;
+        }
+    }
+}
+
 TEST(RowSpool, IndexesOutsideTheTableAreRefused) {
     auto table = DataTable::open(fixture("many-rows.sav"));
     expectOutside(*table, -1);

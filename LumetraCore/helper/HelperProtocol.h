@@ -39,18 +39,22 @@ enum class Frame : char {
     labels = 'L',   // every value-label set (JSON)
     about = 'A',    // the file's label (u32 length + bytes), then its data-set name; only sent
                     // when either is there
-    longestTexts = 'T', // the bytes of each variable's longest text (u64 each), after the rows
-    recordEnds = 'O',   // a batch of row end offsets (u64 each)
-    progress = 'P',     // a double from 0 to 1
-    firstRows = 'H',    // the count of rows (u64) the frames before it describe: the dictionary
-                        // so far and those rows' record ends, all in the spool's file. A table
-                        // of them can be shown while the rest is read. At most one; the rest
-                        // of the report follows it: every record end again, the labels again
-                        // only if some came after the rows (Stata keeps them there), never the
-                        // variables.
-    failure = 'F',      // 1 byte: system error or not, i32 error number, the sentence
-    done = 'D',         // the row count (u64), then the count of bytes that were no text in the
-                        // file's encoding and became U+FFFD (u64); nothing may follow it
+    longestTexts = 'T',    // the bytes of each variable's longest text (u64 each), after the rows
+    recordEnds = 'O',      // a batch of row end offsets (u64 each)
+    cellCheckpoints = 'K', // a batch of where every cellCheckpointStride-th cell of each row
+                           // starts in its record (u64 each: the offset of the comma before it),
+                           // (variables - 1) / stride a row, row after row; sent after the record
+                           // ends, and only for rows of more than twice the stride's cells
+    progress = 'P',        // a double from 0 to 1
+    firstRows = 'H',       // the count of rows (u64) the frames before it describe: the dictionary
+                           // so far and those rows' record ends, all in the spool's file. A table
+                           // of them can be shown while the rest is read. At most one; the rest
+                           // of the report follows it: every record end again, the labels again
+                           // only if some came after the rows (Stata keeps them there), never the
+                           // variables.
+    failure = 'F',         // 1 byte: system error or not, i32 error number, the sentence
+    done = 'D',            // the row count (u64), then the count of bytes that were no text in the
+                           // file's encoding and became U+FFFD (u64); nothing may follow it
 };
 
 // What the application sends a writer.
@@ -71,6 +75,10 @@ enum class CellCode : char {
 };
 
 inline constexpr std::string_view writeModeArgument = "write";
+
+// Every how many cells a wide row's record has a checkpoint, so that its far cells are read
+// without decoding all that come before them.
+inline constexpr std::size_t cellCheckpointStride = 1024;
 
 // How many rows a firstRows frame tells of: a window's first page.
 inline constexpr std::int64_t firstRowsCount = 200;

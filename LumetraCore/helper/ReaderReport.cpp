@@ -102,6 +102,15 @@ void ReportReader::handleFrame(char type, std::string_view payload) {
                 report.recordEnds.push_back(readLittleEndian<std::uint64_t>(payload.substr(i)));
             }
             return;
+        case Frame::cellCheckpoints:
+            if (payload.size() % 8 != 0) {
+                throw ReportError();
+            }
+            for (std::size_t i = 0; i < payload.size(); i += 8) {
+                report.cellCheckpoints.push_back(
+                    readLittleEndian<std::uint64_t>(payload.substr(i)));
+            }
+            return;
         case Frame::progress: {
             if (payload.size() != 8) {
                 throw ReportError();

@@ -27,6 +27,8 @@ struct ReaderFailure {
 struct ReaderReport {
     TableDictionary dictionary;
     std::vector<std::uint64_t> recordEnds;
+    // Where every readerProtocol::cellCheckpointStride-th cell of each wide row starts.
+    std::vector<std::uint64_t> cellCheckpoints;
     std::optional<ReaderFailure> failure;
     std::optional<std::uint64_t> rowCount; // set by the done frame
     std::uint64_t replacedBytes = 0;

@@ -1,5 +1,6 @@
 #include "LumetraCore/open/TableFromReport.h"
 
+#include "LumetraCore/helper/HelperProtocol.h"
 #include "OrvoKit/OrvoError.h"
 
 namespace lumetra {
@@ -13,6 +14,13 @@ std::shared_ptr<const DataTable> tableFromReport(std::string source, ReaderRepor
         throw orvo::OrvoError("The reader's report is incomplete.");
     }
     spool.adoptRecordEnds(std::move(report.recordEnds));
+    if (!report.cellCheckpoints.empty()) {
+        const std::size_t variables = report.dictionary.variables.size();
+        spool.adoptCellCheckpoints(
+            readerProtocol::cellCheckpointStride,
+            variables == 0 ? 0 : (variables - 1) / readerProtocol::cellCheckpointStride,
+            std::move(report.cellCheckpoints));
+    }
     return std::make_shared<const DataTable>(
         std::move(source), std::move(report.dictionary), std::move(spool), sourceFile,
         TextDecoding{std::move(encoding), report.replacedBytes}, std::move(catalog));

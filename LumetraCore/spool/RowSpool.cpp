@@ -97,6 +97,57 @@ std::size_t RowSpool::recordSize(std::int64_t index) const {
     return static_cast<std::size_t>(recordEnds[at + 1] - recordEnds[at]);
 }
 
+void RowSpool::adoptCellCheckpoints(std::size_t stride, std::size_t perRecord,
+                                    std::vector<std::uint64_t> offsets) {
+    const auto records = static_cast<std::size_t>(rowCount());
+    if (stride == 0 || perRecord == 0 || offsets.size() / perRecord != records ||
+        offsets.size() % perRecord != 0) {
+        throw orvo::OrvoError("The row storage does not match its index.");
+    }
+    for (std::size_t record = 0; record < records; ++record) {
+        std::uint64_t previous = 0;
+        const std::uint64_t size = recordEnds[record + 1] - recordEnds[record];
+        for (std::size_t i = 0; i < perRecord; ++i) {
+            const std::uint64_t offset = offsets[record * perRecord + i];
+            if (offset <= previous || offset >= size) {
+                throw orvo::OrvoError("The row storage does not match its index.");
+            }
+            previous = offset;
+        }
+    }
+    checkpointStride = stride;
+    checkpointsPerRecord = perRecord;
+    checkpoints = std::move(offsets);
+}
+
+std::optional<RowSpool::RecordPart> RowSpool::readRecordFrom(std::int64_t index, std::size_t cell,
+                                                             std::size_t count,
+                                                             std::size_t bytesPerCell,
+                                                             std::string& record) const {
+    const std::size_t size = recordSize(index); // checks the index
+    if (checkpointStride == 0 || cell < checkpointStride) {
+        return std::nullopt;
+    }
+    const std::size_t nearest = std::min(cell / checkpointStride, checkpointsPerRecord);
+    const std::uint64_t offset =
+        checkpoints[static_cast<std::size_t>(index) * checkpointsPerRecord + nearest - 1];
+    const std::size_t cells = cell - nearest * checkpointStride + count + 1;
+    const std::size_t length = std::min<std::size_t>(size - offset, cells * bytesPerCell);
+    // The buffer only grows: a fresh one for each read would be cleared page by page.
+    if (record.size() < length + readPadding) {
+        record.resize(length + readPadding);
+    }
+    const long read = file.readAt(std::as_writable_bytes(std::span(record.data(), length)),
+                                  recordEnds[static_cast<std::size_t>(index)] + offset);
+    if (read < 0 || static_cast<std::size_t>(read) != length) {
+        throw orvo::OrvoError(std::string(unreadableMessage));
+    }
+    std::fill_n(record.data() + length, readPadding, '\0');
+    record[0] = '['; // the comma before the checkpoint's cell
+    return RecordPart{nearest * checkpointStride, std::string_view(record.data(), length),
+                      length == size - offset};
+}
+
 std::string_view RowSpool::readRecordStart(std::int64_t index, std::size_t maxBytes,
                                            std::string& record) const {
     const std::size_t length = std::min(recordSize(index), maxBytes);

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumetra {
@@ -39,6 +41,11 @@ public:
     // The same for the first records of a spool another process is still writing: they must
     // lie within what the file holds so far.
     void adoptFirstRecordEnds(std::vector<std::uint64_t> ends);
+    // Takes where every stride-th cell of each record starts (the offset of the comma before
+    // it), perRecord of them a record, record after record. Throws OrvoError unless they lie
+    // inside their records, in order.
+    void adoptCellCheckpoints(std::size_t stride, std::size_t perRecord,
+                              std::vector<std::uint64_t> offsets);
 
     // The record being assembled is appended here; commitRecord then counts it as a row.
     orvo::ByteBuffer& writeBuffer() { return buffer; }
@@ -64,6 +71,19 @@ public:
                                      std::string& record) const;
     std::size_t recordSize(std::int64_t index) const;
 
+    // Part of record `index` from its checkpoint nearest before cell `cell`, for a wide row's far
+    // cells: room for the cells from the checkpoint to cell + count - 1 at bytesPerCell each,
+    // opening with '[' in place of the comma, so that it reads as a record whose cells begin at
+    // firstCell. Nothing when the record has no checkpoint before that cell.
+    struct RecordPart {
+        std::size_t firstCell;
+        std::string_view bytes;
+        bool reachesEnd; // the part runs to the record's end
+    };
+    std::optional<RecordPart> readRecordFrom(std::int64_t index, std::size_t cell,
+                                             std::size_t count, std::size_t bytesPerCell,
+                                             std::string& record) const;
+
     // Reads the records from `first` on, as many as fit in maxBytes (at least one), into block,
     // followed by readPadding zero bytes; returns the index after the last record read.
     std::int64_t readBlock(std::int64_t first, std::size_t maxBytes, orvo::ByteBuffer& block) const;
@@ -73,6 +93,9 @@ private:
 
     orvo::FileHandle file;
     std::vector<std::uint64_t> recordEnds{0};
+    std::size_t checkpointStride = 0;
+    std::size_t checkpointsPerRecord = 0;
+    std::vector<std::uint64_t> checkpoints;
     orvo::ByteBuffer buffer;
     std::uint64_t writtenBytes = 0;
 };

@@ -33,6 +33,21 @@ std::vector<Cell> DataTable::row(std::int64_t index, std::size_t first, std::siz
 std::vector<Cell> DataTable::row(std::int64_t index, std::size_t first, std::size_t count,
                                  std::string& record) const {
     SpoolRecordDecoder decoder;
+    // A wide row is read from its checkpoint nearest before the first cell asked for.
+    if (auto part = rows.readRecordFrom(index, first, count, 64, record)) {
+        std::vector<CellView> cells;
+        std::string scratch;
+        const std::size_t skipped = first - part->firstCell;
+        if (decodeSpoolRecord(part->bytes, cells, scratch, skipped, count) &&
+            (cells.size() == count || part->reachesEnd)) {
+            std::vector<Cell> chosen;
+            chosen.reserve(cells.size());
+            for (const CellView& cell : cells) {
+                chosen.push_back(cell.toCell());
+            }
+            return chosen;
+        }
+    }
     // A cell takes about 25 bytes in the spool; reading room for 64 a cell gets the cells asked
     // for from the start of a wide row, and no more, almost always. A start cut inside one of
     // them fails the decoding cleanly (every cell must end in "}}"), and the whole row is read.
