@@ -105,20 +105,14 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
 void DataGrid::display(std::shared_ptr<const DataTable> table, std::int64_t start, bool landAtEnd,
                        bool keepPlace) {
     const std::int64_t before = model.start();
-    const QModelIndex current = currentIndex();
-    const int across = horizontalScrollBar()->value();
-    const int down = verticalScrollBar()->value();
+    const Place was = place();
     const bool rebuilt = model.showPage(std::move(table), start);
     if (rebuilt && keepPlace && start == before) {
         // The same rows in a table that has grown: the user stays where they were.
         setColumnHidden(0, true);
         applyColumnWidths();
         sizeRowHeader();
-        if (current.isValid()) {
-            setCurrentIndex(model.index(current.row(), current.column()));
-        }
-        horizontalScrollBar()->setValue(across);
-        verticalScrollBar()->setValue(down);
+        returnTo(was);
         return;
     }
     if (rebuilt) {
@@ -138,6 +132,20 @@ void DataGrid::display(std::shared_ptr<const DataTable> table, std::int64_t star
             fitColumnsInView();
         }
     }
+}
+
+DataGrid::Place DataGrid::place() const {
+    const QModelIndex current = currentIndex();
+    return {current.isValid() ? current.row() : -1, current.isValid() ? current.column() : -1,
+            horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+void DataGrid::returnTo(const Place& place) {
+    if (place.row >= 0 && place.row < model.rowCount() && place.column < model.columnCount()) {
+        setCurrentIndex(model.index(place.row, place.column));
+    }
+    horizontalScrollBar()->setValue(place.across);
+    verticalScrollBar()->setValue(place.down);
 }
 
 void DataGrid::sizeRowHeader() {

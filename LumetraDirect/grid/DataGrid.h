@@ -26,6 +26,17 @@ public:
     void display(std::shared_ptr<const DataTable> table, std::int64_t start, bool landAtEnd = false,
                  bool keepPlace = false);
 
+    // Where the user is on the page shown: the current cell (-1 for none) and the scrolling.
+    struct Place {
+        int row = -1;
+        int column = -1;
+        int across = 0;
+        int down = 0;
+    };
+    Place place() const;
+    // Back to a place on the page shown now.
+    void returnTo(const Place& place);
+
     GridModel& gridModel() { return model; }
 
     // Variable labels in the headers; the columns take the widths of what they then show.

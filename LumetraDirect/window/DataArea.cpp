@@ -169,12 +169,26 @@ void DataArea::display(const WindowState& state) {
     size->setText(state.firstRowsOnly ? readingSizeText(*state.table) : sizeText(*state.table));
     // The whole sentence of a catalog that could not be used.
     size->setToolTip(QString::fromStdString(state.table->labelCatalog().warning));
+    // A file's first rows take the table's place: where the user was is kept, for a read that
+    // is cancelled or fails to put it back.
+    if (!shownFirstRowsOnly && state.firstRowsOnly) {
+        placeBeforeFirstRows = dataGrid->place();
+        tableBeforeFirstRows = shownTable;
+    }
+    const bool firstRowsEnded = shownFirstRowsOnly && !state.firstRowsOnly;
+    const bool backToBefore = firstRowsEnded && state.table.get() == tableBeforeFirstRows;
     // The whole table after its first rows: the user stays on the cell they were at.
     const bool wholeAfterFirstRows =
-        shownFirstRowsOnly && !state.firstRowsOnly && state.table.get() != shownTable;
+        firstRowsEnded && !backToBefore && state.table.get() != shownTable;
     shownFirstRowsOnly = state.firstRowsOnly;
     dataGrid->display(state.table, pageStart(state), landing == Landing::lastRow,
                       wholeAfterFirstRows);
+    if (backToBefore) {
+        dataGrid->returnTo(placeBeforeFirstRows);
+    }
+    if (!state.firstRowsOnly) {
+        tableBeforeFirstRows = nullptr;
+    }
     range->setText(state.firstRowsOnly ? readingRangeText(state.page, rowCount(state))
                                        : rangeText(state.page, rowCount(state)));
     previous->setEnabled(canGoToPreviousPage(state));

@@ -83,6 +83,9 @@ private:
     Presentation shown;
     const DataTable* shownTable = nullptr;
     bool shownFirstRowsOnly = false;
+    // The table shown before a file's first rows took its place, and where the user was on it.
+    const DataTable* tableBeforeFirstRows = nullptr;
+    DataGrid::Place placeBeforeFirstRows;
     std::optional<std::int64_t> shownSelection;
     Landing landing = Landing::none;
 };

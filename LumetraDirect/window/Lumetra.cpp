@@ -8,6 +8,7 @@
 #include "LumetraDirect/window/WindowSizes.h"
 #include "LumetraDirect/workflows/EncodingChoices.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -97,8 +98,11 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
             &TableSession::setVariableLabelHeaders);
     connect(data, &DataArea::goToRowRequested, this, qOverload<>(&Lumetra::goToRow));
     connect(data, &DataArea::findValueRequested, this, qOverload<>(&Lumetra::findValue));
-    connect(data, &DataArea::tableEdgeRequested, this,
-            [this](bool last) { goToRow(last ? rowCount(state()) : 1, false); });
+    connect(data, &DataArea::tableEdgeRequested, this, [this](bool last) {
+        if (!saidStillReading(tr("Go to Row"))) {
+            goToRow(last ? rowCount(state()) : 1, false);
+        }
+    });
     connect(empty, &EmptyState::loadSampleRequested, this, &Lumetra::loadSample);
     connect(overlay, &BusyOverlay::cancelRequested, &tableSession, &TableSession::cancel);
     showState();
@@ -151,6 +155,7 @@ void Lumetra::showState() {
     exportMenuButton->menu()->menuAction()->setEnabled(!current.busy);
     const bool wasBusy = overlay->isVisibleTo(this);
     const bool wasCompact = overlay->isCompact();
+    const bool bandHadFocus = wasCompact && overlay->isAncestorOf(QApplication::focusWidget());
     overlay->setCompact(current.busy && current.firstRowsOnly);
     overlay->setVisible(current.busy);
     if (current.busy) {
@@ -160,6 +165,8 @@ void Lumetra::showState() {
         } else if (current.firstRowsOnly && !wasCompact) {
             data->grid().setFocus(Qt::OtherFocusReason); // the first rows are there to be used
         }
+    } else if (bandHadFocus && hasValidSelection(current)) {
+        data->grid().setFocus(Qt::OtherFocusReason); // Cancel went with the band: back to the grid
     }
     if (!current.message.isEmpty() && current.messageNumber != alertShownFor) {
         alertShownFor = current.messageNumber;

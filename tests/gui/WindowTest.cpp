@@ -406,6 +406,8 @@ TEST(Window, ShowsTheFirstRowsWhileTheRestIsRead) {
     TestWindow window;
     ASSERT_TRUE(window.open(fixture("mixed-plain.sav")));
     const auto before = window->state().table;
+    DataGrid& grid = window->dataArea().grid();
+    grid.setCurrentIndex(grid.gridModel().index(1, 1)); // where the user is before the next open
 
     ::setenv("LUMETRA_FAKE_READER", "shows-then-stalls", 1);
     window->session().setReaderOptions({LUMETRA_FAKE_READER_PATH, std::chrono::hours(1), {}});
@@ -428,8 +430,12 @@ TEST(Window, ShowsTheFirstRowsWhileTheRestIsRead) {
     QApplication::processEvents();
     EXPECT_TRUE(window->state().busy);
     window->dataArea().actions().goToRow->trigger();
-    EXPECT_EQ(window.alerts, QStringList{"\u201Cmany-rows.sav\u201D is still being read: Go to Row "
-                                         "waits until it is whole."});
+    emit window->dataArea().tableEdgeRequested(true); // Ctrl+End
+    const QString waits =
+        "\u201Cmany-rows.sav\u201D is still being read: Go to Row waits until it is whole.";
+    EXPECT_EQ(window.alerts, QStringList{waits});
+    window->session().dismissMessage();
+    EXPECT_EQ(window.alerts, (QStringList{waits, waits}));
     window->session().dismissMessage();
     window.alerts.clear();
     QApplication::processEvents();
@@ -438,6 +444,8 @@ TEST(Window, ShowsTheFirstRowsWhileTheRestIsRead) {
     ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
     EXPECT_EQ(window->state().table, before);
     EXPECT_FALSE(window->state().firstRowsOnly);
+    EXPECT_EQ(grid.currentIndex().row(), 1); // back where the user was
+    EXPECT_EQ(grid.currentIndex().column(), 1);
     EXPECT_TRUE(window.alerts.isEmpty()) << window.alerts.join("\n").toStdString();
     EXPECT_FALSE(lumetra::testing::hasChildren());
     window->session().setReaderOptions({});
