@@ -91,7 +91,6 @@ mode_t modeFor(const std::filesystem::path& destination) {
 
 void moveFileAtomically(const std::filesystem::path& source,
                         const std::filesystem::path& destination) {
-    const std::string whatFailed = "Cannot write " + quotedFileName(destination);
     struct stat sourceStatus {};
     struct stat folderStatus {};
     std::filesystem::path folder =
@@ -104,26 +103,25 @@ void moveFileAtomically(const std::filesystem::path& source,
     FileHandle file(::open(source.c_str(), O_RDWR | O_CLOEXEC));
     if (!file.isOpen() || ::fchmod(file.descriptor(), modeFor(destination)) != 0 ||
         ::fsync(file.descriptor()) != 0) {
-        throwSystemError(whatFailed);
+        throwFileError("Cannot write", destination);
     }
     if (int error = file.close()) {
-        throwSystemError(error, whatFailed);
+        throwFileError(error, "Cannot write", destination);
     }
     if (::rename(source.c_str(), destination.c_str()) != 0) {
         if (errno == EXDEV) {
             replaceFileAtomically(source, destination);
             return;
         }
-        throwSystemError(whatFailed);
+        throwFileError("Cannot write", destination);
     }
 }
 
 void replaceFileAtomically(const std::filesystem::path& source,
                            const std::filesystem::path& destination) {
-    const std::string whatFailed = "Cannot write " + quotedFileName(destination);
     FileHandle input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (!input.isOpen()) {
-        throwSystemError(whatFailed);
+        throwFileError("Cannot write", destination);
     }
     std::filesystem::path folder = destination.parent_path();
     if (folder.empty()) {
@@ -136,23 +134,23 @@ void replaceFileAtomically(const std::filesystem::path& source,
     std::string pattern = (folder / stagedName).string();
     int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (descriptor < 0) {
-        throwSystemError(whatFailed);
+        throwFileError("Cannot write", destination);
     }
     FileHandle output(descriptor);
     TemporarySibling sibling(pattern);
 
     if (int error = copyAll(input.descriptor(), output.descriptor())) {
-        throwSystemError(error, whatFailed);
+        throwFileError(error, "Cannot write", destination);
     }
     if (::fchmod(output.descriptor(), modeFor(destination)) != 0 ||
         ::fsync(output.descriptor()) != 0) {
-        throwSystemError(whatFailed);
+        throwFileError("Cannot write", destination);
     }
     if (int error = output.close()) {
-        throwSystemError(error, whatFailed);
+        throwFileError(error, "Cannot write", destination);
     }
     if (::rename(sibling.name().c_str(), destination.c_str()) != 0) {
-        throwSystemError(whatFailed);
+        throwFileError("Cannot write", destination);
     }
     sibling.keep();
 }

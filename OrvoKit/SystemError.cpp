@@ -20,12 +20,14 @@ std::string composeSentence(std::error_code code, std::string_view whatFailed) {
 
 } // namespace
 
-SystemError::SystemError(std::error_code code, std::string_view whatFailed)
-    : std::system_error(code, std::string(whatFailed)),
-      sentence(composeSentence(code, whatFailed)) {}
+SystemError::SystemError(std::error_code code, std::string_view whatFailed,
+                         std::filesystem::path namedFile)
+    : std::system_error(code, std::string(whatFailed)), sentence(composeSentence(code, whatFailed)),
+      file(std::move(namedFile)) {}
 
-SystemError SystemError::withSentence(std::error_code code, std::string sentence) {
-    SystemError error(code, "");
+SystemError SystemError::withSentence(std::error_code code, std::string sentence,
+                                      std::filesystem::path namedFile) {
+    SystemError error(code, "", std::move(namedFile));
     error.sentence = std::move(sentence);
     return error;
 }
@@ -48,6 +50,19 @@ void throwSystemError(std::string_view whatFailed) {
 
 void throwSystemError(int errorNumber, std::string_view whatFailed) {
     throw SystemError(std::error_code(errorNumber, std::generic_category()), whatFailed);
+}
+
+std::string aboutFile(std::string_view verb, const std::filesystem::path& file) {
+    return std::string(verb) + " " + quotedFileName(file);
+}
+
+void throwFileError(std::string_view verb, const std::filesystem::path& file) {
+    throwFileError(errno, verb, file);
+}
+
+void throwFileError(int errorNumber, std::string_view verb, const std::filesystem::path& file) {
+    throw SystemError(std::error_code(errorNumber, std::generic_category()), aboutFile(verb, file),
+                      file);
 }
 
 } // namespace orvo

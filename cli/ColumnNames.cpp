@@ -13,7 +13,8 @@ std::size_t columnNamed(const DataTable& table, const std::string& name) {
                               [&](const Variable& variable) { return variable.name == name; });
     if (found == variables.end()) {
         throw orvo::OrvoError("There is no variable \u201C" + name + "\u201D in " +
-                              orvo::quotedFileName(table.source()) + ".");
+                                  orvo::quotedFileName(table.source()) + ".",
+                              table.source());
     }
     return static_cast<std::size_t>(found - variables.begin());
 }

@@ -50,7 +50,8 @@ std::vector<std::size_t> statisticsColumns(const DataTable& table,
         if (!variables[column].isNumeric()) {
             throw orvo::OrvoError(
                 "\u201C" + name + "\u201D in " + orvo::quotedFileName(table.source()) +
-                " is a text variable; statistics are computed for numeric variables only.");
+                    " is a text variable; statistics are computed for numeric variables only.",
+                table.source());
         }
         columns.push_back(column);
     }

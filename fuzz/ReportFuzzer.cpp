@@ -1,7 +1,7 @@
 // libFuzzer target: the application's side of the reader's report. A hijacked reader can send
 // anything; it must end in a clean error or a consistent table, never a crash.
 #include "LumetraCore/helper/ReaderReport.h"
-#include "LumetraCore/open/TableFromReport.h"
+#include "LumetraCore/table/TableFromReport.h"
 
 #include <cstdint>
 

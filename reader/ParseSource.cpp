@@ -118,9 +118,10 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
         // ReadStat reads a transport file cut inside a record as one with fewer rows.
         struct stat status {};
         if (::fstat(inputDescriptor, &status) == 0 && status.st_size % 80 != 0) {
-            throw orvo::OrvoError("Cannot read " + orvo::quotedFileName(sourceName) +
-                                  ": the file is cut short (a transport file is made of whole "
-                                  "80-byte records).");
+            throw orvo::OrvoError(orvo::aboutFile("Cannot read", sourceName) +
+                                      ": the file is cut short (a transport file is made of whole "
+                                      "80-byte records).",
+                                  sourceName);
         }
     }
     TableDictionary dictionary;
@@ -140,15 +141,16 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
     }
     if (!encoding.empty() &&
         readstat_set_file_character_encoding(parser.get(), encoding.c_str()) != READSTAT_OK) {
-        throw orvo::OrvoError("Cannot read " + orvo::quotedFileName(sourceName) + " as " +
-                              encoding + ".");
+        throw orvo::OrvoError(orvo::aboutFile("Cannot read", sourceName) + " as " + encoding + ".",
+                              sourceName);
     }
     const char* name = sourceName.c_str();
     readstat_error_t result = parse(parser.get(), format, name, &handlers);
     handlers.throwStoredFailure();
     if (input.compressedDataDamaged()) {
-        throw orvo::OrvoError("Cannot read " + orvo::quotedFileName(sourceName) +
-                              ": its compressed data are damaged.");
+        throw orvo::OrvoError(orvo::aboutFile("Cannot read", sourceName) +
+                                  ": its compressed data are damaged.",
+                              sourceName);
     }
     if (result != READSTAT_OK) {
         throw orvo::OrvoError(parseFailure(result));

@@ -139,8 +139,9 @@ void ReadStatHandlers::throwStoredFailure() {
 
 void ReadStatHandlers::finish(const std::string& sourceName) {
     if (pendingCount != 0) {
-        throw orvo::OrvoError("Cannot read " + orvo::quotedFileName(sourceName) +
-                              ": its last row is incomplete.");
+        throw orvo::OrvoError(orvo::aboutFile("Cannot read", sourceName) +
+                                  ": its last row is incomplete.",
+                              sourceName);
     }
     writer.finish();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumetraCore/helper/HelperProtocol.h"
 #include "LumetraCore/model/TableDictionary.h"
 
 #include <cstdint>
@@ -10,7 +11,8 @@
 
 namespace lumetra::reader {
 
-// Writes the reader's report to the application, in the frames of HelperProtocol.h.
+// Writes the helper's report to the application, in the frames of HelperProtocol.h, each
+// payload encoded by ReportMessages.h.
 class ReportWriter {
 public:
     explicit ReportWriter(int descriptor) : descriptor(descriptor) {}
@@ -34,7 +36,8 @@ public:
     bool flush();
 
 private:
-    void frame(char type, std::string_view payload);
+    void frame(readerProtocol::Frame type, std::string_view payload);
+    void numbersInBatches(readerProtocol::Frame type, std::span<const std::uint64_t> numbers);
     void longestTexts(const TableDictionary& dictionary);
 
     int descriptor;

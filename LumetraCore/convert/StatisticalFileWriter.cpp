@@ -4,6 +4,7 @@
 #include "LumetraCore/helper/HelperProcess.h"
 #include "LumetraCore/helper/HelperProtocol.h"
 #include "LumetraCore/helper/RequestChannel.h"
+#include "LumetraCore/helper/WriterAnswer.h"
 #include "LumetraCore/model/OperationCancelled.h"
 #include "LumetraCore/spool/RowScanner.h"
 #include "OrvoKit/FileHandle.h"
@@ -219,23 +220,26 @@ private:
     std::unordered_map<std::string, std::uint32_t> longTexts;
 };
 
+constexpr std::string_view writerStoppedCause = "the writer stopped unexpectedly";
+
 } // namespace
 
 ConversionReport writeStatisticalFile(const StatisticalFileRequest& request) {
-    const std::string failurePrefix = "Cannot write " + orvo::quotedFileName(request.outputName);
+    const std::string_view verb = "Cannot write";
     const std::vector<ColumnSurvey> survey = surveyColumns(request);
     ConversionPlan plan = planConversion(request.table, request.columns, survey, request.format);
 
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-        orvo::throwSystemError(failurePrefix);
+        orvo::throwFileError(verb, request.outputName);
     }
     orvo::FileHandle ours(ends[0]);
     orvo::FileHandle theirs(ends[1]);
     HelperProcess writer(
         request.process,
         {std::string(writeModeArgument), std::string(statisticalFormatName(request.format))},
-        {{theirs.descriptor(), inputSlot}, {request.output, spoolSlot}}, reportSlot, failurePrefix);
+        {{theirs.descriptor(), inputSlot}, {request.output, spoolSlot}}, reportSlot,
+        std::string(verb), request.outputName);
     theirs.close();
     ::shutdown(ours.descriptor(), SHUT_RD);
 
@@ -268,24 +272,22 @@ ConversionReport writeStatisticalFile(const StatisticalFileRequest& request) {
         writerGone = true;
     } catch (const HelperStalled&) {
         writer.kill();
-        throw orvo::OrvoError(failurePrefix + ": the writer stopped answering.");
+        writer.fail("the writer stopped answering");
     }
     ours.close(); // the writer sees the end of the request, whatever it was
-    ReaderReport report = writer.collectReport(
-        {}, request.stop, failurePrefix + ": the writer stopped unexpectedly.");
-    if (report.failure) {
+    const WriterAnswer answer =
+        writerAnswer(writer.collectReport({}, request.stop, writerStoppedCause));
+    if (answer.failure) {
         // The writer's only file is the one it writes: its system errors (a full disk, a file
         // too large) are that file's, and keep their code so that they read as every other
         // target's do.
-        if (report.failure->isSystemError) {
-            throw orvo::SystemError(
-                std::error_code(report.failure->errorNumber, std::generic_category()),
-                failurePrefix);
+        if (answer.failure->isSystemError) {
+            orvo::throwFileError(answer.failure->errorNumber, verb, request.outputName);
         }
-        throw orvo::OrvoError(failurePrefix + ": " + report.failure->sentence);
+        writer.fail(*answer.failure);
     }
-    if (writerGone || report.rowCount != plan.dictionary.rowCount) {
-        throw orvo::OrvoError(failurePrefix + ": the writer stopped unexpectedly.");
+    if (writerGone || answer.rowsWritten != plan.dictionary.rowCount) {
+        writer.fail(writerStoppedCause);
     }
     return plan.finishedReport();
 }

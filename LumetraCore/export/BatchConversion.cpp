@@ -91,8 +91,10 @@ std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sou
     const std::filesystem::path folder = destination / ("Converted " + randomUuid().substr(0, 8));
     // No parents are made: a destination that is gone is an error, not something to recreate.
     if (::mkdir(folder.c_str(), 0777) != 0) {
-        orvo::throwSystemError("Cannot create " + orvo::quotedFileName(folder) + " in " +
-                               orvo::quotedFileName(destination));
+        throw orvo::SystemError(std::error_code(errno, std::generic_category()),
+                                "Cannot create " + orvo::quotedFileName(folder) + " in " +
+                                    orvo::quotedFileName(destination),
+                                destination);
     }
     try {
         for (std::size_t k = 1; k <= sources.size(); ++k) {
@@ -105,7 +107,8 @@ std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sou
             } catch (const OperationCancelled&) {
                 throw;
             } catch (const std::exception& error) {
-                throw orvo::OrvoError(fileFailureSentence(source, error) + nothingConverted);
+                throw orvo::OrvoError(fileFailureSentence(source, error) + nothingConverted,
+                                      source);
             }
             if (warn && !table->labelCatalog().warning.empty()) {
                 warn(table->labelCatalog().warning);
@@ -119,7 +122,8 @@ std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sou
                 throw;
             } catch (const std::exception& error) {
                 throw orvo::OrvoError(fileFailureSentence(source, error, "Cannot convert") +
-                                      nothingConverted);
+                                          nothingConverted,
+                                      source);
             }
             // Released here, before the next source is opened: one table at a time.
         }

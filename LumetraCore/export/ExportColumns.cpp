@@ -28,7 +28,8 @@ ExportColumns::ExportColumns(const DataTable& table, const ExportOptions& option
             auto found = byName.find(name);
             if (found == byName.end()) {
                 throw orvo::OrvoError("There is no variable \u201C" + name + "\u201D in " +
-                                      orvo::quotedFileName(table.source()) + ".");
+                                          orvo::quotedFileName(table.source()) + ".",
+                                      table.source());
             }
             if (std::find(columns.begin(), columns.end(), found->second) != columns.end()) {
                 throw orvo::OrvoError("The variable \u201C" + name + "\u201D is chosen twice.");

@@ -19,7 +19,8 @@ namespace {
 constexpr int maxLinks = 40;
 
 [[noreturn]] void refuse(const std::filesystem::path& destination, const std::string& why) {
-    throw orvo::OrvoError("Cannot write " + orvo::quotedFileName(destination) + ": " + why + ".");
+    throw orvo::OrvoError(orvo::aboutFile("Cannot write", destination) + ": " + why + ".",
+                          destination);
 }
 
 void checkFolder(const std::filesystem::path& destination, const std::filesystem::path& file) {
@@ -29,7 +30,7 @@ void checkFolder(const std::filesystem::path& destination, const std::filesystem
         if (errno == ENOENT) {
             refuse(destination, "its folder " + orvo::quotedPath(folder) + " does not exist");
         }
-        orvo::throwSystemError("Cannot write " + orvo::quotedFileName(destination));
+        orvo::throwFileError("Cannot write", destination);
     }
     if (!S_ISDIR(status.st_mode)) {
         refuse(destination, orvo::quotedPath(folder) + " is not a folder");
@@ -45,7 +46,7 @@ std::filesystem::path resolveExportDestination(const std::filesystem::path& dest
         struct stat status {};
         if (::lstat(file.c_str(), &status) != 0) {
             if (errno != ENOENT) {
-                orvo::throwSystemError("Cannot write " + orvo::quotedFileName(destination));
+                orvo::throwFileError("Cannot write", destination);
             }
             checkFolder(destination, file);
             return file; // a new file (or the missing target of a link)
@@ -57,7 +58,8 @@ std::filesystem::path resolveExportDestination(const std::filesystem::path& dest
             std::error_code error;
             const std::filesystem::path target = std::filesystem::read_symlink(file, error);
             if (error) {
-                throw orvo::SystemError(error, "Cannot write " + orvo::quotedFileName(destination));
+                throw orvo::SystemError(error, orvo::aboutFile("Cannot write", destination),
+                                        destination);
             }
             file = target.is_absolute() ? target : file.parent_path() / target;
             continue;
@@ -79,12 +81,11 @@ void writeWholeFile(const std::filesystem::path& destination, std::string_view b
     {
         orvo::FileHandle file(
             ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-        const std::string failure = "Cannot write " + orvo::quotedFileName(destination);
         if (!file.isOpen()) {
-            orvo::throwSystemError(failure);
+            orvo::throwFileError("Cannot write", destination);
         }
         if (int error = orvo::writeAllTo(file.descriptor(), std::as_bytes(std::span(bytes)))) {
-            orvo::throwSystemError(error, failure);
+            orvo::throwFileError(error, "Cannot write", destination);
         }
     }
     orvo::moveFileAtomically(scratch, target);

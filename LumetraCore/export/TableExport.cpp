@@ -20,16 +20,17 @@ constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 // Runs the module; a failure of the file system while it writes its staged copy is told as what
 // it is, a failure of the temporary folder, not of the destination's.
 void runModule(const ExportFormatModule& module, const ExportJob& job,
-               const std::string& outputName) {
+               const std::string& outputName, const std::filesystem::path& namedFile = {}) {
     try {
         module.write(job);
     } catch (const orvo::SystemError& error) {
         if (job.streamDescriptor >= 0 && module.streams) {
             throw;
         }
-        throw orvo::SystemError(error.code(), "Cannot write " + outputName +
-                                                  " through the temporary folder " +
-                                                  orvo::quotedPath(orvo::temporaryDirectory()));
+        throw orvo::SystemError(error.code(),
+                                "Cannot write " + outputName + " through the temporary folder " +
+                                    orvo::quotedPath(orvo::temporaryDirectory()),
+                                namedFile);
     }
 }
 
@@ -90,7 +91,7 @@ ConversionReport write(const DataTable& table, TableFormat format,
     const std::filesystem::path target = resolveExportDestination(destination, table.sourceFile());
     Export run(table, format, progress, std::move(stop), -1, options,
                destination.filename().string());
-    runModule(run.module, run.job, orvo::quotedFileName(destination));
+    runModule(run.module, run.job, orvo::quotedFileName(destination), destination);
     run.rows.finished();
     orvo::moveFileAtomically(run.job.file, target);
     return std::move(run.report);

@@ -100,14 +100,13 @@ std::filesystem::path defaultReaderExecutable() {
 HelperProcess::HelperProcess(const ReaderProcessOptions& options,
                              const std::vector<std::string>& arguments,
                              const std::vector<std::pair<int, int>>& slots, int reportSlot,
-                             const std::string& failurePrefix)
-    : stallTimeout(options.stallTimeout) {
+                             std::string verb, std::filesystem::path file)
+    : stallTimeout(options.stallTimeout), verb(std::move(verb)), file(std::move(file)) {
     const std::filesystem::path executable =
         options.executable.empty() ? defaultReaderExecutable() : options.executable;
     if (::access(executable.c_str(), X_OK) != 0) {
-        throw orvo::OrvoError(failurePrefix +
-                              ": Lumetra\u2019s reader program is missing (looked for \u201C" +
-                              executable.string() + "\u201D).");
+        fail("Lumetra\u2019s reader program is missing (looked for \u201C" + executable.string() +
+             "\u201D)");
     }
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
@@ -150,7 +149,7 @@ HelperProcess::HelperProcess(const ReaderProcessOptions& options,
     if (int error = ::posix_spawn(&pid, words.front().c_str(), actions.get(), attributes.get(),
                                   argumentPointers.data(), environment.get())) {
         pid = -1;
-        orvo::throwSystemError(error, failurePrefix);
+        orvo::throwFileError(error, verb, file);
     }
     reportDescriptor = reportRead.release();
 }
@@ -173,10 +172,10 @@ void HelperProcess::kill() {
 }
 
 ReaderReport HelperProcess::collectReport(const ProgressObserver& progress, std::stop_token stop,
-                                          const std::string& damagedSentence,
+                                          std::string_view damagedCause,
                                           const std::function<void(ReaderReport)>& firstRows) {
-    auto damaged = [&damagedSentence]() -> void {
-        throw orvo::OrvoError(damagedSentence);
+    auto damaged = [this, damagedCause]() -> void {
+        fail(damagedCause);
     };
     // A stop request wakes the wait below at once, from whichever thread asks.
     orvo::FileHandle stopSignal(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
@@ -243,7 +242,37 @@ ReaderReport HelperProcess::collectReport(const ProgressObserver& progress, std:
     } catch (const ReportError&) {
         damaged();
     }
-    throw orvo::OrvoError(damagedSentence);
+    fail(damagedCause);
+}
+
+namespace {
+
+std::string endedSentence(std::string text) {
+    if (text.empty() || (!text.ends_with('.') && !text.ends_with('!') && !text.ends_with('?'))) {
+        text += '.';
+    }
+    return text;
+}
+
+} // namespace
+
+void HelperProcess::fail(std::string_view cause) const {
+    throw orvo::OrvoError(endedSentence(orvo::aboutFile(verb, file) + ": " + std::string(cause)),
+                          file);
+}
+
+void HelperProcess::fail(const HelperFailure& failure) const {
+    // The helper names the file itself where its sentence says more than the cause (the row and
+    // variable of a bad value); otherwise its sentence is the cause.
+    std::string sentence =
+        failure.namesFile ? failure.sentence
+                          : endedSentence(orvo::aboutFile(verb, file) + ": " + failure.sentence);
+    if (failure.isSystemError) {
+        throw orvo::SystemError::withSentence(
+            std::error_code(failure.errorNumber, std::generic_category()), std::move(sentence),
+            file);
+    }
+    throw orvo::OrvoError(std::move(sentence), file);
 }
 
 } // namespace lumetra

@@ -21,29 +21,35 @@ class HelperProcess {
 public:
     // Starts the helper with these arguments, our process id put in as the third (which it
     // checks against its parent's), each descriptor of `slots` dup'ed onto its slot number; the
-    // report pipe is made here and put on `reportSlot`. A helper that cannot be started is told as
-    // failurePrefix ("Cannot read “x.sav”") and why.
+    // report pipe is made here and put on `reportSlot`. Every failure of the run is a sentence
+    // about `file` that starts with `verb` ("Cannot read “x.sav”: …") and names that file.
     HelperProcess(const ReaderProcessOptions& options, const std::vector<std::string>& arguments,
-                  const std::vector<std::pair<int, int>>& slots, int reportSlot,
-                  const std::string& failurePrefix);
+                  const std::vector<std::pair<int, int>>& slots, int reportSlot, std::string verb,
+                  std::filesystem::path file);
     ~HelperProcess();
     HelperProcess(const HelperProcess&) = delete;
     HelperProcess& operator=(const HelperProcess&) = delete;
 
     // Reads the report until the helper closes its end, then reaps it. Throws OrvoError with
-    // `damagedSentence` when the helper dies, stays silent past the stall timeout, exits badly or
+    // `damagedCause` when the helper dies, stays silent past the stall timeout, exits badly or
     // reports nonsense, and OperationCancelled as soon as `stop` is requested.
     // firstRows is handed the report of the first rows when the helper sends one.
     ReaderReport collectReport(const ProgressObserver& progress, std::stop_token stop,
-                               const std::string& damagedSentence,
+                               std::string_view damagedCause,
                                const std::function<void(ReaderReport)>& firstRows = {});
 
     void kill();
+
+    // The run's failure for a cause ("the writer stopped answering"), or for the helper's own.
+    [[noreturn]] void fail(std::string_view cause) const;
+    [[noreturn]] void fail(const HelperFailure& failure) const;
 
 private:
     pid_t pid = -1;
     int reportDescriptor = -1;
     std::chrono::milliseconds stallTimeout;
+    std::string verb;
+    std::filesystem::path file;
 };
 
 // The helper program beside the running executable.

@@ -52,7 +52,8 @@ enum class Frame : char {
                            // of the report follows it: every record end again, the labels again
                            // only if some came after the rows (Stata keeps them there), never the
                            // variables.
-    failure = 'F',         // 1 byte: system error or not, i32 error number, the sentence
+    failure = 'F',         // 1 byte of flags (1: a system error, 2: the sentence names the
+                           // file), the i32 error number, the sentence
     done = 'D',            // the row count (u64), then the count of bytes that were no text in the
                            // file's encoding and became U+FFFD (u64); nothing may follow it
 };

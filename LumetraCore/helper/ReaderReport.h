@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumetraCore/helper/Frames.h"
+#include "LumetraCore/helper/ReportMessages.h"
 #include "LumetraCore/model/TableDictionary.h"
 
 #include <cstdint>
@@ -13,23 +14,13 @@
 
 namespace lumetra {
 
-// A failure the reader raised while parsing, carried over the pipe.
-struct ReaderFailure {
-    bool isSystemError = false;
-    int errorNumber = 0;
-    std::string sentence;
-
-    // The error as it was raised in the reader: SystemError or OrvoError.
-    [[noreturn]] void raise() const;
-};
-
 // What the reader process said about one file (see HelperProtocol.h).
 struct ReaderReport {
     TableDictionary dictionary;
     std::vector<std::uint64_t> recordEnds;
     // Where every readerProtocol::cellCheckpointStride-th cell of each wide row starts.
     std::vector<std::uint64_t> cellCheckpoints;
-    std::optional<ReaderFailure> failure;
+    std::optional<HelperFailure> failure;
     std::optional<std::uint64_t> rowCount; // set by the done frame
     std::uint64_t replacedBytes = 0;
 };
@@ -52,16 +43,11 @@ public:
 
 private:
     void handleFrame(char type, std::string_view payload);
+    static void require(bool shapely);
 
     frames::Splitter splitter;
     ReaderReport report;
     bool firstRowsTold = false;
-};
-
-// A report that is out of shape; the application shows it as a damaged-file failure.
-class ReportError : public std::exception {
-public:
-    const char* what() const noexcept override { return "The reader's report is malformed."; }
 };
 
 } // namespace lumetra

@@ -1,15 +1,18 @@
 #include "LumetraCore/model/FailureSentence.h"
 
+#include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
 
 namespace lumetra {
 
 std::string fileFailureSentence(const std::filesystem::path& file, const std::exception& error,
                                 const std::string& whatFailed) {
-    const std::string quoted = orvo::quotedFileName(file);
+    const std::filesystem::path named = orvo::fileNamedBy(error);
+    // Files are named by their last component, so that is what tells the same file.
+    const bool namesThisFile = !named.empty() && named.filename() == file.filename();
     std::string sentence = error.what();
-    if (sentence.find(quoted) == std::string::npos) {
-        sentence = whatFailed + " " + quoted + ": " + sentence;
+    if (!namesThisFile) {
+        sentence = orvo::aboutFile(whatFailed, file) + ": " + sentence;
     }
     if (sentence.empty() ||
         (sentence.back() != '.' && sentence.back() != '!' && sentence.back() != '?')) {

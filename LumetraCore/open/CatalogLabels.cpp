@@ -39,15 +39,12 @@ LabelSets readCatalog(const std::filesystem::path& catalog, const ReaderProcessO
     orvo::FileHandle input = openRegularFile(catalog, identity);
     const std::string name = utf8FromFile(catalog.filename().string());
     if (!isSasCatalog(readFirstBytes(input, catalog))) {
-        throw orvo::OrvoError("Cannot read " + orvo::quotedFileName(name) +
-                              ": it is not a SAS format catalog.");
+        throw orvo::OrvoError(
+            orvo::aboutFile("Cannot read", name) + ": it is not a SAS format catalog.", catalog);
     }
     RowSpool unused(orvo::temporaryDirectory());
     ReaderReport report = runReaderProcess(options, input.descriptor(), unused.descriptor(),
                                            SourceFormat::sasCatalog, name, {}, std::move(stop));
-    if (report.failure) {
-        report.failure->raise();
-    }
     LabelSets sets;
     for (auto& [setName, labels] : report.dictionary.labels) {
         sets[sasFormatName(setName)] = std::move(labels);

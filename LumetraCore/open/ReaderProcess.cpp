@@ -11,8 +11,7 @@
 namespace lumetra {
 
 std::string damagedFileSentence(const std::string& sourceName) {
-    return "Cannot read " + orvo::quotedFileName(sourceName) +
-           ": the file is damaged (the reader stopped unexpectedly).";
+    return orvo::aboutFile(readingVerb, sourceName) + ": " + std::string(damagedFileCause) + ".";
 }
 
 ReaderReport runReaderProcess(const ReaderProcessOptions& options, int inputDescriptor,
@@ -30,9 +29,13 @@ ReaderReport runReaderProcess(const ReaderProcessOptions& options, int inputDesc
     }
     HelperProcess reader(options, arguments,
                          {{inputDescriptor, inputSlot}, {spoolDescriptor, spoolSlot}}, reportSlot,
-                         "Cannot read " + orvo::quotedFileName(sourceName));
-    return reader.collectReport(progress, std::move(stop), damagedFileSentence(sourceName),
-                                firstRows);
+                         std::string(readingVerb), sourceName);
+    ReaderReport report =
+        reader.collectReport(progress, std::move(stop), damagedFileCause, firstRows);
+    if (report.failure) {
+        reader.fail(*report.failure);
+    }
+    return report;
 }
 
 } // namespace lumetra

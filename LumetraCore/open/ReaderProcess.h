@@ -17,12 +17,16 @@ namespace lumetra {
 // the rows into the table's spool, and reports the rest over a pipe. A crash, a hang or a
 // garbled report there costs that one open, never the application.
 
+inline constexpr std::string_view readingVerb = "Cannot read";
+inline constexpr std::string_view damagedFileCause =
+    "the file is damaged (the reader stopped unexpectedly)";
 // "Cannot read “name”: the file is damaged (the reader stopped unexpectedly)."
 std::string damagedFileSentence(const std::string& sourceName);
 
-// Throws OrvoError with damagedFileSentence when the reader dies, hangs or reports nonsense, a
-// clear sentence when it is missing, and OperationCancelled as soon as `stop` is requested.
-// Leaves no process behind on any path.
+// Throws OrvoError with damagedFileSentence when the reader dies, hangs or reports nonsense, the
+// reader's failure (OrvoError or SystemError, naming the file) when it refuses the file, a clear
+// sentence when it is missing, and OperationCancelled as soon as `stop` is requested. Leaves no
+// process behind on any path.
 ReaderReport runReaderProcess(const ReaderProcessOptions& options, int inputDescriptor,
                               int spoolDescriptor, SourceFormat format,
                               const std::string& sourceName, const ProgressObserver& progress,

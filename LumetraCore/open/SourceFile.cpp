@@ -15,19 +15,19 @@ orvo::FileHandle openRegularFile(const std::filesystem::path& path, FileIdentity
     // known to be regular.
     orvo::FileHandle input(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!input.isOpen()) {
-        orvo::throwSystemError("Cannot open " + orvo::quotedFileName(path));
+        orvo::throwFileError("Cannot open", path);
     }
     struct stat status {};
     if (::fstat(input.descriptor(), &status) != 0) {
-        orvo::throwSystemError("Cannot open " + orvo::quotedFileName(path));
+        orvo::throwFileError("Cannot open", path);
     }
     if (!S_ISREG(status.st_mode)) {
-        throw orvo::OrvoError("Cannot open " + orvo::quotedFileName(path) +
-                              ": it is not a regular file.");
+        throw orvo::OrvoError(orvo::aboutFile("Cannot open", path) + ": it is not a regular file.",
+                              path);
     }
     const int flags = ::fcntl(input.descriptor(), F_GETFL);
     if (flags < 0 || ::fcntl(input.descriptor(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        orvo::throwSystemError("Cannot open " + orvo::quotedFileName(path));
+        orvo::throwFileError("Cannot open", path);
     }
     identity = FileIdentity{status.st_dev, status.st_ino};
     return input;
@@ -37,7 +37,7 @@ std::string readFirstBytes(const orvo::FileHandle& file, const std::filesystem::
     std::string bytes(sniffedByteCount, '\0');
     long count = file.readAt(std::as_writable_bytes(std::span(bytes)), 0);
     if (count < 0) {
-        orvo::throwSystemError("Cannot read " + orvo::quotedFileName(path));
+        orvo::throwFileError("Cannot read", path);
     }
     bytes.resize(static_cast<std::size_t>(count));
     return bytes;

@@ -24,7 +24,7 @@ constexpr int firstXmlStataRelease = 117;
 constexpr int lastStataRelease = 119;
 
 [[noreturn]] void refuse(const std::string& sourceName, const std::string& what) {
-    throw orvo::OrvoError("Cannot read " + orvo::quotedFileName(sourceName) + ": " + what);
+    throw orvo::OrvoError(orvo::aboutFile("Cannot read", sourceName) + ": " + what, sourceName);
 }
 
 std::string releaseSentence(int release) {

@@ -1,6 +1,6 @@
 #include "LumetraDirect/dictionary/VariableListModel.h"
 
-#include "LumetraDirect/workflows/VariableFilter.h"
+#include "LumetraDirect/dictionary/VariableFilter.h"
 
 #include <algorithm>
 

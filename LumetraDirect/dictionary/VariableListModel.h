@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LumetraCore/table/DataTable.h"
-#include "LumetraDirect/workflows/VariableFilter.h"
+#include "LumetraDirect/dictionary/VariableFilter.h"
 
 #include <QAbstractListModel>
 #include <QIcon>

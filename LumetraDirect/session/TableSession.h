@@ -4,11 +4,11 @@
 #include "LumetraCore/model/ReaderProcessOptions.h"
 #include "LumetraDirect/session/EarlyOpen.h"
 #include "LumetraDirect/session/WindowState.h"
-#include "LumetraDirect/workflows/Background.h"
-#include "LumetraDirect/workflows/KeyedTask.h"
-#include "LumetraDirect/workflows/PostGate.h"
-#include "LumetraDirect/workflows/SummaryTask.h"
-#include "LumetraDirect/workflows/WorkProgress.h"
+#include "LumetraDirect/tasks/Background.h"
+#include "LumetraDirect/tasks/KeyedTask.h"
+#include "LumetraDirect/tasks/PostGate.h"
+#include "LumetraDirect/tasks/SummaryTask.h"
+#include "LumetraDirect/tasks/WorkProgress.h"
 
 #include <QObject>
 #include <deque>

@@ -4,8 +4,8 @@
 #include "LumetraCore/model/Frequencies.h"
 #include "LumetraCore/model/Summary.h"
 #include "LumetraCore/table/DataTable.h"
+#include "LumetraDirect/dictionary/VariableFilter.h"
 #include "LumetraDirect/grid/PageSize.h"
-#include "LumetraDirect/workflows/VariableFilter.h"
 
 #include <QString>
 #include <QUuid>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LumetraDirect/session/TableSession.h"
-#include "LumetraDirect/workflows/WorkProgress.h"
+#include "LumetraDirect/tasks/WorkProgress.h"
 
 #include <QTimer>
 #include <QWidget>

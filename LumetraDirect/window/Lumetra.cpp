@@ -1,12 +1,12 @@
 #include "LumetraDirect/window/Lumetra.h"
 
 #include "LumetraDirect/dictionary/DictionarySidebar.h"
+#include "LumetraDirect/panels/EncodingChoices.h"
 #include "LumetraDirect/widgets/TitleRoom.h"
 #include "LumetraDirect/window/BusyOverlay.h"
 #include "LumetraDirect/window/DataArea.h"
 #include "LumetraDirect/window/EmptyState.h"
 #include "LumetraDirect/window/WindowSizes.h"
-#include "LumetraDirect/workflows/EncodingChoices.h"
 
 #include <QApplication>
 #include <QCloseEvent>

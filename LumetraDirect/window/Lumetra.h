@@ -1,7 +1,7 @@
 #pragma once
 
+#include "LumetraDirect/panels/Panels.h"
 #include "LumetraDirect/session/TableSession.h"
-#include "LumetraDirect/workflows/Panels.h"
 
 #include <QMainWindow>
 #include <filesystem>

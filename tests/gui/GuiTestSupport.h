@@ -1,7 +1,7 @@
 #pragma once
 
+#include "LumetraDirect/panels/Panels.h"
 #include "LumetraDirect/window/Lumetra.h"
-#include "LumetraDirect/workflows/Panels.h"
 #include "TestSupport.h"
 
 #include <QApplication>

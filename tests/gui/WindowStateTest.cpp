@@ -1,7 +1,7 @@
 #include "LumetraDirect/session/WindowState.h"
 
 #include "LumetraDirect/dictionary/StatisticText.h"
-#include "LumetraDirect/workflows/VariableFilter.h"
+#include "LumetraDirect/dictionary/VariableFilter.h"
 #include "SmallTables.h"
 
 #include <gtest/gtest.h>

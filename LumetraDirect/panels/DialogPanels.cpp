@@ -1,6 +1,6 @@
 #include "LumetraCore/model/SourceFormat.h"
+#include "LumetraDirect/panels/Panels.h"
 #include "LumetraDirect/widgets/TitleRoom.h"
-#include "LumetraDirect/workflows/Panels.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "LumetraDirect/workflows/SummaryTask.h"
+#include "LumetraDirect/tasks/SummaryTask.h"
 
 #include "LumetraCore/model/OperationCancelled.h"
 

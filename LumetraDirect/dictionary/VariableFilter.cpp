@@ -1,4 +1,4 @@
-#include "LumetraDirect/workflows/VariableFilter.h"
+#include "LumetraDirect/dictionary/VariableFilter.h"
 
 namespace lumetra::app {
 

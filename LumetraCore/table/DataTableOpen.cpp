@@ -5,8 +5,8 @@
 #include "LumetraCore/open/ReaderProcess.h"
 #include "LumetraCore/open/SourceFile.h"
 #include "LumetraCore/open/SourceSniffer.h"
-#include "LumetraCore/open/TableFromReport.h"
 #include "LumetraCore/table/DataTable.h"
+#include "LumetraCore/table/TableFromReport.h"
 #include "OrvoKit/FileHandle.h"
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
@@ -29,9 +29,10 @@ void checkEncoding(const std::string& encoding, const std::filesystem::path& pat
     }
     const iconv_t converter = ::iconv_open("UTF-8", encoding.c_str());
     if (converter == reinterpret_cast<iconv_t>(-1)) {
-        throw orvo::OrvoError("Cannot open " + orvo::quotedFileName(path) + " as \u201C" +
-                              orvo::printableText(encoding) +
-                              "\u201D: this system knows no text encoding of that name.");
+        throw orvo::OrvoError(orvo::aboutFile("Cannot open", path) + " as \u201C" +
+                                  orvo::printableText(encoding) +
+                                  "\u201D: this system knows no text encoding of that name.",
+                              path);
     }
     ::iconv_close(converter);
 }
@@ -67,19 +68,22 @@ std::shared_ptr<const DataTable> DataTable::open(const std::filesystem::path& pa
                                                         TextDecoding{reader.encoding, 0}));
         };
     }
-    ReaderReport report = runReaderProcess(reader, input.descriptor(), spool.descriptor(), format,
-                                           source, progress, stop, showFirstRows);
-    if (report.failure) {
+    ReaderReport report;
+    try {
+        report = runReaderProcess(reader, input.descriptor(), spool.descriptor(), format, source,
+                                  progress, stop, showFirstRows);
+    } catch (const orvo::SystemError& error) {
         // The reader writes nothing but the spool, so a full disk or a file-size limit it meets
         // is the temporary folder's: name it, as an export through that folder does.
-        const int error = report.failure->errorNumber;
-        if (report.failure->isSystemError &&
-            (error == ENOSPC || error == EDQUOT || error == EFBIG)) {
-            throw orvo::SystemError(std::error_code(error, std::generic_category()),
+        const std::error_code code = error.code();
+        if (code == std::errc::no_space_on_device || code.value() == EDQUOT ||
+            code == std::errc::file_too_large) {
+            throw orvo::SystemError(code,
                                     "Cannot write the row storage in the temporary folder " +
-                                        orvo::quotedPath(spoolFolder));
+                                        orvo::quotedPath(spoolFolder),
+                                    path);
         }
-        report.failure->raise();
+        throw;
     }
     LabelCatalog catalog =
         takeCatalogLabels(report.dictionary, path, format, reader, std::move(stop));
@@ -87,7 +91,7 @@ std::shared_ptr<const DataTable> DataTable::open(const std::filesystem::path& pa
         return tableFromReport(source, std::move(report), std::move(spool), identity,
                                reader.encoding, std::move(catalog));
     } catch (const orvo::OrvoError&) {
-        throw orvo::OrvoError(damagedFileSentence(source));
+        throw orvo::OrvoError(damagedFileSentence(source), path);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "LumetraCore/model/Summary.h"
 #include "LumetraCore/table/DataTable.h"
-#include "LumetraDirect/workflows/KeyedTask.h"
+#include "LumetraDirect/tasks/KeyedTask.h"
 
 #include <QObject>
 #include <QString>

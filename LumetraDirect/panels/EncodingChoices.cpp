@@ -1,4 +1,4 @@
-#include "LumetraDirect/workflows/EncodingChoices.h"
+#include "LumetraDirect/panels/EncodingChoices.h"
 
 #include <iconv.h>
 

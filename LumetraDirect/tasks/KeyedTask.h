@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumetraDirect/workflows/Background.h"
+#include "LumetraDirect/tasks/Background.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "LumetraCore/open/TableFromReport.h"
+#include "LumetraCore/table/TableFromReport.h"
 
 #include "LumetraCore/helper/HelperProtocol.h"
 #include "OrvoKit/OrvoError.h"

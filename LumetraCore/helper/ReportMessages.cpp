@@ -1,0 +1,140 @@
+#include "LumetraCore/helper/ReportMessages.h"
+
+#include "LumetraCore/helper/HelperProtocol.h"
+#include "LumetraCore/model/CellJson.h"
+#include "OrvoKit/OrvoError.h"
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+namespace lumetra::reportMessages {
+
+using readerProtocol::appendLittleEndian;
+using readerProtocol::readLittleEndian;
+
+namespace {
+
+void require(bool shapely) {
+    if (!shapely) {
+        throw ReportError();
+    }
+}
+
+// A text of u32 length and its bytes at the start of payload, and the rest after it.
+std::pair<std::string_view, std::string_view> lengthPrefixed(std::string_view payload) {
+    require(payload.size() >= 4);
+    const auto length = readLittleEndian<std::uint32_t>(payload);
+    require(payload.size() - 4 >= length);
+    return {payload.substr(4, length), payload.substr(4 + length)};
+}
+
+void appendLengthPrefixed(std::string& out, std::string_view text) {
+    appendLittleEndian(out, static_cast<std::uint32_t>(text.size()));
+    out += text;
+}
+
+} // namespace
+
+std::string encodeCount(std::uint64_t count) {
+    std::string payload;
+    appendLittleEndian(payload, count);
+    return payload;
+}
+
+std::uint64_t decodeCount(std::string_view payload) {
+    require(payload.size() == 8);
+    return readLittleEndian<std::uint64_t>(payload);
+}
+
+std::string encodeVariable(const std::string& set, const Variable& variable) {
+    std::string payload;
+    appendLengthPrefixed(payload, set);
+    appendVariableJson(payload, variable, InfiniteBounds::asText);
+    return payload;
+}
+
+std::pair<std::string, Variable> decodeVariable(std::string_view payload) {
+    const auto [set, json] = lengthPrefixed(payload);
+    return {std::string(set), decodeVariableJson(json)};
+}
+
+std::string encodeLabels(const LabelSets& labels) {
+    return labelSetsJson(labels);
+}
+
+LabelSets decodeLabels(std::string_view payload) {
+    return decodeLabelSetsJson(payload);
+}
+
+std::string encodeAbout(const std::string& fileLabel, const std::string& tableName) {
+    std::string payload;
+    appendLengthPrefixed(payload, fileLabel);
+    payload += tableName;
+    return payload;
+}
+
+std::pair<std::string, std::string> decodeAbout(std::string_view payload) {
+    const auto [label, name] = lengthPrefixed(payload);
+    return {std::string(label), std::string(name)};
+}
+
+std::string_view encodeNumbers(std::span<const std::uint64_t> numbers) {
+    return {reinterpret_cast<const char*>(numbers.data()), numbers.size() * 8};
+}
+
+void appendDecodedNumbers(std::string_view payload, std::vector<std::uint64_t>& numbers) {
+    require(payload.size() % 8 == 0);
+    for (std::size_t i = 0; i < payload.size(); i += 8) {
+        numbers.push_back(readLittleEndian<std::uint64_t>(payload.substr(i)));
+    }
+}
+
+std::string encodeProgress(double fraction) {
+    std::string payload;
+    appendLittleEndian(payload, fraction);
+    return payload;
+}
+
+std::optional<double> decodeProgress(std::string_view payload) {
+    require(payload.size() == 8);
+    const auto fraction = readLittleEndian<double>(payload);
+    if (!std::isfinite(fraction)) {
+        return std::nullopt;
+    }
+    return std::clamp(fraction, 0.0, 1.0);
+}
+
+// 1 byte of flags (1: a system error, 2: the sentence names the file), the i32 error number,
+// then the sentence.
+std::string encodeFailure(const std::exception& error) {
+    const auto* systemError = dynamic_cast<const std::system_error*>(&error);
+    const char flags = static_cast<char>((systemError != nullptr ? 1 : 0) |
+                                         (orvo::fileNamedBy(error).empty() ? 0 : 2));
+    std::string payload(1, flags);
+    appendLittleEndian(payload,
+                       static_cast<std::int32_t>(systemError ? systemError->code().value() : 0));
+    payload += error.what();
+    return payload;
+}
+
+HelperFailure decodeFailure(std::string_view payload) {
+    require(payload.size() >= 5 && (static_cast<unsigned char>(payload[0]) & ~3u) == 0);
+    return HelperFailure{(payload[0] & 1) != 0, readLittleEndian<std::int32_t>(payload.substr(1)),
+                         (payload[0] & 2) != 0, std::string(payload.substr(5))};
+}
+
+std::string encodeDone(Done done) {
+    std::string payload;
+    appendLittleEndian(payload, done.rowCount);
+    appendLittleEndian(payload, done.replacedBytes);
+    return payload;
+}
+
+Done decodeDone(std::string_view payload) {
+    require(payload.size() == 16);
+    return {readLittleEndian<std::uint64_t>(payload),
+            readLittleEndian<std::uint64_t>(payload.substr(8))};
+}
+
+} // namespace lumetra::reportMessages
