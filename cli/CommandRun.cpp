@@ -1,8 +1,11 @@
 #include "cli/CommandRun.h"
 
+#include "LumetraCore/view/ConditionError.h"
+#include "LumetraCore/view/RowCondition.h"
 #include "OrvoKit/SystemError.h"
 #include "OrvoKit/Utf8.h"
 #include "cli/ProgressLine.h"
+#include "cli/UsageError.h"
 
 #include <cstdio>
 #include <fmt/format.h>
@@ -59,8 +62,63 @@ ReaderProcessOptions ReadingOptions::readerOptions() const {
     return reader;
 }
 
+Presentation ShowingOptions::presentation() const {
+    return {.valueLabels = labels, .isoDates = dates.has_value()};
+}
+
 ExportOptions ShowingOptions::exportOptions() const {
-    return {{.valueLabels = labels, .isoDates = dates.has_value()}, variables};
+    ExportOptions options;
+    options.presentation = presentation();
+    options.variables = variables;
+    return options;
+}
+
+namespace {
+
+// A mistake in a typed --where or --sort, shown under the text with a mark at its column.
+[[noreturn]] void markMistake(const ConditionError& error, std::string_view option,
+                              std::string_view typed) {
+    const std::string lead = "  " + std::string(option) + " ";
+    throw UsageError(std::string(error.what()) + "\n" + lead + std::string(typed) + "\n" +
+                     std::string(lead.size() + (error.column > 0 ? error.column - 1 : 0), ' ') +
+                     "^");
+}
+
+} // namespace
+
+std::shared_ptr<const std::vector<std::int64_t>> chosenRows(const DataTable& table,
+                                                            const RowChoice& choice,
+                                                            Presentation presentation,
+                                                            CommandContext& context) {
+    // Each is read on its own first, so that a mistake is shown under the text it is in.
+    try {
+        if (!choice.condition.empty()) {
+            RowCondition(choice.condition, table);
+        }
+    } catch (const ConditionError& error) {
+        markMistake(error, "--where", choice.condition);
+    }
+    try {
+        sortKeysOf(choice.sort, table);
+    } catch (const ConditionError& error) {
+        markMistake(error, "--sort", choice.sort);
+    }
+    return chooseRows(table, choice, presentation, context.stop);
+}
+
+std::string chosenRowsText(const DataTable& table, const RowChoice& choice,
+                           const std::vector<std::int64_t>* rows) {
+    if (rows == nullptr) {
+        return {};
+    }
+    std::string text = fmt::format("{} of {} rows", rows->size(), table.rowCount());
+    if (!choice.condition.empty()) {
+        text += " where " + choice.condition;
+    }
+    if (!choice.sort.empty()) {
+        text += ", sorted by " + choice.sort;
+    }
+    return text;
 }
 
 std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,

@@ -3,6 +3,7 @@
 #include "LumetraCore/export/ExportColumns.h"
 #include "LumetraCore/model/ReaderProcessOptions.h"
 #include "LumetraCore/table/DataTable.h"
+#include "LumetraCore/view/RowChoice.h"
 
 #include <filesystem>
 #include <memory>
@@ -28,6 +29,7 @@ struct ShowingOptions {
     std::optional<std::string> dates;
     std::vector<std::string> variables;
 
+    Presentation presentation() const;
     ExportOptions exportOptions() const;
 };
 
@@ -49,6 +51,17 @@ struct CommandContext {
 // could not be used). The file is the failure subject from here on.
 std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
                                            const ReadingOptions& reading, CommandContext& context);
+
+// The rows --where and --sort choose, in order, or null for every row in the file's order. A
+// mistake in either is a UsageError that shows the text with a mark under the mistake.
+std::shared_ptr<const std::vector<std::int64_t>> chosenRows(const DataTable& table,
+                                                            const RowChoice& choice,
+                                                            Presentation presentation,
+                                                            CommandContext& context);
+
+// "345 of 1,000 rows where age >= 60, sorted by -income", for a heading; empty for every row.
+std::string chosenRowsText(const DataTable& table, const RowChoice& choice,
+                           const std::vector<std::int64_t>* rows);
 
 // Writes text to standard output as it is.
 void print(const std::string& text);

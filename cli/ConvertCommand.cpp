@@ -92,6 +92,8 @@ int convertOne(const ConvertOptions& options, CommandContext& context) {
     }
     refuseShownValues(options.showing, format);
     auto table = openTable(source, options.reading, context);
+    ExportOptions exportOptions = options.showing.exportOptions();
+    exportOptions.rows = chosenRows(*table, options.rows, exportOptions.presentation, context);
     ProgressLine progress;
     context.subject = {options.output, "Cannot write"};
     const std::string name = orvo::printableText(options.output.filename().string());
@@ -106,10 +108,10 @@ int convertOne(const ConvertOptions& options, CommandContext& context) {
         context.subject.path.clear(); // its sentences say "standard output" themselves
         std::fflush(stdout);
         report = TableExport::writeToStream(*table, format, STDOUT_FILENO, showRows, context.stop,
-                                            options.showing.exportOptions());
+                                            exportOptions);
     } else {
         report = TableExport::write(*table, format, options.output, showRows, context.stop,
-                                    options.showing.exportOptions());
+                                    exportOptions);
     }
     progress.clear();
     context.subject = {options.report, "Cannot write"};
@@ -140,7 +142,8 @@ int convertMany(const ConvertOptions& options, CommandContext& context) {
         [&](const std::string& warning) {
             progress.clear();
             std::fprintf(stderr, "Warning: %s\n", warning.c_str());
-        });
+        },
+        options.rows);
     progress.clear();
     print(batchSuccessMessage(options.sources.size(), format) + "\n" +
           orvo::printableText(folder.string()) + "\n");

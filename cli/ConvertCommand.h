@@ -20,6 +20,7 @@ struct ConvertOptions {
     std::optional<std::string> format;
     ShowingOptions showing;
     ReadingOptions reading;
+    RowChoice rows; // --where, --sort
 };
 // One file to -o, or every file --into a folder.
 int runConvert(const ConvertOptions& options, CommandContext& context);

@@ -96,8 +96,11 @@ std::vector<std::size_t> frequencyColumns(const DataTable& table,
 }
 
 std::string frequenciesText(const DataTable& table, const std::vector<std::size_t>& columns,
-                            const std::vector<VariableStatistics>& statistics) {
-    std::string out = fmt::format("{}: {} rows\n", table.source(), table.rowCount());
+                            const std::vector<VariableStatistics>& statistics,
+                            const std::string& chosen) {
+    std::string out =
+        fmt::format("{}: {}\n", table.source(),
+                    chosen.empty() ? fmt::format("{} rows", table.rowCount()) : chosen);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const Variable& variable = table.variables()[columns[i]];
         const Frequencies& frequencies = statistics[i].frequencies;
@@ -147,9 +150,14 @@ int runFreq(const FreqOptions& options, CommandContext& context) {
     auto table = openTable(options.file, options.reading, context);
     context.subject.path.clear();
     auto columns = frequencyColumns(*table, options.variables);
-    auto statistics = table->statistics(columns, context.stop);
+    // Frequencies need no order: the sort is checked but not made.
+    const auto rows = chosenRows(*table, {options.rows.condition, {}}, {}, context);
+    sortKeysOf(options.rows.sort, *table);
+    auto statistics = table->statistics(columns, context.stop, rows.get());
+
     print(options.json ? frequenciesJson(*table, columns, statistics)
-                       : frequenciesText(*table, columns, statistics));
+                       : frequenciesText(*table, columns, statistics,
+                                         chosenRowsText(*table, options.rows, rows.get())));
     return 0;
 }
 

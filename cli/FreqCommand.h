@@ -15,6 +15,7 @@ struct FreqOptions {
     std::vector<std::string> variables;
     bool json = false;
     ReadingOptions reading;
+    RowChoice rows; // --where, --sort
 };
 int runFreq(const FreqOptions& options, CommandContext& context);
 
@@ -25,7 +26,8 @@ std::vector<std::size_t> frequencyColumns(const DataTable& table,
 // One frequency table per variable, laid out as statistics programs do: value, label, count,
 // percent, valid percent and cumulative percent; valid values, then missing ones, then a total.
 std::string frequenciesText(const DataTable& table, const std::vector<std::size_t>& columns,
-                            const std::vector<VariableStatistics>& statistics);
+                            const std::vector<VariableStatistics>& statistics,
+                            const std::string& chosen = {});
 
 // [{"name","total","valid","tooManyValues","rows":[{"value","label","status","count","percent",
 // "validPercent","cumulativePercent"}]}]; a value as the JSON export writes cells, absent

@@ -8,7 +8,8 @@
 
 namespace lumetra::cli {
 
-std::string headText(const DataTable& table, std::int64_t rowLimit, const ExportOptions& options) {
+std::string headText(const DataTable& table, std::int64_t rowLimit, const ExportOptions& options,
+                     const std::string& chosen) {
     const ExportColumns columns(table, options);
     TextTable output;
     output.addColumn("#", TextTable::Align::right);
@@ -18,16 +19,21 @@ std::string headText(const DataTable& table, std::int64_t rowLimit, const Export
                          24);
     }
     ExportRowReader rows(columns);
-    const std::int64_t shown = std::min(rowLimit, table.rowCount());
+    const std::int64_t shown = std::min(rowLimit, columns.rowCount());
     for (std::int64_t index = 0; index < shown; ++index) {
         const std::vector<CellView>& cells = *rows.next();
-        std::vector<std::string> line{std::to_string(index + 1)};
+        // Each row keeps its number in the file, whatever the rows chosen.
+        std::vector<std::string> line{std::to_string(rows.lastIndex() + 1)};
         for (const CellView& cell : cells) {
             char buffer[maxNumberTextLength];
             line.emplace_back(cell.kind == Cell::Case::number ? cell.numberDisplayText(buffer)
                                                               : cell.text);
         }
         output.addRow(std::move(line));
+    }
+    if (!chosen.empty()) {
+        return fmt::format("{}: {}\n\n{}", table.source(), chosen,
+                           shown == 0 ? std::string() : output.render());
     }
     if (table.rowCount() == 0) {
         return fmt::format("{}: no rows\n", table.source());
@@ -47,7 +53,10 @@ int runHead(const HeadOptions& options, CommandContext& context) {
     }
     auto table = openTable(options.file, options.reading, context);
     context.subject.path.clear();
-    print(headText(*table, options.rowLimit, options.showing.exportOptions()));
+    ExportOptions shown = options.showing.exportOptions();
+    shown.rows = chosenRows(*table, options.rows, shown.presentation, context);
+    print(headText(*table, options.rowLimit, shown,
+                   chosenRowsText(*table, options.rows, shown.rows.get())));
     return 0;
 }
 

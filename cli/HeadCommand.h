@@ -16,10 +16,12 @@ struct HeadOptions {
     std::int64_t rowLimit = 10;
     ShowingOptions showing;
     ReadingOptions reading;
+    RowChoice rows; // --where, --sort
 };
 int runHead(const HeadOptions& options, CommandContext& context);
 
 // The first rowLimit rows as a readable table, numbered from 1, cells shown as options ask.
-std::string headText(const DataTable& table, std::int64_t rowLimit, const ExportOptions& options);
+std::string headText(const DataTable& table, std::int64_t rowLimit, const ExportOptions& options,
+                     const std::string& chosen = {});
 
 } // namespace lumetra::cli

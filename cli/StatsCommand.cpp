@@ -59,7 +59,7 @@ std::vector<std::size_t> statisticsColumns(const DataTable& table,
 }
 
 std::string statisticsText(const DataTable& table, const std::vector<std::size_t>& columns,
-                           const std::vector<Summary>& summaries) {
+                           const std::vector<Summary>& summaries, const std::string& chosen) {
     TextTable output;
     output.addColumn("Variable", TextTable::Align::left, 32);
     for (const char* heading : {"N", "Mean", "SD", "Min", "Median", "Max"}) {
@@ -71,7 +71,9 @@ std::string statisticsText(const DataTable& table, const std::vector<std::size_t
                        readable(summary.mean), readable(summary.sd), readable(summary.min),
                        readable(summary.median), readable(summary.max)});
     }
-    return fmt::format("{}: {} rows\n\n{}", table.source(), table.rowCount(), output.render());
+    return fmt::format("{}: {}\n\n{}", table.source(),
+                       chosen.empty() ? fmt::format("{} rows", table.rowCount()) : chosen,
+                       output.render());
 }
 
 std::string statisticsJson(const DataTable& table, const std::vector<std::size_t>& columns,
@@ -105,9 +107,13 @@ int runStats(const StatsOptions& options, CommandContext& context) {
     auto table = openTable(options.file, options.reading, context);
     context.subject.path.clear(); // what fails from here on names its own subject
     auto columns = statisticsColumns(*table, options.variables);
-    auto summaries = table->summaries(columns, context.stop);
+    // Statistics need no order: the sort is checked but not made.
+    const auto rows = chosenRows(*table, {options.rows.condition, {}}, {}, context);
+    sortKeysOf(options.rows.sort, *table);
+    auto summaries = table->summaries(columns, context.stop, rows.get());
     print(options.json ? statisticsJson(*table, columns, summaries)
-                       : statisticsText(*table, columns, summaries));
+                       : statisticsText(*table, columns, summaries,
+                                        chosenRowsText(*table, options.rows, rows.get())));
     return 0;
 }
 

@@ -15,6 +15,7 @@ struct StatsOptions {
     std::vector<std::string> variables;
     bool json = false;
     ReadingOptions reading;
+    RowChoice rows; // --where, --sort
 };
 int runStats(const StatsOptions& options, CommandContext& context);
 
@@ -25,7 +26,7 @@ std::vector<std::size_t> statisticsColumns(const DataTable& table,
 
 // N, mean, SD, min, median and max as a readable table.
 std::string statisticsText(const DataTable& table, const std::vector<std::size_t>& columns,
-                           const std::vector<Summary>& summaries);
+                           const std::vector<Summary>& summaries, const std::string& chosen = {});
 
 // [{"name","n","mean","sd","min","median","max"}, …], absent values as null.
 std::string statisticsJson(const DataTable& table, const std::vector<std::size_t>& columns,

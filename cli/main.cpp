@@ -130,6 +130,19 @@ int main(int argc, char** argv) {
                          "iso: show date and time variables as ISO 8601 (2024-03-15 13:45:00)")
             ->check(CLI::IsMember({"iso"}));
     }
+    for (auto [command, rows] :
+         {std::pair{statsCommand, &stats.rows}, std::pair{convertCommand, &convert.rows},
+          std::pair{headCommand, &head.rows}, std::pair{freqCommand, &freq.rows}}) {
+        command->add_option("--where", rows->condition,
+                            "Only the rows that meet this condition, e.g. 'age >= 60 and region "
+                            "== \"North\"' (= != < <= > >=, and or not, missing(x), "
+                            "inrange(x, lo, hi), inlist(x, a, b), contains(x, \"text\"), "
+                            "startswith(x, \"text\"), date(\"2026-05-01\")); a missing value "
+                            "meets no comparison");
+        command->add_option("--sort", rows->sort,
+                            "Rows in the order of these variables (a,-b: a leading - for "
+                            "descending); missing values last");
+    }
     for (auto [command, reading] :
          {std::pair{describeCommand, &describe.reading}, std::pair{statsCommand, &stats.reading},
           std::pair{convertCommand, &convert.reading}, std::pair{headCommand, &head.reading},

@@ -29,14 +29,15 @@ constexpr std::size_t rowBatchBytes = 1 << 20;
 // Ends the pass over the rows when the writer has stopped taking them.
 struct WriterGone {};
 
-template <typename Visit>
-void scanRows(const DataTable& table, std::stop_token stop, Visit&& visit) {
-    RowScanner scanner(table.spool());
+// Visits the rows written, in order, with each one's position among them.
+template <typename Visit> void scanRows(const StatisticalFileRequest& request, Visit&& visit) {
+    RowScanner scanner = request.rows != nullptr ? RowScanner(request.table.spool(), *request.rows)
+                                                 : RowScanner(request.table.spool());
     while (const std::vector<CellView>* cells = scanner.next()) {
-        if ((scanner.nextIndex() & 511) == 0 && stop.stop_requested()) {
+        if ((scanner.rowsRead() & 511) == 0 && request.stop.stop_requested()) {
             throw OperationCancelled();
         }
-        visit(*cells, scanner.nextIndex() - 1);
+        visit(*cells, scanner.rowsRead() - 1);
     }
 }
 
@@ -64,7 +65,7 @@ std::vector<ColumnSurvey> surveyColumns(const StatisticalFileRequest& request) {
         }
         return survey;
     }
-    scanRows(request.table, request.stop, [&](const std::vector<CellView>& cells, std::int64_t) {
+    scanRows(request, [&](const std::vector<CellView>& cells, std::int64_t) {
         for (std::size_t i = 0; i < request.columns.size(); ++i) {
             const CellView& cell = cells[request.columns[i]];
             if (cell.kind == Cell::Case::text) {
@@ -93,7 +94,7 @@ public:
         // ReadStat writes no empty strL of its own, so empty and missing cells share one.
         longTexts.emplace(std::string(), 0);
         writerGone = !channel.send(Request::longText, {});
-        scanRows(table, request.stop, [&](const std::vector<CellView>& cells, std::int64_t) {
+        scanRows(request, [&](const std::vector<CellView>& cells, std::int64_t) {
             for (const ColumnConversion& column : plan.columns) {
                 const CellView& cell = cells[column.column];
                 if (writerGone || column.storage != TargetStorage::longText ||
@@ -228,6 +229,9 @@ ConversionReport writeStatisticalFile(const StatisticalFileRequest& request) {
     const std::string_view verb = "Cannot write";
     const std::vector<ColumnSurvey> survey = surveyColumns(request);
     ConversionPlan plan = planConversion(request.table, request.columns, survey, request.format);
+    if (request.rows != nullptr) {
+        plan.dictionary.rowCount = request.rows->size();
+    }
 
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
@@ -253,19 +257,18 @@ ConversionReport writeStatisticalFile(const StatisticalFileRequest& request) {
         }
         if (!writerGone) {
             std::string batch;
-            scanRows(request.table, request.stop,
-                     [&](const std::vector<CellView>& cells, std::int64_t index) {
-                         encoder.append(cells, batch);
-                         if (batch.size() >= rowBatchBytes) {
-                             if (!channel.send(Request::rows, batch)) {
-                                 throw WriterGone(); // it says why in its report, read below
-                             }
-                             batch.clear();
-                         }
-                         if (request.rowWritten) {
-                             request.rowWritten(index);
-                         }
-                     });
+            scanRows(request, [&](const std::vector<CellView>& cells, std::int64_t index) {
+                encoder.append(cells, batch);
+                if (batch.size() >= rowBatchBytes) {
+                    if (!channel.send(Request::rows, batch)) {
+                        throw WriterGone(); // it says why in its report, read below
+                    }
+                    batch.clear();
+                }
+                if (request.rowWritten) {
+                    request.rowWritten(index);
+                }
+            });
             writerGone = !channel.send(Request::rows, batch) || !channel.send(Request::end, {});
         }
     } catch (const WriterGone&) {

@@ -17,13 +17,15 @@ struct StatisticalFileRequest {
     const DataTable& table;
     // The table's columns to write, in order.
     std::vector<std::size_t> columns;
+    // The rows to write, in order; null for every row in the file's order.
+    const std::vector<std::int64_t>* rows = nullptr;
     StatisticalFormat format = StatisticalFormat::sav;
     // The file to write, open for writing and empty; its name for the sentences.
     int output = -1;
     std::string outputName;
     // How to run the sandboxed writer (the reader's program).
     ReaderProcessOptions process = {};
-    // Told the index of each row once it is on its way to the file.
+    // Told the position (0, 1, …) of each row written once it is on its way to the file.
     std::function<void(std::int64_t)> rowWritten = {};
     std::stop_token stop = {};
 };

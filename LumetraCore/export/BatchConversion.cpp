@@ -84,7 +84,8 @@ std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sou
                                    const std::filesystem::path& destination, TableFormat format,
                                    const ProgressObserver& progress, std::stop_token stop,
                                    const ReaderProcessOptions& reader, const ExportOptions& options,
-                                   const std::function<void(const std::string&)>& warn) {
+                                   const std::function<void(const std::string&)>& warn,
+                                   const RowChoice& rows) {
     if (stop.stop_requested()) {
         throw OperationCancelled();
     }
@@ -114,9 +115,11 @@ std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sou
                 warn(table->labelCatalog().warning);
             }
             try {
+                ExportOptions chosen = options;
+                chosen.rows = chooseRows(*table, rows, options.presentation, stop);
                 const ConversionReport changes =
                     TableExport::write(*table, format, folder / batchFileName(k, source, format),
-                                       fileProgress.writing(), stop, options);
+                                       fileProgress.writing(), stop, chosen);
                 tellChanges(changes, source, warn);
             } catch (const OperationCancelled&) {
                 throw;

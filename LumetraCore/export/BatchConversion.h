@@ -4,6 +4,7 @@
 #include "LumetraCore/export/TableFormat.h"
 #include "LumetraCore/model/Progress.h"
 #include "LumetraCore/model/ReaderProcessOptions.h"
+#include "LumetraCore/view/RowChoice.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -28,7 +29,8 @@ std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sou
                                    const ProgressObserver& progress = {}, std::stop_token stop = {},
                                    const ReaderProcessOptions& reader = {},
                                    const ExportOptions& options = {},
-                                   const std::function<void(const std::string&)>& warn = {});
+                                   const std::function<void(const std::string&)>& warn = {},
+                                   const RowChoice& rows = {});
 
 // "%03d-" + the source's name without its last extension + "." + the format's extension.
 std::string batchFileName(std::size_t position, const std::filesystem::path& source,

@@ -47,7 +47,7 @@ void writeDelimited(const ExportJob& job, char separator) {
         }
         out.append(std::string_view("\r\n"));
         sink.flushIfFull();
-        job.rows.rowWritten(scanner.nextIndex());
+        job.rows.rowWritten(scanner.rowsRead());
     }
     sink.close();
 }

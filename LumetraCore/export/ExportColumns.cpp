@@ -17,6 +17,7 @@ ExportColumns::ExportColumns(const DataTable& table) : source(table) {
 ExportColumns::ExportColumns(const DataTable& table, const ExportOptions& options)
     : ExportColumns(table) {
     shown = options.presentation;
+    order = options.rows;
     if (!options.variables.empty()) {
         std::unordered_map<std::string_view, std::size_t> byName;
         for (std::size_t i = 0; i < table.variables().size(); ++i) {
@@ -47,8 +48,14 @@ ExportColumns::ExportColumns(const DataTable& table, const ExportOptions& option
             std::is_sorted(columns.begin(), columns.end());
 }
 
+std::int64_t ExportColumns::rowCount() const {
+    return order ? std::ssize(*order) : source.rowCount();
+}
+
 ExportRowReader::ExportRowReader(const ExportColumns& columns)
-    : columns(columns), scanner(columns.table().spool()) {
+    : columns(columns), scanner(columns.rowOrder() != nullptr
+                                    ? RowScanner(columns.table().spool(), *columns.rowOrder())
+                                    : RowScanner(columns.table().spool())) {
     if (!columns.isWholeTable()) {
         for (const std::size_t column : columns.indices()) {
             presenters.emplace_back(columns.table().variables()[column], columns.presentation());

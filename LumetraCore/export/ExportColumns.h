@@ -5,6 +5,7 @@
 #include "LumetraCore/spool/RowScanner.h"
 #include "LumetraCore/table/DataTable.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct ExportOptions {
     Presentation presentation;
     // These variables, in this order; empty for every variable in the table's order.
     std::vector<std::string> variables;
+    // These rows, in this order (a view's: filtered, sorted); null for every row in the file's
+    // order.
+    std::shared_ptr<const std::vector<std::int64_t>> rows = {};
     // How the sandboxed helper that writes SPSS and Stata files runs; tests put a misbehaving
     // one in.
     ReaderProcessOptions helper = {};
@@ -38,6 +42,9 @@ public:
     }
     const std::vector<std::size_t>& indices() const { return columns; }
     Presentation presentation() const { return shown; }
+    // The rows written, in order; null for every row in the file's order.
+    const std::vector<std::int64_t>* rowOrder() const { return order.get(); }
+    std::int64_t rowCount() const;
     // Whether the rows are the table's own, every cell as stored and in place.
     bool isWholeTable() const { return whole; }
 
@@ -49,6 +56,7 @@ private:
     std::vector<std::size_t> columns;
     Presentation shown;
     bool whole = true;
+    std::shared_ptr<const std::vector<std::int64_t>> order;
 };
 
 // Reads the rows of an export in order: the scanner's own cells for the whole table, or else
@@ -59,7 +67,10 @@ public:
 
     // The next row's cells, valid until the next call; nullptr after the last row.
     const std::vector<CellView>* next();
-    std::int64_t nextIndex() const { return scanner.nextIndex(); }
+    // How many rows next() has given.
+    std::int64_t rowsRead() const { return scanner.rowsRead(); }
+    // The index in the file of the row next() gave last.
+    std::int64_t lastIndex() const { return scanner.lastIndex(); }
 
 private:
     const ExportColumns& columns;

@@ -26,8 +26,8 @@ void writeJsonDocument(const ExportJob& job) {
     orvo::ByteBuffer& out = sink.pending();
     ExportRowReader scanner(job.columns);
     while (const std::vector<CellView>* cells = scanner.next()) {
-        const std::int64_t index = scanner.nextIndex() - 1;
-        out.append(index == 0 ? std::string_view("[") : std::string_view(",["));
+        const std::int64_t index = scanner.lastIndex();
+        out.append(scanner.rowsRead() == 1 ? std::string_view("[") : std::string_view(",["));
         for (std::size_t i = 0; i < cells->size(); ++i) {
             if (i > 0) {
                 out.append(',');
@@ -63,7 +63,7 @@ void writeJsonDocument(const ExportJob& job) {
         }
         out.append(']');
         sink.flushIfFull();
-        job.rows.rowWritten(scanner.nextIndex());
+        job.rows.rowWritten(scanner.rowsRead());
     }
     sink.write("]}");
     sink.close();

@@ -18,6 +18,7 @@ void writeStatistical(const ExportJob& job, StatisticalFormat format) {
     ConversionReport report = writeStatisticalFile({
         .table = job.table,
         .columns = job.columns.indices(),
+        .rows = job.columns.rowOrder(),
         .format = format,
         .output = file.descriptor(),
         .outputName = job.destinationName,

@@ -68,7 +68,7 @@ struct Export {
            std::stop_token stop, int streamDescriptor, const ExportOptions& options,
            std::string destinationName)
         : module(exportFormatModule(format)), columns(table, options),
-          rows(table.rowCount(), progress, stop), staging(orvo::temporaryDirectory()),
+          rows(columns.rowCount(), progress, stop), staging(orvo::temporaryDirectory()),
           job{.table = table,
               .columns = columns,
               .file = staging.path() / ("export." + std::string(module.extension)),

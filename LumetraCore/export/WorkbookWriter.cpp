@@ -180,7 +180,7 @@ void writeWorkbook(const ExportColumns& columns, std::int64_t rowCount,
 }
 
 void writeWorkbook(const ExportJob& job) {
-    writeWorkbook(job.columns, job.table.rowCount(), job.file, job.rows);
+    writeWorkbook(job.columns, job.columns.rowCount(), job.file, job.rows);
 }
 
 } // namespace lumetra

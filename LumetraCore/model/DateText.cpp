@@ -455,4 +455,264 @@ bool appendDateText(double value, DateDisplay display, std::string& out) {
     return appended;
 }
 
+namespace {
+
+// What a typed date or time says: a day (its number from 1970), a time of day in seconds, or a
+// period of a Stata calendar.
+struct TypedInstant {
+    std::optional<std::int64_t> day;
+    double seconds = 0; // of the day, or of a duration when there is no day
+    bool hasTime = false;
+    char periodMarker = 0; // 'w', 'm', 'q', 'h', or 'y' for a bare year
+    std::int64_t periodYear = 0;
+    std::int64_t period = 0; // 1-based within the year
+};
+
+bool readDigits(std::string_view& text, std::size_t count, std::int64_t& value) {
+    if (text.size() < count) {
+        return false;
+    }
+    value = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
+            return false;
+        }
+        value = value * 10 + (text[i] - '0');
+    }
+    text.remove_prefix(count);
+    return true;
+}
+
+// "HH:MM", "HH:MM:SS" or "HH:MM:SS.fff"; hours of one or more digits, for durations.
+bool readClock(std::string_view text, double& seconds) {
+    std::size_t hourDigits = 0;
+    while (hourDigits < text.size() && std::isdigit(static_cast<unsigned char>(text[hourDigits]))) {
+        ++hourDigits;
+    }
+    std::int64_t hours = 0;
+    std::int64_t minutes = 0;
+    std::int64_t wholeSeconds = 0;
+    if (hourDigits == 0 || hourDigits > 6 || !readDigits(text, hourDigits, hours) ||
+        text.empty() || text.front() != ':') {
+        return false;
+    }
+    text.remove_prefix(1);
+    if (!readDigits(text, 2, minutes) || minutes > 59) {
+        return false;
+    }
+    double fraction = 0;
+    if (!text.empty()) {
+        if (text.front() != ':') {
+            return false;
+        }
+        text.remove_prefix(1);
+        if (!readDigits(text, 2, wholeSeconds) || wholeSeconds > 60) {
+            return false;
+        }
+        if (!text.empty()) {
+            if (text.front() != '.' || text.size() == 1 || text.size() > 10) {
+                return false;
+            }
+            double scale = 0.1;
+            for (char c : text.substr(1)) {
+                if (!std::isdigit(static_cast<unsigned char>(c))) {
+                    return false;
+                }
+                fraction += (c - '0') * scale;
+                scale /= 10;
+            }
+        }
+    }
+    seconds = static_cast<double>(hours * 3600 + minutes * 60 + wholeSeconds) + fraction;
+    return true;
+}
+
+std::optional<TypedInstant> readInstant(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && text.back() == ' ') {
+        text.remove_suffix(1);
+    }
+    TypedInstant instant;
+    if (text.find(':') != std::string_view::npos && text.find('-') == std::string_view::npos) {
+        if (!readClock(text, instant.seconds)) {
+            return std::nullopt;
+        }
+        instant.hasTime = true;
+        return instant;
+    }
+    std::int64_t yearNumber = 0;
+    if (!readDigits(text, 4, yearNumber)) {
+        return std::nullopt;
+    }
+    if (text.empty()) {
+        instant.periodMarker = 'y';
+        instant.periodYear = yearNumber;
+        return instant;
+    }
+    const char marker = static_cast<char>(std::tolower(static_cast<unsigned char>(text.front())));
+    if (marker == 'w' || marker == 'm' || marker == 'q' || marker == 'h') {
+        text.remove_prefix(1);
+        const int most = marker == 'w' ? 52 : marker == 'm' ? 12 : marker == 'q' ? 4 : 2;
+        std::int64_t period = 0;
+        if (text.empty() || text.size() > 2 || !readDigits(text, text.size(), period) ||
+            period < 1 || period > most) {
+            return std::nullopt;
+        }
+        instant.periodMarker = marker;
+        instant.periodYear = yearNumber;
+        instant.period = period;
+        return instant;
+    }
+    std::int64_t monthNumber = 0;
+    std::int64_t dayNumberInMonth = 0;
+    if (text.front() != '-') {
+        return std::nullopt;
+    }
+    text.remove_prefix(1);
+    if (!readDigits(text, 2, monthNumber) || text.empty() || text.front() != '-') {
+        return std::nullopt;
+    }
+    text.remove_prefix(1);
+    if (!readDigits(text, 2, dayNumberInMonth)) {
+        return std::nullopt;
+    }
+    const year_month_day date{year(static_cast<int>(yearNumber)),
+                              month(static_cast<unsigned>(monthNumber)),
+                              day(static_cast<unsigned>(dayNumberInMonth))};
+    if (!date.ok() || yearNumber < 1) {
+        return std::nullopt;
+    }
+    instant.day = dayNumber(date);
+    if (!text.empty()) {
+        if (text.front() != ' ' && text.front() != 'T') {
+            return std::nullopt;
+        }
+        if (!readClock(text.substr(1), instant.seconds) || instant.seconds >= secondsPerDay + 1) {
+            return std::nullopt;
+        }
+        instant.hasTime = true;
+    }
+    return instant;
+}
+
+// The period of a Stata calendar that a day falls in, counted from 1960's first.
+std::int64_t stataPeriodOf(std::int64_t dayNumberValue, int periodsPerYear) {
+    const year_month_day date = civilDate(dayNumberValue);
+    const std::int64_t years = static_cast<int>(date.year()) - 1960;
+    const auto monthIndex = static_cast<std::int64_t>(static_cast<unsigned>(date.month())) - 1;
+    switch (periodsPerYear) {
+    case 52: {
+        const std::int64_t dayOfYear =
+            dayNumberValue - dayNumber(date.year() / January / 1);
+        return years * 52 + std::min<std::int64_t>(dayOfYear / 7, 51);
+    }
+    case 12:
+        return years * 12 + monthIndex;
+    case 4:
+        return years * 4 + monthIndex / 3;
+    default:
+        return years * 2 + monthIndex / 6;
+    }
+}
+
+int periodsPerYearOf(Kind kind) {
+    switch (kind) {
+    case Kind::stataWeek:
+        return 52;
+    case Kind::stataMonth:
+        return 12;
+    case Kind::stataQuarter:
+        return 4;
+    case Kind::stataHalf:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+char markerOf(int periodsPerYear) {
+    switch (periodsPerYear) {
+    case 52:
+        return 'w';
+    case 12:
+        return 'm';
+    case 4:
+        return 'q';
+    default:
+        return 'h';
+    }
+}
+
+std::int64_t leapSecondsBefore(std::int64_t dayNumberValue) {
+    std::int64_t count = 0;
+    for (const year_month_day& midnight : leapSecondMidnights) {
+        if (dayNumber(midnight) <= dayNumberValue) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+std::optional<double> dateValue(std::string_view text, DateDisplay display) {
+    const std::optional<TypedInstant> instant = readInstant(text);
+    if (!instant || display.kind == Kind::none) {
+        return std::nullopt;
+    }
+    const int periodsPerYear = periodsPerYearOf(display.kind);
+    if (instant->periodMarker != 0) {
+        if (display.kind == Kind::stataYear && instant->periodMarker == 'y') {
+            return static_cast<double>(instant->periodYear);
+        }
+        if (periodsPerYear != 0 && instant->periodMarker == markerOf(periodsPerYear)) {
+            return static_cast<double>((instant->periodYear - 1960) * periodsPerYear +
+                                       instant->period - 1);
+        }
+        return std::nullopt;
+    }
+    const bool isDuration = display.kind == Kind::spssTime || display.kind == Kind::spssDayTime ||
+                            display.kind == Kind::sasTime;
+    if (isDuration) {
+        if (instant->day) {
+            return std::nullopt;
+        }
+        return instant->seconds;
+    }
+    if (!instant->day) {
+        return std::nullopt; // a time of day alone names no day
+    }
+    const std::int64_t dayValue = *instant->day;
+    const double secondsOfDay = instant->seconds;
+    switch (display.kind) {
+    case Kind::stataDay:
+    case Kind::sasDate:
+        return static_cast<double>(dayValue - stataEpochDay);
+    case Kind::stataClock:
+        return (static_cast<double>((dayValue - stataEpochDay) * secondsPerDay) + secondsOfDay) *
+               1000;
+    case Kind::stataLeapClock:
+        return (static_cast<double>((dayValue - stataEpochDay) * secondsPerDay +
+                                    leapSecondsBefore(dayValue)) +
+                secondsOfDay) *
+               1000;
+    case Kind::stataYear:
+        return static_cast<double>(static_cast<int>(civilDate(dayValue).year()));
+    case Kind::sasDateTime:
+    case Kind::sasTimeOfDay:
+        return static_cast<double>((dayValue - stataEpochDay) * secondsPerDay) + secondsOfDay;
+    default:
+        if (periodsPerYear != 0) {
+            return static_cast<double>(stataPeriodOf(dayValue, periodsPerYear));
+        }
+        // Every SPSS date format keeps seconds since the start of its calendar.
+        if (dayValue < spssEpochDay) {
+            return std::nullopt;
+        }
+        return static_cast<double>((dayValue - spssEpochDay) * secondsPerDay) + secondsOfDay;
+    }
+}
+
 } // namespace lumetra

@@ -55,6 +55,14 @@ DateDisplay dateDisplayOf(std::string_view format, FormatFamily family = FormatF
 // begins, or is a negative duration), so that the caller keeps the number's own text.
 bool appendDateText(double value, DateDisplay display, std::string& out);
 
+// The stored value that shows as `text` under this display, the inverse of appendDateText: an
+// ISO date ("2026-05-01"), date and time ("2026-05-01 13:45:00" or with a "T"), a time of day
+// or a duration ("13:45", "13:45:00.5"), or the period a Stata format shows ("2024m3",
+// "2024q1", "2024w11", "2024h1", "2024"). A date given to a coarser display stands for its
+// period (May 2026's month for "%tm"), a date without a time for its midnight. nullopt when
+// the text is none of these, or names what the display cannot hold (a date for a duration).
+std::optional<double> dateValue(std::string_view text, DateDisplay display);
+
 inline std::optional<std::string> dateText(double value, DateDisplay display) {
     std::string text;
     if (!appendDateText(value, display, text)) {

@@ -6,6 +6,7 @@
 #include "OrvoKit/ByteBuffer.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,22 +23,42 @@ public:
     // variables of a wide table need not decode the other 100,000).
     explicit RowScanner(const RowSpool& spool, std::int64_t firstRow = 0,
                         std::size_t columnLimit = SIZE_MAX);
+    // The rows `order` lists, in its order (a view's rows: filtered, sorted), which must outlive
+    // the scanner. Rows that ascend are cut out of blocks as a whole scan's are; a row before
+    // the current block is read on its own.
+    RowScanner(const RowSpool& spool, std::span<const std::int64_t> order,
+               std::size_t columnLimit = SIZE_MAX);
 
     // The next row's cells (its first columnLimit), valid until the next call; nullptr after the
     // last row.
     // Throws "Cannot read the local row cache." or the record decoder's error.
     const std::vector<CellView>* next();
 
-    // The index of the row next() returns next.
-    std::int64_t nextIndex() const { return index; }
+    // The index in the file of the row next() returns next (past the last: the row count, or
+    // with an order its end's).
+    std::int64_t nextIndex() const;
+    // How many rows next() has returned, and the index in the file of the last of them.
+    std::int64_t rowsRead() const { return read; }
+    std::int64_t lastIndex() const { return last; }
+    // Passes over the next row without decoding it.
+    void skip();
 
 private:
     // A wide row's first cells, read without the rest of the row; nullptr when the row must be
     // read whole.
-    const std::vector<CellView>* nextFromPrefix();
+    const std::vector<CellView>* nextFromPrefix(std::int64_t row);
+
+    const std::vector<CellView>* decodeRow(std::int64_t row);
+    bool hasOrder() const { return ordered; }
 
     const RowSpool& spool;
+    std::span<const std::int64_t> order;
+    bool ordered = false;
+    bool ascending = true;
     std::int64_t index;
+    std::int64_t read = 0;
+    std::int64_t last = -1;
+    std::string single; // a row read on its own, out of the blocks' order
     std::size_t columnLimit;
     // With a column limit, the bytes that almost always hold that many cells (about 25 a cell
     // in the spool, 64 allowed); 0 without one.

@@ -105,18 +105,21 @@ public:
     // and texts left out. Checks `stop` before rows 0, 512, 1024, … and throws
     // OperationCancelled once a stop is requested. `column` must be a valid variable index.
     Summary summary(std::size_t column, std::stop_token stop = {}) const;
-    // The same for several variables in one pass over the rows.
-    std::vector<Summary> summaries(std::span<const std::size_t> columns,
-                                   std::stop_token stop = {}) const;
+    // The same for several variables in one pass over the rows: every row, or those of `rows`
+    // (a view's), taken in the file's order whatever theirs, so that a sorted view's figures are
+    // the filtered table's to the last bit.
+    std::vector<Summary> summaries(std::span<const std::size_t> columns, std::stop_token stop = {},
+                                   const std::vector<std::int64_t>* rows = nullptr) const;
     // The statistics of each variable (numeric ones; a text variable's are empty) and its
     // frequency table, in the same one pass.
-    std::vector<VariableStatistics> statistics(std::span<const std::size_t> columns,
-                                               std::stop_token stop = {}) const;
+    std::vector<VariableStatistics>
+    statistics(std::span<const std::size_t> columns, std::stop_token stop = {},
+               const std::vector<std::int64_t>* rows = nullptr) const;
 
 private:
     template <typename Visit>
     void scanColumns(std::span<const std::size_t> columns, std::stop_token stop,
-                     Visit&& visit) const;
+                     const std::vector<std::int64_t>* rows, Visit&& visit) const;
 
     TableDictionary dictionary;
     RowSpool rows;

@@ -11,11 +11,19 @@ namespace lumetra {
 // Calls visit(i, cell) for the cell of columns[i] of every row, in row order.
 template <typename Visit>
 void DataTable::scanColumns(std::span<const std::size_t> columns, std::stop_token stop,
-                            Visit&& visit) const {
+                            const std::vector<std::int64_t>* chosen, Visit&& visit) const {
     const std::size_t lastColumn =
         columns.empty() ? 0 : *std::max_element(columns.begin(), columns.end());
-    RowScanner scanner(rows, 0, lastColumn + 1);
-    for (std::int64_t index = 0; index < rowCount(); ++index) {
+    std::vector<std::int64_t> ascending;
+    if (chosen != nullptr && !std::is_sorted(chosen->begin(), chosen->end())) {
+        ascending = *chosen;
+        std::sort(ascending.begin(), ascending.end());
+        chosen = &ascending;
+    }
+    RowScanner scanner = chosen != nullptr ? RowScanner(rows, *chosen, lastColumn + 1)
+                                           : RowScanner(rows, 0, lastColumn + 1);
+    const std::int64_t count = chosen != nullptr ? std::ssize(*chosen) : rowCount();
+    for (std::int64_t index = 0; index < count; ++index) {
         // Checked before the row is read, so a request cancelled before the call reads nothing.
         if (index % 512 == 0 && stop.stop_requested()) {
             throw OperationCancelled();
@@ -33,9 +41,10 @@ Summary DataTable::summary(std::size_t column, std::stop_token stop) const {
 }
 
 std::vector<Summary> DataTable::summaries(std::span<const std::size_t> columns,
-                                          std::stop_token stop) const {
+                                          std::stop_token stop,
+                                          const std::vector<std::int64_t>* chosen) const {
     std::vector<SummaryAccumulator> accumulators(columns.size());
-    scanColumns(columns, std::move(stop), [&](std::size_t i, const CellView& cell) {
+    scanColumns(columns, std::move(stop), chosen, [&](std::size_t i, const CellView& cell) {
         if (cell.kind != Cell::Case::number) {
             return; // missing codes and texts never count
         }
@@ -52,11 +61,12 @@ std::vector<Summary> DataTable::summaries(std::span<const std::size_t> columns,
     return results;
 }
 
-std::vector<VariableStatistics> DataTable::statistics(std::span<const std::size_t> columns,
-                                                      std::stop_token stop) const {
+std::vector<VariableStatistics>
+DataTable::statistics(std::span<const std::size_t> columns, std::stop_token stop,
+                      const std::vector<std::int64_t>* chosen) const {
     std::vector<SummaryAccumulator> accumulators(columns.size());
     std::vector<FrequencyCounter> counters(columns.size());
-    scanColumns(columns, std::move(stop), [&](std::size_t i, const CellView& cell) {
+    scanColumns(columns, std::move(stop), chosen, [&](std::size_t i, const CellView& cell) {
         if (cell.kind != Cell::Case::number) {
             counters[i].addText(cell.kind, cell.text);
             return;
