@@ -44,6 +44,44 @@ TEST(CliShow, ConvertShowsLabelsDatesAndChosenVariablesOnlyWhenAsked) {
         << json.standardOutput;
 }
 
+TEST(CliShow, WhereAndSortChooseTheRowsOfEveryCommand) {
+    const std::string file = quotedFixture("dates.sav");
+    struct Case {
+        std::string command;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"convert " + file + " -o - --to csv --dates iso --where 'answer != \"No\"' --sort -day",
+         std::string(byteOrderMark) + "day,stamp,answer\r\n2024-03-17,2024-03-17 00:00:00,3\r\n"
+                                      "2024-03-15,2024-03-15 13:45:00,1\r\n"},
+        {"convert " + file + " -o - --to json --variables answer --sort=-answer",
+         std::string(byteOrderMark) +
+             R"({"variables":[{"name":"answer","label":"Agrees","kind":"Float64","format":"F8.0",)"
+             R"("labels":{"1":"Yes","2":"No"},"ranges":[]}],"rows":[[3],[2],[1]]})"},
+        // Row numbers stay the file's.
+        {"head " + file + " --where 'day >= \"2024-03-16\"' --sort -answer --variables answer",
+         "dates.sav: 2 of 3 rows where day >= \"2024-03-16\", sorted by -answer\n\n"
+         "#  answer\n3       3\n2       2\n"},
+        {"stats " + file + " answer --where 'answer < 3'",
+         "dates.sav: 2 of 3 rows where answer < 3\n\n"
+         "Variable  N  Mean      SD  Min  Median  Max\n"
+         "answer    2   1.5  0.7071    1     1.5    2\n"},
+    };
+    for (const Case& test : cases) {
+        auto result = runCommand(cliCommand(test.command));
+        ASSERT_EQ(result.status, 0) << test.command << "\n" << result.standardError;
+        EXPECT_EQ(result.standardOutput, test.expected) << test.command;
+    }
+    // A mistake is a usage error that marks its place, and nothing is written.
+    auto mistake = runCommand(cliCommand("head " + file + " --where 'answr > 1'"));
+    EXPECT_EQ(mistake.status, 2);
+    EXPECT_EQ(mistake.standardError,
+              "Unknown variable \u201Canswr\u201D at column 1 (did you mean \u201Canswer\u201D?)\n"
+              "  --where answr > 1\n"
+              "          ^\n"
+              "Run lumetra-cli --help for every command.\n");
+}
+
 TEST(CliShow, AnUnknownChosenVariableWritesNothing) {
     testing::ScratchDirectory folder;
     testing::writeFile(folder / "out.csv", "before");

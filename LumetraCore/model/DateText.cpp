@@ -492,8 +492,8 @@ bool readClock(std::string_view text, double& seconds) {
     std::int64_t hours = 0;
     std::int64_t minutes = 0;
     std::int64_t wholeSeconds = 0;
-    if (hourDigits == 0 || hourDigits > 6 || !readDigits(text, hourDigits, hours) ||
-        text.empty() || text.front() != ':') {
+    if (hourDigits == 0 || hourDigits > 6 || !readDigits(text, hourDigits, hours) || text.empty() ||
+        text.front() != ':') {
         return false;
     }
     text.remove_prefix(1);
@@ -604,8 +604,7 @@ std::int64_t stataPeriodOf(std::int64_t dayNumberValue, int periodsPerYear) {
     const auto monthIndex = static_cast<std::int64_t>(static_cast<unsigned>(date.month())) - 1;
     switch (periodsPerYear) {
     case 52: {
-        const std::int64_t dayOfYear =
-            dayNumberValue - dayNumber(date.year() / January / 1);
+        const std::int64_t dayOfYear = dayNumberValue - dayNumber(date.year() / January / 1);
         return years * 52 + std::min<std::int64_t>(dayOfYear / 7, 51);
     }
     case 12:
