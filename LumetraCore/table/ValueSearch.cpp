@@ -13,12 +13,18 @@ char foldedAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Searches rows [begin, end).
+// Searches rows [begin, end), or those positions of `rows`.
 std::optional<std::int64_t> searchRows(const DataTable& table, std::size_t column,
                                        std::string_view query, const ColumnPresenter& presenter,
                                        std::int64_t begin, std::int64_t end,
-                                       const std::stop_token& stop) {
-    RowScanner scanner(table.spool(), begin);
+                                       const std::stop_token& stop,
+                                       const std::vector<std::int64_t>* rows) {
+    RowScanner scanner =
+        rows != nullptr
+            ? RowScanner(table.spool(),
+                         std::span(*rows).subspan(static_cast<std::size_t>(begin),
+                                                  static_cast<std::size_t>(end - begin)))
+            : RowScanner(table.spool(), begin);
     std::string scratch;
     for (std::int64_t index = begin; index < end; ++index) {
         if ((index - begin) % 512 == 0 && stop.stop_requested()) {
@@ -43,13 +49,15 @@ bool containsIgnoringCase(std::string_view text, std::string_view query) {
 
 std::optional<std::int64_t> findValue(const DataTable& table, std::size_t column,
                                       std::string_view query, Presentation presentation,
-                                      std::int64_t firstRow, std::stop_token stop) {
+                                      std::int64_t firstRow, std::stop_token stop,
+                                      const std::vector<std::int64_t>* rows) {
     const ColumnPresenter presenter(table.variables().at(column), presentation);
-    const std::int64_t start = std::clamp<std::int64_t>(firstRow, 0, table.rowCount());
-    if (auto found = searchRows(table, column, query, presenter, start, table.rowCount(), stop)) {
+    const std::int64_t count = rows != nullptr ? std::ssize(*rows) : table.rowCount();
+    const std::int64_t start = std::clamp<std::int64_t>(firstRow, 0, count);
+    if (auto found = searchRows(table, column, query, presenter, start, count, stop, rows)) {
         return found;
     }
-    return searchRows(table, column, query, presenter, 0, start, stop); // wrapped once
+    return searchRows(table, column, query, presenter, 0, start, stop, rows); // wrapped once
 }
 
 } // namespace lumetra

@@ -5,6 +5,7 @@
 #include "LumetraDirect/grid/SelectionText.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -79,6 +80,13 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
         corner->installEventFilter(new RowCornerPainter(this));
     }
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::columnClicked);
+    // A plain click sorts by the column, Shift+click adds it to the keys; Ctrl+click only selects.
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        const Qt::KeyboardModifiers modifiers = QApplication::keyboardModifiers();
+        if (column >= 1 && !(modifiers & Qt::ControlModifier)) {
+            emit sortRequested(column - 1, (modifiers & Qt::ShiftModifier) != 0);
+        }
+    });
     // The header's minimum holds the user's drag, not a width set in code.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int width) {
@@ -103,10 +111,12 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
 }
 
 void DataGrid::display(std::shared_ptr<const DataTable> table, std::int64_t start, bool landAtEnd,
-                       bool keepPlace) {
+                       bool keepPlace, std::shared_ptr<const std::vector<std::int64_t>> rows) {
     const std::int64_t before = model.start();
     const Place was = place();
-    const bool rebuilt = model.showPage(std::move(table), start);
+    const std::int64_t firstRowBefore = model.rowCount() > 0 ? model.fileRow(0) : -1;
+    const bool rebuilt = model.showPage(std::move(table), start, std::move(rows));
+    const bool otherRows = model.rowCount() > 0 && model.fileRow(0) != firstRowBefore;
     if (rebuilt && keepPlace && start == before) {
         // The same rows in a table that has grown: the user stays where they were.
         setColumnHidden(0, true);
@@ -121,7 +131,7 @@ void DataGrid::display(std::shared_ptr<const DataTable> table, std::int64_t star
         fitted.assign(static_cast<std::size_t>(model.columnCount()), false);
         applyColumnWidths();
     }
-    if (rebuilt || start != before) {
+    if (rebuilt || start != before || otherRows) {
         sizeRowHeader();
         if (landAtEnd) {
             scrollToBottom();
@@ -308,6 +318,46 @@ void DataGrid::contextMenuEvent(QContextMenuEvent* event) {
     menu.addAction(QCoreApplication::translate("Lumetra", "Copy with Labels"), this,
                    [this] { emit copyRequested(true); });
     menu.exec(event->globalPos());
+}
+
+void DataGrid::showColumns(const std::vector<std::size_t>& variables) {
+    QHeaderView* header = horizontalHeader();
+    const int count = model.columnCount();
+    if (count <= 1) {
+        return;
+    }
+    std::vector<bool> shown(static_cast<std::size_t>(count), variables.empty());
+    for (const std::size_t variable : variables) {
+        if (variable + 1 < shown.size()) {
+            shown[variable + 1] = true;
+        }
+    }
+    // A hidden column's section is only hidden: its width stays for when it is shown again.
+    for (int column = 1; column < count; ++column) {
+        if (header->isSectionHidden(column) == shown[static_cast<std::size_t>(column)]) {
+            header->setSectionHidden(column, !shown[static_cast<std::size_t>(column)]);
+        }
+    }
+    // Visual places 1, 2, … in the order given; for all variables, the table's order.
+    int place = 1;
+    const auto moveTo = [&](int column) {
+        const int from = header->visualIndex(column);
+        if (from != place) {
+            header->moveSection(from, place);
+        }
+        ++place;
+    };
+    if (variables.empty()) {
+        if (header->sectionsMoved()) {
+            for (int column = 1; column < count; ++column) {
+                moveTo(column);
+            }
+        }
+        return;
+    }
+    for (const std::size_t variable : variables) {
+        moveTo(static_cast<int>(variable) + 1);
+    }
 }
 
 void DataGrid::columnClicked(int column) {

@@ -24,7 +24,11 @@ public:
     // scrolling for a table that holds the same rows and more (the whole of a file whose first
     // rows were shown).
     void display(std::shared_ptr<const DataTable> table, std::int64_t start, bool landAtEnd = false,
-                 bool keepPlace = false);
+                 bool keepPlace = false,
+                 std::shared_ptr<const std::vector<std::int64_t>> rows = nullptr);
+    // The variables shown, in order (empty for all in the table's order): the others' columns are
+    // hidden, and the shown ones moved into this order.
+    void showColumns(const std::vector<std::size_t>& variables);
 
     // Where the user is on the page shown: the current cell (-1 for none) and the scrolling.
     struct Place {
@@ -62,6 +66,8 @@ signals:
 
     // A click on a variable's header or on any of its cells.
     void variableClicked(std::int64_t index);
+    // A plain click on a variable's header, or a Shift+click (adding).
+    void sortRequested(std::int64_t variable, bool adding);
     // Page Down on the page's last screen or Alt+Right: +1, landing on the next page's first rows;
     // Page Up on its first screen: -1, landing on the previous page's last rows; Alt+Left: -1,
     // landing on its first rows.

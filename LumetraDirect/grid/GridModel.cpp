@@ -33,7 +33,23 @@ int GridModel::rowsOnPage(std::int64_t start) const {
     if (!current) {
         return 0;
     }
-    return static_cast<int>(std::clamp<std::int64_t>(current->rowCount() - start, 0, rowsPerPage));
+    const std::int64_t total = viewRows ? std::ssize(*viewRows) : current->rowCount();
+    return static_cast<int>(std::clamp<std::int64_t>(total - start, 0, rowsPerPage));
+}
+
+std::int64_t GridModel::fileRow(int row) const {
+    const std::int64_t position = first + row;
+    return viewRows ? (*viewRows)[static_cast<std::size_t>(position)] : position;
+}
+
+void GridModel::setSortKeys(std::vector<SortKey> keys) {
+    if (keys == sortKeys) {
+        return;
+    }
+    sortKeys = std::move(keys);
+    if (columnCount() > 1) {
+        emit headerDataChanged(Qt::Horizontal, 1, columnCount() - 1);
+    }
 }
 
 void GridModel::buildPresenters() {
@@ -81,10 +97,12 @@ void GridModel::setChosenVariable(std::int64_t variable) {
     }
 }
 
-bool GridModel::showPage(std::shared_ptr<const DataTable> table, std::int64_t start) {
+bool GridModel::showPage(std::shared_ptr<const DataTable> table, std::int64_t start,
+                         std::shared_ptr<const std::vector<std::int64_t>> rows) {
     if (table != current) {
         beginResetModel();
         current = std::move(table);
+        viewRows = std::move(rows);
         first = start;
         chosen = -1;
         windowFirst = 0;
@@ -94,13 +112,18 @@ bool GridModel::showPage(std::shared_ptr<const DataTable> table, std::int64_t st
         endResetModel();
         return true;
     }
-    if (start == first) {
+    if (start == first && rows == viewRows) {
         return false;
     }
     // The same columns: rows change in place, so the header keeps the widths the user set.
     const int before = rowsOnPage(first);
+    // The new page's length, counted with the new rows; the old ones stay until the model says
+    // it changes.
+    auto shownRows = std::exchange(viewRows, rows);
     const int after = rowsOnPage(start);
+    viewRows = std::move(shownRows);
     const auto turnPage = [&] {
+        viewRows = rows;
         first = start;
         wholeRow.reset();
         cache.assign(static_cast<std::size_t>(after), std::nullopt);
@@ -140,7 +163,7 @@ const Cell* GridModel::cellAt(int row, std::size_t variable) const {
     auto& entry = cache[static_cast<std::size_t>(row)];
     if (!entry) {
         try {
-            entry = readRow(*current, first + row, windowFirst, columnWindow);
+            entry = readRow(*current, fileRow(row), windowFirst, columnWindow);
         } catch (const std::exception&) {
             return nullptr; // shown as "Read error" and read again next time
         }
@@ -161,7 +184,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (index.column() == 0) {
         switch (role) {
         case Qt::DisplayRole:
-            return QString::number(first + index.row() + 1);
+            return QString::number(fileRow(index.row()) + 1);
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         case Qt::ForegroundRole:
@@ -223,7 +246,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         // The row numbers, which the grid shows beside the cells.
         switch (role) {
         case Qt::DisplayRole:
-            return QString::number(first + section + 1);
+            return QString::number(fileRow(section) + 1);
         case Qt::ForegroundRole:
             return rowNumberColor();
         default:
@@ -240,8 +263,19 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     const Variable& variable = current->variables()[static_cast<std::size_t>(section - 1)];
     const bool showsLabel = labelHeaders && !variable.label.empty();
     switch (role) {
-    case Qt::DisplayRole:
-        return QString::fromStdString(showsLabel ? variable.label : variable.name);
+    case Qt::DisplayRole: {
+        QString title = QString::fromStdString(showsLabel ? variable.label : variable.name);
+        const auto key = std::find_if(sortKeys.begin(), sortKeys.end(), [&](const SortKey& k) {
+            return static_cast<int>(k.column) == section - 1;
+        });
+        if (key != sortKeys.end()) {
+            title += key->descending ? u" \u25BC" : u" \u25B2";
+            if (sortKeys.size() > 1) {
+                title += QString::number(key - sortKeys.begin() + 1);
+            }
+        }
+        return title;
+    }
     case Qt::ToolTipRole:
         return QString::fromStdString(showsLabel ? variable.name : variable.label);
     case Qt::FontRole:
@@ -276,7 +310,7 @@ QString GridModel::cellText(int row, int column, Presentation presentation) cons
         if (!wholeRow || wholeRow->first != row) {
             try {
                 wholeRow.emplace(row,
-                                 readRow(*current, first + row, 0, current->variables().size()));
+                                 readRow(*current, fileRow(row), 0, current->variables().size()));
             } catch (const std::exception&) {
                 return {};
             }

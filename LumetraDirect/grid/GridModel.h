@@ -3,6 +3,7 @@
 #include "LumetraCore/model/Cell.h"
 #include "LumetraCore/model/CellPresentation.h"
 #include "LumetraCore/table/DataTable.h"
+#include "LumetraCore/view/RowSort.h"
 
 #include <QAbstractTableModel>
 #include <functional>
@@ -30,10 +31,18 @@ public:
 
     explicit GridModel(QObject* parent = nullptr);
 
-    // Shows rows start … start + 199 of table. A different table object rebuilds the columns; the
-    // same table with another start reloads the rows, keeping the columns (and their widths);
-    // anything else changes nothing. Returns true when the columns were rebuilt.
-    bool showPage(std::shared_ptr<const DataTable> table, std::int64_t start);
+    // Shows rows start … start + 199 of table, or of `rows` (a view's, which hold rows of the
+    // table in their order; each keeps its number in the file). A different table object rebuilds
+    // the columns; the same table with another start or other rows reloads the rows, keeping the
+    // columns (and their widths); anything else changes nothing. Returns true when the columns
+    // were rebuilt.
+    bool showPage(std::shared_ptr<const DataTable> table, std::int64_t start,
+                  std::shared_ptr<const std::vector<std::int64_t>> rows = nullptr);
+    // The keys the rows are sorted by, marked in their headers (▲ ascending, ▼ descending, and
+    // each key's place when there are several).
+    void setSortKeys(std::vector<SortKey> keys);
+    // The row in the file that the page's row `row` is.
+    std::int64_t fileRow(int row) const;
 
     void setRowReader(RowReader reader) { readRow = std::move(reader); }
 
@@ -70,6 +79,8 @@ private:
     void pageChanged();
 
     std::shared_ptr<const DataTable> current;
+    std::shared_ptr<const std::vector<std::int64_t>> viewRows;
+    std::vector<SortKey> sortKeys;
     std::int64_t first = 0;
     RowReader readRow;
     mutable std::vector<std::optional<std::vector<Cell>>> cache;

@@ -5,6 +5,10 @@
 #include "LumetraCore/model/FailureSentence.h"
 #include "LumetraCore/model/OperationCancelled.h"
 #include "LumetraCore/table/ValueSearch.h"
+#include "LumetraCore/view/ConditionError.h"
+#include "LumetraCore/view/RowChoice.h"
+#include "LumetraCore/view/RowCondition.h"
+#include "LumetraCore/view/RowFilter.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -91,6 +95,12 @@ void TableSession::endJob(const std::exception_ptr& failure,
     emit jobEnded();
     if (closing) {
         emit readyToClose();
+        return;
+    }
+    if (pendingRows) {
+        auto [condition, keys] = std::move(*pendingRows);
+        pendingRows.reset();
+        chooseRows(condition, std::move(keys));
     }
 }
 
@@ -129,7 +139,8 @@ void TableSession::restartStatistics() {
     // First rows are no ground for statistics: those wait for the whole table.
     const bool valid = hasValidSelection(current) && !current.firstRowsOnly;
     statisticsTask.refresh(key, valid ? current.table : nullptr,
-                           valid ? current.selected : std::nullopt);
+                           valid ? current.selected : std::nullopt,
+                           current.condition.isEmpty() ? nullptr : current.viewRows);
 }
 
 bool TableSession::open(const std::filesystem::path& file, const QString& encoding,
@@ -235,6 +246,12 @@ bool TableSession::openWith(const std::filesystem::path& file, const QString& en
                 current.query.clear();
                 current.selected = initialSelection(*current.table);
             }
+            // The rows and variables chosen were those of the table shown before.
+            current.viewRows.reset();
+            current.condition.clear();
+            current.sortKeys.clear();
+            current.conditionMistake.clear();
+            current.shownColumns.clear();
             current.generation = QUuid::createUuid();
         },
         namingFile(file, "Cannot read"));
@@ -245,12 +262,29 @@ bool TableSession::exportTable(TableFormat format, const std::filesystem::path& 
         fail(QCoreApplication::translate("Lumetra", "Open a table first."));
         return false;
     }
+    // What is shown is what is written: the rows in their order, the variables shown, and for
+    // a text format the labels and dates as the cells show them (an SPSS or Stata file keeps
+    // its values, with the labels and formats as its own).
+    ExportOptions options;
+    options.rows = current.viewRows;
+    if (!current.shownColumns.empty()) {
+        for (const std::size_t column : current.shownColumns) {
+            options.variables.push_back(current.table->variables()[column].name);
+        }
+    }
+    if (!isStatisticalFile(format)) {
+        options.presentation = current.presentation;
+    }
+    QString told = translated("Writing \u201C%1\u201D\u2026").arg(fileNameText(destination));
+    if (const QString count = viewCountText(current); !count.isEmpty()) {
+        told = translated("Writing \u201C%1\u201D: %2\u2026").arg(fileNameText(destination), count);
+    }
     return run<ConversionReport>(
-        JobKind::exporting,
-        translated("Writing \u201C%1\u201D\u2026").arg(fileNameText(destination)),
-        [table = current.table, format, destination](const ProgressObserver& progress,
-                                                     std::stop_token stop) {
-            return TableExport::write(*table, format, destination, progress, std::move(stop));
+        JobKind::exporting, told,
+        [table = current.table, format, destination, options](const ProgressObserver& progress,
+                                                              std::stop_token stop) {
+            return TableExport::write(*table, format, destination, progress, std::move(stop),
+                                      options);
         },
         [this, format, destination](const ConversionReport& report) {
             if (!report.empty()) {
@@ -308,10 +342,20 @@ bool TableSession::batchExport(const std::vector<std::filesystem::path>& sources
 }
 
 bool TableSession::goToRow(std::int64_t row, bool wholeRow) {
-    if (job || !hasValidSelection(current) || row < 0 || row >= rowCount(current)) {
+    if (job || !hasValidSelection(current) || row < 0) {
         return false;
     }
-    reveal(row, wholeRow);
+    // Rows keep their numbers in the file: one the condition left out is not shown to go to.
+    const std::optional<std::int64_t> position = positionOf(current, row);
+    if (!position) {
+        if (current.viewRows && row < current.table->rowCount()) {
+            fail(translated("Row %1 does not meet the condition \u201C%2\u201D, so it is not "
+                            "shown.")
+                     .arg(QLocale().toString(static_cast<qlonglong>(row + 1)), current.condition));
+        }
+        return false;
+    }
+    reveal(*position, wholeRow);
     return true;
 }
 
@@ -335,8 +379,10 @@ bool TableSession::findValue(const QString& query, std::int64_t from) {
         translated("Finding \u201C%1\u201D in \u201C%2\u201D\u2026")
             .arg(query, QString::fromStdString(selectedVariable(current).name)),
         [table = current.table, column, text = query.toStdString(),
-         presentation = current.presentation, from](const ProgressObserver&, std::stop_token stop) {
-            return lumetra::findValue(*table, column, text, presentation, from, std::move(stop));
+         presentation = current.presentation, from,
+         rows = current.viewRows](const ProgressObserver&, std::stop_token stop) {
+            return lumetra::findValue(*table, column, text, presentation, from, std::move(stop),
+                                      rows.get());
         },
         [this, query, name = selectedVariable(current).name](std::optional<std::int64_t> row) {
             if (row) {
@@ -348,6 +394,124 @@ bool TableSession::findValue(const QString& query, std::int64_t from) {
             }
         },
         failureMessage);
+}
+
+bool TableSession::chooseRows(const QString& condition, std::vector<SortKey> keys) {
+    if (!current.table || current.firstRowsOnly) {
+        return false;
+    }
+    if (job == JobKind::view) {
+        pendingRows.emplace(condition, std::move(keys));
+        cancel();
+        return true;
+    }
+    if (job) {
+        return false;
+    }
+    const std::string typed = condition.trimmed().toStdString();
+    if (!typed.empty()) {
+        // Read here, at once, so that a mistake shows under the field without a job.
+        try {
+            RowCondition(typed, *current.table);
+        } catch (const ConditionError& error) {
+            current.conditionMistake = QString::fromStdString(error.what());
+            current.mistakeColumn = error.column;
+            publish();
+            return false;
+        }
+    }
+    current.conditionMistake.clear();
+    const QString applied = QString::fromStdString(typed);
+    if (typed.empty() && keys.empty()) {
+        const bool rowsChange = !current.condition.isEmpty();
+        current.viewRows.reset();
+        current.condition.clear();
+        current.sortKeys.clear();
+        current.page = 0;
+        current.viewNumber += rowsChange ? 1 : 0;
+        publish();
+        return true;
+    }
+    const QString told = typed.empty() ? translated("Sorting the rows\u2026")
+                                       : translated("Finding the rows where %1\u2026").arg(applied);
+    return run<std::shared_ptr<const std::vector<std::int64_t>>>(
+        JobKind::view, told,
+        [table = current.table, typed, keys, presentation = current.presentation](
+            const ProgressObserver& progress, std::stop_token stop) {
+            std::optional<std::vector<std::int64_t>> rows;
+            if (!typed.empty()) {
+                rows = lumetra::filterRows(*table, RowCondition(typed, *table), stop, progress);
+            }
+            if (!keys.empty()) {
+                rows = sortRows(*table, rows, keys, presentation, stop, progress);
+            }
+            return std::make_shared<const std::vector<std::int64_t>>(std::move(*rows));
+        },
+        [this, applied, keys](std::shared_ptr<const std::vector<std::int64_t>> rows) {
+            const bool rowsChange = applied != current.condition;
+            current.viewRows = std::move(rows);
+            current.condition = applied;
+            current.sortKeys = keys;
+            current.page = 0;
+            current.viewNumber += rowsChange ? 1 : 0;
+        },
+        failureMessage);
+}
+
+bool TableSession::sortBy(std::size_t column, bool adding) {
+    std::vector<SortKey> keys = adding ? current.sortKeys : std::vector<SortKey>{};
+    const auto found = std::find_if(current.sortKeys.begin(), current.sortKeys.end(),
+                                    [&](const SortKey& key) { return key.column == column; });
+    if (found == current.sortKeys.end()) {
+        keys.push_back({column, false});
+    } else if (adding) {
+        auto& key = keys[static_cast<std::size_t>(found - current.sortKeys.begin())];
+        key.descending = !key.descending;
+    } else if (!found->descending && current.sortKeys.size() == 1) {
+        keys.push_back({column, true}); // the other way
+    } else if (current.sortKeys.size() > 1) {
+        keys.push_back({column, false}); // this key alone
+    }
+    // A single descending key clicked again: no sort.
+    return chooseRows(current.condition, std::move(keys));
+}
+
+void TableSession::hideVariables(const std::vector<std::size_t>& variables) {
+    std::vector<std::size_t> shown = shownColumns(current);
+    std::erase_if(shown, [&](std::size_t column) {
+        return std::find(variables.begin(), variables.end(), column) != variables.end();
+    });
+    if (shown.empty()) {
+        fail(translated("At least one variable stays shown."));
+        return;
+    }
+    current.shownColumns = std::move(shown);
+    publish();
+}
+
+void TableSession::showAllVariables() {
+    if (current.shownColumns.empty()) {
+        return;
+    }
+    current.shownColumns.clear();
+    publish();
+}
+
+void TableSession::moveVariable(std::size_t variable, int steps) {
+    std::vector<std::size_t> shown = shownColumns(current);
+    const auto found = std::find(shown.begin(), shown.end(), variable);
+    if (found == shown.end()) {
+        return;
+    }
+    const auto from = found - shown.begin();
+    const auto to = std::clamp<std::ptrdiff_t>(from + steps, 0, std::ssize(shown) - 1);
+    if (to == from) {
+        return;
+    }
+    shown.erase(found);
+    shown.insert(shown.begin() + to, variable);
+    current.shownColumns = std::move(shown);
+    publish();
 }
 
 void TableSession::select(std::optional<std::int64_t> variable) {

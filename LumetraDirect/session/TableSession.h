@@ -21,7 +21,7 @@
 namespace lumetra::app {
 
 // What the one running piece of work of a window is doing.
-enum class JobKind { open, exporting, batch, find };
+enum class JobKind { open, exporting, batch, find, view };
 
 // One window's table and everything done with it, without any widget: the state, the one running
 // job (an open, an export, a batch, a find) with its progress and its cancellation, and the
@@ -65,6 +65,22 @@ public:
     bool goToRow(std::int64_t row, bool wholeRow);
     // Stops the running job.
     void cancel();
+
+    // The rows shown: those that meet `condition` (RowCondition's language; empty for every
+    // row), sorted by `keys`. A condition that does not read becomes the state's
+    // conditionMistake and changes nothing else. The rows are chosen as a job, which Cancel
+    // stops, keeping the rows shown; a new choice while one is being made replaces it.
+    bool chooseRows(const QString& condition, std::vector<SortKey> keys);
+    bool filterRows(const QString& condition) { return chooseRows(condition, current.sortKeys); }
+    // A click on a variable's header: sorts by it, then the other way, then not. `adding` keeps
+    // the other keys and adds this one after them (or turns it the other way).
+    bool sortBy(std::size_t column, bool adding);
+    bool showAllRows() { return chooseRows({}, {}); }
+    // Which variables show, and where: hidden ones leave the grid and every export.
+    void hideVariables(const std::vector<std::size_t>& variables);
+    void showAllVariables();
+    // Moves a shown variable `steps` places to the right (left when negative).
+    void moveVariable(std::size_t variable, int steps);
 
     // Closing the window. Whether the running job is work the user waits for (an export or a
     // batch), to ask about before it is stopped; then whether the window may close now: if a
@@ -143,6 +159,8 @@ private:
     std::deque<QString> laterMessages;
     QString lastFind;
     bool closing = false;
+    // A choice of rows asked for while another was being made, made once that one has stopped.
+    std::optional<std::pair<QString, std::vector<SortKey>>> pendingRows;
 };
 
 template <typename Value>

@@ -6,7 +6,49 @@
 namespace lumetra::app {
 
 std::int64_t rowCount(const WindowState& state) {
+    if (state.viewRows) {
+        return std::ssize(*state.viewRows);
+    }
     return state.table ? state.table->rowCount() : 0;
+}
+
+std::int64_t fileRow(const WindowState& state, std::int64_t position) {
+    return state.viewRows ? (*state.viewRows)[static_cast<std::size_t>(position)] : position;
+}
+
+std::optional<std::int64_t> positionOf(const WindowState& state, std::int64_t row) {
+    if (!state.viewRows) {
+        if (row >= 0 && row < rowCount(state)) {
+            return row;
+        }
+        return std::nullopt;
+    }
+    const auto& rows = *state.viewRows;
+    const auto found = std::find(rows.begin(), rows.end(), row);
+    if (found == rows.end()) {
+        return std::nullopt;
+    }
+    return found - rows.begin();
+}
+
+std::vector<std::size_t> shownColumns(const WindowState& state) {
+    if (!state.shownColumns.empty() || !state.table) {
+        return state.shownColumns;
+    }
+    std::vector<std::size_t> all(state.table->variables().size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        all[i] = i;
+    }
+    return all;
+}
+
+QString viewCountText(const WindowState& state) {
+    if (!state.viewRows || state.condition.isEmpty() || !state.table) {
+        return {};
+    }
+    return QCoreApplication::translate("Lumetra", "%1 of %2 rows")
+        .arg(QLocale().toString(static_cast<qlonglong>(state.viewRows->size())),
+             QLocale().toString(static_cast<qlonglong>(state.table->rowCount())));
 }
 
 std::int64_t pageStart(const WindowState& state) {
@@ -36,7 +78,8 @@ const Variable& selectedVariable(const WindowState& state) {
 
 QString summaryKey(const WindowState& state) {
     return state.generation.toString(QUuid::WithoutBraces) + "-" +
-           QString::number(state.selected ? *state.selected : -1);
+           QString::number(state.selected ? *state.selected : -1) + "-" +
+           QString::number(state.viewNumber);
 }
 
 QString rangeText(std::int64_t page, std::int64_t rowCount) {

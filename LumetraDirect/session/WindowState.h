@@ -4,6 +4,7 @@
 #include "LumetraCore/model/Frequencies.h"
 #include "LumetraCore/model/Summary.h"
 #include "LumetraCore/table/DataTable.h"
+#include "LumetraCore/view/RowSort.h"
 #include "LumetraDirect/dictionary/VariableFilter.h"
 #include "LumetraDirect/grid/PageSize.h"
 
@@ -25,6 +26,20 @@ struct WindowState {
     std::optional<std::int64_t> selected = 0;
     std::int64_t page = 0;
     QString query;
+    // The rows shown, in order, when a condition or a sort chose them; null for every row in the
+    // file's order. Pages, go to row, find, statistics and exports follow them.
+    std::shared_ptr<const std::vector<std::int64_t>> viewRows;
+    // The condition those rows meet and the keys they are sorted by, as applied.
+    QString condition;
+    std::vector<SortKey> sortKeys;
+    // A condition that was typed and refused: its sentence and the column it points at. The rows
+    // shown stay as they were.
+    QString conditionMistake;
+    std::size_t mistakeColumn = 0;
+    // The variables shown, in order; empty for every variable in the table's order.
+    std::vector<std::size_t> shownColumns;
+    // Which rows the statistics are of: a new number each time the rows change.
+    std::uint64_t viewNumber = 0;
     std::optional<Summary> summary;
     std::optional<Frequencies> frequencies;
     // How cells show: value labels, dates; and whether headers show variable labels.
@@ -47,7 +62,16 @@ struct WindowState {
     QUuid generation = QUuid::createUuid();
 };
 
+// The rows shown: the view's, or the table's.
 std::int64_t rowCount(const WindowState& state);
+// The row in the file that the shown row at `position` is.
+std::int64_t fileRow(const WindowState& state, std::int64_t position);
+// Where a row of the file is among those shown, if it is.
+std::optional<std::int64_t> positionOf(const WindowState& state, std::int64_t row);
+// The variables shown, in order.
+std::vector<std::size_t> shownColumns(const WindowState& state);
+// "12,345 of 1,000,000 rows" while a condition chooses the rows; empty otherwise.
+QString viewCountText(const WindowState& state);
 std::int64_t pageStart(const WindowState& state);
 // The page holding the last row, or 0 for a table without rows.
 std::int64_t lastPage(std::int64_t rowCount);

@@ -6,9 +6,10 @@ namespace lumetra::app {
 
 SummaryTask::SummaryTask(QObject* parent)
     : QObject(parent),
-      computeSummary([](const DataTable& table, std::size_t column, std::stop_token stop) {
+      computeSummary([](const DataTable& table, std::size_t column, std::stop_token stop,
+                        const std::vector<std::int64_t>* rows) {
           const std::size_t columns[] = {column};
-          return table.statistics(columns, std::move(stop)).front();
+          return table.statistics(columns, std::move(stop), rows).front();
       }) {}
 
 SummaryTask::~SummaryTask() {
@@ -20,7 +21,8 @@ void SummaryTask::stop() {
 }
 
 void SummaryTask::refresh(const QString& key, std::shared_ptr<const DataTable> table,
-                          std::optional<std::int64_t> column) {
+                          std::optional<std::int64_t> column,
+                          std::shared_ptr<const std::vector<std::int64_t>> rows) {
     if (!table || !column) {
         stop();
         return;
@@ -28,8 +30,8 @@ void SummaryTask::refresh(const QString& key, std::shared_ptr<const DataTable> t
     task.start<VariableStatistics>(
         key,
         [compute = computeSummary, table = std::move(table),
-         column = static_cast<std::size_t>(*column)](std::stop_token stop) {
-            return compute(*table, column, std::move(stop));
+         column = static_cast<std::size_t>(*column), rows = std::move(rows)](std::stop_token stop) {
+            return compute(*table, column, std::move(stop), rows.get());
         },
         [this, key](Outcome<VariableStatistics> outcome) {
             if (outcome.value) {

@@ -21,15 +21,18 @@ namespace lumetra::app {
 class SummaryTask : public QObject {
     Q_OBJECT
 public:
+    // The rows are a view's, or null for every row.
     using Compute =
-        std::function<VariableStatistics(const DataTable&, std::size_t column, std::stop_token)>;
+        std::function<VariableStatistics(const DataTable&, std::size_t column, std::stop_token,
+                                         const std::vector<std::int64_t>* rows)>;
 
     explicit SummaryTask(QObject* parent = nullptr);
     ~SummaryTask() override;
 
     // Starts the computation for key, or nothing when column is none. Stops the previous one.
     void refresh(const QString& key, std::shared_ptr<const DataTable> table,
-                 std::optional<std::int64_t> column);
+                 std::optional<std::int64_t> column,
+                 std::shared_ptr<const std::vector<std::int64_t>> rows = nullptr);
     // Stops whatever runs; its result is never published.
     void stop();
 

@@ -11,6 +11,12 @@ inline QColor missingColor(const QPalette& palette = QPalette()) {
                                                            : QColor(201, 100, 0);
 }
 
+// A mistake said beside the field it is in: red that stays readable on a light and a dark base.
+inline QColor mistakeColor(const QPalette& palette = QPalette()) {
+    return palette.color(QPalette::Base).lightness() < 128 ? QColor(255, 105, 97)
+                                                           : QColor(192, 28, 40);
+}
+
 // The row numbers, quieter than the data.
 inline QColor rowNumberColor(const QPalette& palette = QPalette()) {
     QColor color = palette.color(QPalette::Text);

@@ -1,5 +1,6 @@
 #include "LumetraDirect/window/DataArea.h"
 
+#include "LumetraDirect/widgets/Colors.h"
 #include "LumetraDirect/widgets/ElidedLabel.h"
 #include "LumetraDirect/widgets/Icons.h"
 #include "LumetraDirect/widgets/SecondaryLabel.h"
@@ -11,7 +12,9 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QToolButton>
@@ -64,6 +67,42 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     auto* gridLayout = new QVBoxLayout(gridPane);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->setSpacing(0);
+    // The condition the rows meet: Enter applies it, Escape clears it; a mistake shows under it
+    // without an alert, and the rows shown stay as they were.
+    auto* filterBar = new QHBoxLayout;
+    filterBar->setContentsMargins(14, 6, 14, 6);
+    condition = new QLineEdit(gridPane);
+    condition->setPlaceholderText(
+        translated("Filter rows: age >= 60 and region == \"North\" (Enter applies, Ctrl+R)"));
+    condition->setClearButtonEnabled(true);
+    condition->setToolTip(translated(
+        "Keep the rows that meet a condition: = != < <= > >=, and or not, parentheses, numbers, "
+        "\"quoted texts\" (a value label of a labelled variable, or a date such as "
+        "\"2026-05-01\" for a date variable), missing(x), sysmis(x), inrange(x, lo, hi), "
+        "inlist(x, a, b), contains(x, \"text\"), startswith(x, \"text\").\n"
+        "A missing value meets no comparison: x > 5 leaves missing values out, missing(x) "
+        "keeps them. Enter applies, Escape clears."));
+    condition->installEventFilter(this);
+    viewCount = new QLabel(gridPane);
+    viewCount->setFont(scaledFont(viewCount->font(), captionScale));
+    showAll = new QToolButton(gridPane);
+    showAll->setText(translated("Show all rows"));
+    showAll->setAutoRaise(true);
+    filterBar->addWidget(condition, 1);
+    filterBar->addWidget(viewCount);
+    filterBar->addWidget(showAll);
+    gridLayout->addLayout(filterBar);
+    conditionMistake = new QLabel(gridPane);
+    conditionMistake->setWordWrap(true);
+    conditionMistake->setContentsMargins(14, 0, 14, 6);
+    {
+        QPalette palette = conditionMistake->palette();
+        palette.setColor(QPalette::WindowText, mistakeColor(palette));
+        conditionMistake->setPalette(palette);
+    }
+    conditionMistake->hide();
+    gridLayout->addWidget(conditionMistake);
+    gridLayout->addWidget(horizontalDivider(gridPane));
     dataGrid = new DataGrid(gridPane);
     dataGrid->setFrameShape(QFrame::NoFrame);
     gridLayout->addWidget(dataGrid, 1);
@@ -102,7 +141,9 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     split->setSizes({520, 340}); // the grid first; the detail block about as tall as its content
     layout->addWidget(split, 1);
 
-    // Tab goes from the grid to the paging buttons, then to the detail block.
+    // Tab goes from the condition to the grid, to the paging buttons, then to the detail block.
+    setTabOrder(condition, showAll);
+    setTabOrder(showAll, dataGrid);
     setTabOrder(dataGrid, previous);
     setTabOrder(previous, next);
     setTabOrder(next, &variableDetail->moreLabelsButton());
@@ -119,6 +160,48 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     connect(dataGrid, &DataGrid::variableClicked, this, &DataArea::variableChosen);
     connect(dataGrid, &DataGrid::tableEdgeRequested, this, &DataArea::tableEdgeRequested);
     connect(dataGrid, &DataGrid::copyRequested, this, &DataArea::copySelection);
+    connect(dataGrid, &DataGrid::sortRequested, this, [this](std::int64_t variable, bool adding) {
+        emit sortRequested(variable, adding, std::nullopt);
+    });
+    connect(condition, &QLineEdit::returnPressed, this, &DataArea::enterCondition);
+    connect(showAll, &QToolButton::clicked, this, [this] {
+        condition->clear();
+        emit showAllRowsRequested();
+    });
+}
+
+bool DataArea::eventFilter(QObject* watched, QEvent* event) {
+    // Escape in the condition clears it and shows every row it kept out.
+    if (watched == condition && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        const bool hadCondition = !conditionShown.isEmpty() || !condition->text().isEmpty();
+        condition->clear();
+        if (hadCondition) {
+            emit conditionEntered({});
+        }
+        dataGrid->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DataArea::enterCondition() {
+    emit conditionEntered(condition->text().trimmed());
+}
+
+std::vector<std::size_t> DataArea::chosenVariables() const {
+    std::vector<std::size_t> variables;
+    for (const QModelIndex& index : dataGrid->selectionModel()->selectedIndexes()) {
+        if (index.column() >= 1) {
+            variables.push_back(static_cast<std::size_t>(index.column() - 1));
+        }
+    }
+    std::sort(variables.begin(), variables.end());
+    variables.erase(std::unique(variables.begin(), variables.end()), variables.end());
+    if (variables.empty() && shownSelection) {
+        variables.push_back(static_cast<std::size_t>(*shownSelection));
+    }
+    return variables;
 }
 
 void DataArea::buildActions() {
@@ -162,6 +245,42 @@ void DataArea::buildActions() {
     areaActions.findValue = new QAction(translated("Find &Value\u2026"), this);
     areaActions.findValue->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     connect(areaActions.findValue, &QAction::triggered, this, &DataArea::findValueRequested);
+
+    areaActions.filterRows = new QAction(translated("&Filter Rows\u2026"), this);
+    areaActions.filterRows->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    connect(areaActions.filterRows, &QAction::triggered, this, [this] {
+        condition->setFocus(Qt::ShortcutFocusReason);
+        condition->selectAll();
+    });
+    areaActions.showAllRows = new QAction(translated("Show &All Rows"), this);
+    areaActions.showAllRows->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    connect(areaActions.showAllRows, &QAction::triggered, showAll, &QToolButton::click);
+    areaActions.sortAscending = new QAction(translated("Sort &Ascending"), this);
+    areaActions.sortAscending->setToolTip(translated("Sort the rows by the selected variable"));
+    areaActions.sortDescending = new QAction(translated("Sort &Descending"), this);
+    for (auto [action, descending] : {std::pair{areaActions.sortAscending, false},
+                                      std::pair{areaActions.sortDescending, true}}) {
+        connect(action, &QAction::triggered, this, [this, descending] {
+            if (shownSelection) {
+                emit sortRequested(*shownSelection, false, descending);
+            }
+        });
+    }
+    areaActions.hideVariables = new QAction(translated("&Hide Selected Variables"), this);
+    areaActions.hideVariables->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+    connect(areaActions.hideVariables, &QAction::triggered, this,
+            [this] { emit hideVariablesRequested(chosenVariables()); });
+    areaActions.showAllVariables = new QAction(translated("Show All &Variables"), this);
+    connect(areaActions.showAllVariables, &QAction::triggered, this,
+            &DataArea::showAllVariablesRequested);
+    areaActions.moveLeft = new QAction(translated("Move Variable &Left"), this);
+    areaActions.moveLeft->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageUp));
+    connect(areaActions.moveLeft, &QAction::triggered, this,
+            [this] { emit moveVariableRequested(-1); });
+    areaActions.moveRight = new QAction(translated("Move Variable &Right"), this);
+    areaActions.moveRight->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageDown));
+    connect(areaActions.moveRight, &QAction::triggered, this,
+            [this] { emit moveVariableRequested(+1); });
 }
 
 void DataArea::display(const WindowState& state) {
@@ -182,7 +301,27 @@ void DataArea::display(const WindowState& state) {
         firstRowsEnded && !backToBefore && state.table.get() != shownTable;
     shownFirstRowsOnly = state.firstRowsOnly;
     dataGrid->display(state.table, pageStart(state), landing == Landing::lastRow,
-                      wholeAfterFirstRows);
+                      wholeAfterFirstRows, state.viewRows);
+    dataGrid->gridModel().setSortKeys(state.sortKeys);
+    dataGrid->showColumns(state.shownColumns);
+    // A new table starts with no condition; a condition applied elsewhere shows in the field.
+    if (state.generation != tableGeneration) {
+        tableGeneration = state.generation;
+        condition->setText(state.condition);
+    } else if (state.condition != conditionShown && !condition->hasFocus()) {
+        condition->setText(state.condition);
+    }
+    conditionShown = state.condition;
+    conditionMistake->setText(state.conditionMistake);
+    conditionMistake->setVisible(!state.conditionMistake.isEmpty());
+    if (!state.conditionMistake.isEmpty() && condition->hasFocus()) {
+        condition->setCursorPosition(static_cast<int>(state.mistakeColumn) - 1);
+    }
+    const QString count = viewCountText(state);
+    viewCount->setText(count);
+    viewCount->setVisible(!count.isEmpty());
+    showAll->setVisible(state.viewRows != nullptr);
+    condition->setEnabled(!state.firstRowsOnly);
     if (backToBefore) {
         dataGrid->returnTo(placeBeforeFirstRows);
     }
@@ -248,6 +387,10 @@ QString DataArea::sizeShown() const {
 
 QString DataArea::rangeShown() const {
     return range->text();
+}
+
+QString DataArea::conditionMistakeShown() const {
+    return conditionMistake->isVisible() ? conditionMistake->text() : QString();
 }
 
 } // namespace lumetra::app

@@ -4,10 +4,13 @@
 #include "LumetraDirect/grid/DataGrid.h"
 #include "LumetraDirect/session/WindowState.h"
 
+#include <QUuid>
 #include <QWidget>
+#include <vector>
 
 class QAction;
 class QLabel;
+class QLineEdit;
 class QToolButton;
 
 namespace lumetra::app {
@@ -25,6 +28,14 @@ struct DataAreaActions {
     QAction* copyWithLabels;
     QAction* goToRow;
     QAction* findValue;
+    QAction* filterRows;
+    QAction* showAllRows;
+    QAction* sortAscending;
+    QAction* sortDescending;
+    QAction* hideVariables;
+    QAction* showAllVariables;
+    QAction* moveLeft;
+    QAction* moveRight;
 };
 
 // The detail column with a table open: the header, the grid, the paging bar and the selected
@@ -47,6 +58,9 @@ public:
     QString titleShown() const;
     QString sizeShown() const;
     QString rangeShown() const;
+    QLineEdit& conditionField() { return *condition; }
+    QToolButton& showAllButton() { return *showAll; }
+    QString conditionMistakeShown() const;
     QToolButton& previousButton() { return *previous; }
     QToolButton& nextButton() { return *next; }
 
@@ -65,6 +79,20 @@ signals:
     // The table's first (false) or last (true) row, asked for by Ctrl+Home and Ctrl+End.
     void tableEdgeRequested(bool last);
     void findValueRequested();
+    // The rows: a condition typed and entered (empty to show every row), every row in the file's
+    // order, a sort by a variable: a click on its header (adding: Shift, after the keys there
+    // are), or a direction asked for from the menu.
+    void conditionEntered(const QString& condition);
+    void showAllRowsRequested();
+    void sortRequested(std::int64_t variable, bool adding, std::optional<bool> descending);
+    // The variables: hide those (the grid's selected columns, else the selected variable), show
+    // every one, move the selected one a place.
+    void hideVariablesRequested(const std::vector<std::size_t>& variables);
+    void showAllVariablesRequested();
+    void moveVariableRequested(int steps);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildActions();
@@ -72,8 +100,17 @@ private:
     // Where the current cell goes when the page that is coming was turned by the keyboard.
     enum class Landing { none, firstRow, lastRow };
 
+    void enterCondition();
+    std::vector<std::size_t> chosenVariables() const;
+
     ElidedLabel* title;
     QLabel* size;
+    QLineEdit* condition;
+    QLabel* conditionMistake;
+    QLabel* viewCount;
+    QToolButton* showAll;
+    QString conditionShown;
+    QUuid tableGeneration;
     DataGrid* dataGrid;
     QLabel* range;
     QToolButton* previous;

@@ -51,9 +51,12 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
     layout->addWidget(splitter);
     setCentralWidget(central);
     overlay = new BusyOverlay(central);
-    // Tab and Shift+Tab go round the panes: search, dictionary, grid, paging, detail block.
+    // Tab and Shift+Tab go round the panes: search, dictionary, the rows' condition (and "Show
+    // all rows" when shown), grid, paging, detail block.
     setTabOrder(&dictionary->searchField(), &dictionary->list());
-    setTabOrder(&dictionary->list(), &data->grid());
+    setTabOrder(&dictionary->list(), &data->conditionField());
+    setTabOrder(&data->conditionField(), &data->showAllButton());
+    setTabOrder(&data->showAllButton(), &data->grid());
 
     presentAlert = [this](const QString& text) {
         auto* alert =
@@ -99,8 +102,40 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
     connect(data, &DataArea::goToRowRequested, this, qOverload<>(&Lumetra::goToRow));
     connect(data, &DataArea::findValueRequested, this, qOverload<>(&Lumetra::findValue));
     connect(data, &DataArea::tableEdgeRequested, this, [this](bool last) {
-        if (!saidStillReading(tr("Go to Row"))) {
-            goToRow(last ? rowCount(state()) : 1, false);
+        const WindowState& current = state();
+        if (!saidStillReading(tr("Go to Row")) && rowCount(current) > 0) {
+            // The first or last row shown, which a condition or a sort decides.
+            goToRow(fileRow(current, last ? rowCount(current) - 1 : 0) + 1, false);
+        }
+    });
+    connect(data, &DataArea::conditionEntered, this, [this](const QString& condition) {
+        if (!saidStillReading(tr("Filter Rows"))) {
+            tableSession.filterRows(condition);
+        }
+    });
+    connect(data, &DataArea::showAllRowsRequested, this, [this] {
+        if (!saidStillReading(tr("Show All Rows"))) {
+            tableSession.showAllRows();
+        }
+    });
+    connect(data, &DataArea::sortRequested, this,
+            [this](std::int64_t variable, bool adding, std::optional<bool> descending) {
+                if (saidStillReading(tr("Sorting"))) {
+                    return;
+                }
+                const auto column = static_cast<std::size_t>(variable);
+                if (descending) {
+                    tableSession.chooseRows(state().condition, {{column, *descending}});
+                } else {
+                    tableSession.sortBy(column, adding);
+                }
+            });
+    connect(data, &DataArea::hideVariablesRequested, &tableSession, &TableSession::hideVariables);
+    connect(data, &DataArea::showAllVariablesRequested, &tableSession,
+            &TableSession::showAllVariables);
+    connect(data, &DataArea::moveVariableRequested, this, [this](int steps) {
+        if (const auto selected = state().selected) {
+            tableSession.moveVariable(static_cast<std::size_t>(*selected), steps);
         }
     });
     connect(empty, &EmptyState::loadSampleRequested, this, &Lumetra::loadSample);
@@ -140,8 +175,16 @@ void Lumetra::showState() {
     // What acts on a table is off without one. Export stays on and says "Open a table first.".
     const DataAreaActions& tableActions = data->actions();
     for (QAction* action :
-         {tableActions.copy, tableActions.copyWithLabels, tableActions.fitColumns}) {
+         {tableActions.copy, tableActions.copyWithLabels, tableActions.fitColumns,
+          tableActions.filterRows, tableActions.hideVariables, tableActions.showAllVariables,
+          tableActions.moveLeft, tableActions.moveRight}) {
         action->setEnabled(current.table != nullptr);
+    }
+    // Rows are chosen from the whole table, and one choice at a time.
+    for (QAction* action :
+         {tableActions.showAllRows, tableActions.sortAscending, tableActions.sortDescending}) {
+        action->setEnabled(current.table && !current.firstRowsOnly &&
+                           (!current.busy || tableSession.runningJob() == JobKind::view));
     }
     // What needs the whole table says so while only its first rows are shown.
     for (QAction* action : {tableActions.goToRow, tableActions.findValue}) {
@@ -275,7 +318,8 @@ void Lumetra::goToRow() {
     if (!current.table || current.busy || rowCount(current) == 0) {
         return;
     }
-    if (const auto row = panels->askRowNumber(this, rowCount(current))) {
+    // Rows keep their numbers in the file, whatever rows are shown.
+    if (const auto row = panels->askRowNumber(this, current.table->rowCount())) {
         goToRow(*row);
     }
 }

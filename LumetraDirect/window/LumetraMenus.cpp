@@ -92,6 +92,17 @@ void Lumetra::buildMenusAndToolbar() {
     viewMenu->addAction(shown.variableLabels);
     viewMenu->addSeparator();
     viewMenu->addAction(shown.fitColumns);
+    viewMenu->addAction(shown.hideVariables);
+    viewMenu->addAction(shown.showAllVariables);
+    viewMenu->addAction(shown.moveLeft);
+    viewMenu->addAction(shown.moveRight);
+
+    auto* rowsMenu = menuBar()->addMenu(tr("&Rows"));
+    rowsMenu->addAction(shown.filterRows);
+    rowsMenu->addAction(shown.showAllRows);
+    rowsMenu->addSeparator();
+    rowsMenu->addAction(shown.sortAscending);
+    rowsMenu->addAction(shown.sortDescending);
 
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, [this] {

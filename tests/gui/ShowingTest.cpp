@@ -1,6 +1,7 @@
 // Ways of showing and reaching the cells: labels, dates, header labels, frequency tables,
 // copying, going to a row, finding a value and reading a file in another encoding.
 #include "GuiTestSupport.h"
+#include "LumetraDirect/dictionary/DictionarySidebar.h"
 #include "LumetraDirect/dictionary/FrequencyTable.h"
 #include "LumetraDirect/grid/SelectionText.h"
 #include "LumetraDirect/window/DataArea.h"
@@ -229,7 +230,7 @@ TEST(Window, AnEmptyWindowOffersNothingThatNeedsATable) {
 TEST(Window, EscapeClearsTheVariableSearchAndTheMenuShowsTheCopyKeys) {
     TestWindow window;
     ASSERT_TRUE(window.open(fixture("many-rows.sav")));
-    auto* search = window->findChild<QLineEdit*>();
+    auto* search = &window->sidebar().searchField();
     search->setFocus(Qt::OtherFocusReason);
     QTest::keyClicks(search, "half");
     EXPECT_EQ(window->state().query, "half");

@@ -72,9 +72,13 @@ TEST(WindowState, HeaderSelectionAndKey) {
     EXPECT_FALSE(hasValidSelection(state));
     state.selected = 3;
     EXPECT_TRUE(hasValidSelection(state));
-    EXPECT_EQ(summaryKey(state), state.generation.toString(QUuid::WithoutBraces) + "-3");
+    // The statistics are of a table, a variable and the rows shown: a change of any is a new key.
+    const QString key = summaryKey(state);
+    state.viewNumber += 1;
+    EXPECT_NE(summaryKey(state), key);
+    const QString withView = summaryKey(state);
     state.selected.reset();
-    EXPECT_EQ(summaryKey(state), state.generation.toString(QUuid::WithoutBraces) + "--1");
+    EXPECT_NE(summaryKey(state), withView);
     EXPECT_FALSE(hasValidSelection(state));
 
     ScratchDirectory folder;

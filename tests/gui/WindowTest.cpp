@@ -542,8 +542,11 @@ TEST(Window, EscapeCancelsTheWorkAndTabGoesRoundThePanes) {
     ASSERT_TRUE(waitUntil([&] { return search.hasFocus(); }));
     auto& data = window->dataArea();
     search.setFocus();
-    const std::vector<QWidget*> order = {&window->sidebar().list(), &data.grid(),
-                                         &data.nextButton(), &data.detail().frequencyTable().view(),
+    const std::vector<QWidget*> order = {&window->sidebar().list(),
+                                         &data.conditionField(),
+                                         &data.grid(),
+                                         &data.nextButton(),
+                                         &data.detail().frequencyTable().view(),
                                          &search};
     // To the window, which hands them to its focus widget as the window system would.
     const auto press = [&](Qt::Key key) {
@@ -630,7 +633,8 @@ TEST(Window, TwoWindowsKeepTheirOwnState) {
 }
 
 // A computation that only a stop ends, for the first selection; the second returns at once.
-VariableStatistics slowForColumnZero(const DataTable&, std::size_t column, std::stop_token stop) {
+VariableStatistics slowForColumnZero(const DataTable&, std::size_t column, std::stop_token stop,
+                                     const std::vector<std::int64_t>*) {
     if (column == 0) {
         while (!stop.stop_requested()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -662,7 +666,8 @@ TEST(SummaryTask, AResultThatComesAfterItsKeyChangedIsDropped) {
     auto table = DataTable::open(fixture("mixed-plain.sav"));
     SummaryTask task;
     std::atomic<bool> release{false};
-    task.setCompute([&](const DataTable&, std::size_t column, std::stop_token) {
+    task.setCompute([&](const DataTable&, std::size_t column, std::stop_token,
+                        const std::vector<std::int64_t>*) {
         while (column == 0 && !release) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
