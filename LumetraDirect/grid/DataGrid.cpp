@@ -159,8 +159,13 @@ void DataGrid::returnTo(const Place& place) {
 }
 
 void DataGrid::sizeRowHeader() {
-    // As wide as the widest number on the page, so that row 1,000,000 reads in full.
-    const QString widest = QString::number(model.start() + model.rowCount());
+    // As wide as the widest number on the page, so that row 1,000,000 reads in full; a sorted
+    // view's rows hold any numbers of the file.
+    std::int64_t largest = model.start() + model.rowCount();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        largest = std::max(largest, model.fileRow(row) + 1);
+    }
+    const QString widest = QString::number(largest);
     const QFontMetrics metrics(verticalHeader()->font());
     const int width = metrics.horizontalAdvance(widest) + metrics.averageCharWidth() +
                       2 * RowNumberHeader::padding;

@@ -198,18 +198,29 @@ void Lumetra::showState() {
     exportMenuButton->menu()->menuAction()->setEnabled(!current.busy);
     const bool wasBusy = overlay->isVisibleTo(this);
     const bool wasCompact = overlay->isCompact();
-    const bool bandHadFocus = wasCompact && overlay->isAncestorOf(QApplication::focusWidget());
+    const bool overlayHadFocus = overlay->isAncestorOf(QApplication::focusWidget());
+    const bool bandHadFocus = wasCompact && overlayHadFocus;
     overlay->setCompact(current.busy && current.firstRowsOnly);
     overlay->setVisible(current.busy);
     if (current.busy) {
         overlay->raise();
         if (!wasBusy) {
+            // Where the keyboard was goes back there when the work is done (a sort asked for
+            // from the grid leaves the keyboard in the grid).
+            focusBeforeWork = QApplication::focusWidget();
             overlay->takeFocus();
         } else if (current.firstRowsOnly && !wasCompact) {
             data->grid().setFocus(Qt::OtherFocusReason); // the first rows are there to be used
         }
     } else if (bandHadFocus && hasValidSelection(current)) {
         data->grid().setFocus(Qt::OtherFocusReason); // Cancel went with the band: back to the grid
+    } else if (wasBusy && !wasCompact && overlayHadFocus && focusBeforeWork &&
+               focusBeforeWork->isVisible() && focusBeforeWork->isEnabled() &&
+               !overlay->isAncestorOf(focusBeforeWork)) {
+        focusBeforeWork->setFocus(Qt::OtherFocusReason);
+    }
+    if (!current.busy) {
+        focusBeforeWork.clear();
     }
     if (!current.message.isEmpty() && current.messageNumber != alertShownFor) {
         alertShownFor = current.messageNumber;

@@ -4,6 +4,7 @@
 #include "LumetraDirect/session/TableSession.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -99,6 +100,7 @@ private:
     std::unique_ptr<Panels> panels;
     std::function<void(const QString&)> presentAlert;
     std::uint64_t alertShownFor = 0; // the number of the message last shown
+    QPointer<QWidget> focusBeforeWork;
     // Takes the question "stop and close?" away while it is up.
     Panels::Dismissal dismissStopQuestion;
 
