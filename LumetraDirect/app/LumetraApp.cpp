@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QTimer>
 
 namespace lumetra::app {
 
@@ -20,6 +22,18 @@ Lumetra* LumetraApp::newWindow() {
 
 void LumetraApp::stopEverything(int signalNumber) {
     stopSignal = signalNumber;
+    // A panel that runs its own event loop (a file panel, a question) has its window on the
+    // stack below it: closing the window now would delete the panel under its loop. The panel is
+    // ended first, and the windows are closed once its loop has returned.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+        QTimer::singleShot(0, this, [this, signalNumber] { stopEverything(signalNumber); });
+        return;
+    }
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (auto* window = qobject_cast<Lumetra*>(widget)) {
             window->closeWithoutAsking();

@@ -5,7 +5,10 @@
 #      their shortcuts, a screenshot is taken, and Ctrl+Q ends the program cleanly;
 #   2. Escape during an open (a reader that never finishes) cancels it and keeps the window;
 #   3. SIGTERM during an XLSX export ends the program with 143 and leaves nothing in its private
-#      TMPDIR, where a start has also swept the work folder of a program killed earlier.
+#      TMPDIR, where a start has also swept the work folder of a program killed earlier;
+#   4. a condition typed into the rows' field and two clicks on a header (descending) choose and
+#      order the rows, whose CSV export is the command line's for the same --where and --sort;
+#   5. SIGTERM while a file panel is open ends the program with 143, not a crash.
 #   window-e2e.sh BIN_FOLDER SCREENSHOT_FOLDER FILE FAKE_READER FIXTURES_TOOL
 set -euo pipefail
 bin=$1
@@ -108,4 +111,54 @@ TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/runtime" in_x "$terminate" "$bin" "$wo
 left=$(ls -A "$work/tmp")
 [[ -z "$left" ]] || { echo "e2e: left in TMPDIR after SIGTERM: $left" >&2; exit 1; }
 [[ ! -e "$work/large.xlsx" ]] || { echo "e2e: a half export reached its destination" >&2; exit 1; }
-echo "e2e: the sessions ended cleanly; Escape cancelled an open; SIGTERM left nothing behind"
+rows="$common"'
+bin=$1; file=$2; destination=$3; shot=$4
+"$bin/lumetra" "$file" &
+program=$!
+window=$(find_window)
+xdotool windowfocus "$window"
+timeout 30 bash -c "until xdotool getwindowname $window | grep -q mixed-plain; do sleep 0.2; done"
+xdotool key ctrl+r
+xdotool type --delay 20 "q1 != 1"
+xdotool key Return
+sleep 1
+# The header of the first variable, "id": the window is laid out the same on this screen size.
+xdotool mousemove --window "$window" 278 176 click 1
+sleep 1
+xdotool mousemove --window "$window" 278 176 click 1
+sleep 1
+scrot --overwrite "$shot"
+xdotool key alt+f x c # File ▸ Export ▸ Export CSV…
+sleep 2
+xdotool key ctrl+a
+xdotool type --delay 20 "$destination"
+xdotool key Return
+timeout 30 bash -c "until [[ -s \"$destination\" ]]; do sleep 0.1; done"
+xdotool windowfocus "$window" # without a window manager the closed panel takes the focus along
+ends_cleanly "$program"
+'
+in_x "$rows" "$bin" "$file" "$work/rows.csv" "$shots/rows.png"
+"$bin/lumetra-cli" convert "$file" -o "$work/expected.csv" --where "q1 != 1" --sort=-id
+cmp "$work/rows.csv" "$work/expected.csv" || {
+  echo "e2e: the window's filtered, sorted export differs from the command line's" >&2
+  exit 1
+}
+
+panel="$common"'
+bin=$1; file=$2
+"$bin/lumetra" "$file" &
+program=$!
+window=$(find_window)
+xdotool windowfocus "$window"
+timeout 30 bash -c "until xdotool getwindowname $window | grep -q mixed-plain; do sleep 0.2; done"
+xdotool key alt+f x c # the export panel, left open
+sleep 2
+kill -TERM "$program"
+status=0
+wait "$program" || status=$?
+[[ $status -eq 143 ]] || { echo "e2e: SIGTERM with a panel open ended with $status" >&2; exit 1; }
+'
+in_x "$panel" "$bin" "$file"
+
+echo "e2e: the sessions ended cleanly; Escape cancelled an open; SIGTERM left nothing behind;" \
+  "a filter typed and a header clicked exported the command line's rows"

@@ -111,5 +111,67 @@ TEST(Session, GoToRowAndFindRevealTheRowOnItsPage) {
     EXPECT_EQ(revealed, (std::vector<std::pair<std::int64_t, bool>>{{450, true}, {1234, false}}));
 }
 
+TEST(Session, RowsChosenAndVariablesShownAreWhatPagesStatisticsAndExportsFollow) {
+    lumetra::testing::ScratchDirectory folder;
+    TableSession session;
+    ASSERT_TRUE(openAndWait(session, fixture("mixed-rows.sav")));
+    const auto idle = [&] {
+        return waitUntil([&] { return !session.state().busy; });
+    };
+
+    // A mistake is said under the field and changes nothing.
+    EXPECT_FALSE(session.filterRows("q1 >"));
+    EXPECT_EQ(session.state().conditionMistake,
+              "Expected a value after \u201C>\u201D at column 5.");
+    EXPECT_EQ(session.state().mistakeColumn, 5u);
+    EXPECT_FALSE(session.state().viewRows);
+
+    // q1 1 and the user-missing 9 are left out; then the rows sorted by id, descending.
+    ASSERT_TRUE(session.filterRows("q1 != 1"));
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(session.state().conditionMistake.isEmpty());
+    EXPECT_EQ(rowCount(session.state()), 3);
+    EXPECT_EQ(viewCountText(session.state()), "3 of 5 rows");
+    ASSERT_TRUE(session.sortBy(0, false));
+    ASSERT_TRUE(idle());
+    ASSERT_TRUE(session.sortBy(0, false)); // again: descending
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(*session.state().viewRows, (std::vector<std::int64_t>{4, 3, 2}));
+    EXPECT_EQ(session.state().condition, "q1 != 1"); // the sort kept the condition
+
+    // The statistics of the selected variable are those of the rows shown.
+    session.select(0);
+    ASSERT_TRUE(waitUntil([&] { return session.state().summary.has_value(); }));
+    EXPECT_EQ(session.state().summary->n, 3);
+
+    // A row the condition left out is not gone to; one it kept is, at its place in the view.
+    std::vector<std::int64_t> revealed;
+    QObject::connect(&session, &TableSession::rowRevealed,
+                     [&](std::int64_t row, bool) { revealed.push_back(row); });
+    EXPECT_FALSE(session.goToRow(0, true));
+    ASSERT_FALSE(session.state().message.isEmpty());
+    EXPECT_EQ(session.state().message,
+              "Row 1 does not meet the condition \u201Cq1 != 1\u201D, so it is not shown.");
+    session.dismissMessage();
+    EXPECT_TRUE(session.goToRow(2, true));
+    EXPECT_EQ(revealed, (std::vector<std::int64_t>{2}));
+
+    // Hidden and moved variables, rows in the view's order, labels as shown.
+    session.hideVariables({1, 3, 5, 6});
+    session.moveVariable(4, -1); // name before q1
+    EXPECT_EQ(shownColumns(session.state()), (std::vector<std::size_t>{0, 4, 2}));
+    session.setPresentation({.valueLabels = true});
+    ASSERT_TRUE(session.exportTable(TableFormat::csv, folder / "view.csv"));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(lumetra::testing::readFile(folder / "view.csv"),
+              "\xEF\xBB\xBFid,name,q1\r\n5,Not asked,Agree\r\n4,Zo\u00EB \u2013 \u65E5\u672C\u8A9E "
+              "\u2713,Neutral\r\n3,\"line one\nline two\r\nline three\",Agree\r\n");
+
+    // Escape's "show all rows": every row, in the file's order.
+    ASSERT_TRUE(session.showAllRows());
+    EXPECT_FALSE(session.state().viewRows);
+    EXPECT_EQ(rowCount(session.state()), 5);
+}
+
 } // namespace
 } // namespace lumetra::app
