@@ -1,8 +1,12 @@
 // lumetra-bench: times Lumetra's data path against a bare ReadStat parse of the same file.
 //   lumetra-bench [--rows N] [--folder DIR] [--keep]
 #include "LumetraCore/export/TableExport.h"
+#include "LumetraCore/spool/RowScanner.h"
 #include "LumetraCore/table/DataTable.h"
 #include "LumetraCore/table/ValueSearch.h"
+#include "LumetraCore/view/RowCondition.h"
+#include "LumetraCore/view/RowFilter.h"
+#include "LumetraCore/view/RowSort.h"
 #include "bench/ChildMeasure.h"
 #include "tools/LargeFile.h"
 
@@ -100,11 +104,13 @@ int main(int argc, char** argv) {
     std::filesystem::path cliPath = LUMETRA_CLI_PATH;
     bool keep = false;
     int repeats = 3;
+    std::string only;
     app.add_option("--rows", rowCount, "Rows in the generated file")->check(CLI::PositiveNumber);
     app.add_option("--folder", folder, "Where the generated files go");
     app.add_flag("--keep", keep, "Keep the generated files (and reuse them next time)");
     app.add_option("--repeat", repeats, "Runs of each measurement; the fastest counts")
         ->check(CLI::PositiveNumber);
+    app.add_option("--only", only, "Only this source (bench.sav, bench.zsav, bench.dta, …)");
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -122,6 +128,10 @@ int main(int argc, char** argv) {
             std::string name;
             double floor, csv, summary, cli, cliMemory, xlsx, xlsxMemory;
             double labelledSummary, labelledStatistics, findNothing;
+            // Rows chosen: a condition on a number and a labelled variable (its count and its
+            // first page read), sorts of every row by a number and by a text, the peak memory of
+            // these, and the command line's convert with --where and --sort.
+            double filter, sortNumber, sortText, viewMemory, cliView;
             // Writing the table as an SPSS (.sav, .zsav) and a Stata file, and the peak memory
             // of each; measured for the .sav and .dta sources, 0 elsewhere.
             std::array<double, 3> statistical{}, statisticalMemory{};
@@ -130,6 +140,9 @@ int main(int argc, char** argv) {
         fmt::print("{:<14} {:>9} {:>8} {:>8} {:>6} {:>10} {:>10} {:>12}\n", "file", "rows", "floor",
                    "open", "ratio", "floor mem", "open mem", "row(i) µs");
         for (const Source& source : sources) {
+            if (!only.empty() && only != source.name) {
+                continue;
+            }
             auto path = folder / fmt::format("{}-{}", rowCount, source.name);
             if (!std::filesystem::exists(path)) {
                 bench::measureInChild([&] {
@@ -196,6 +209,34 @@ int main(int argc, char** argv) {
                     }
                 });
             });
+            const std::string condition = "d0 > 50000 and n1 == \"Level 3\"";
+            auto filter = bench::fastestOf(repeats, [&] {
+                return timeOnTable(path, [&](const DataTable& table) {
+                    const auto rows = filterRows(table, RowCondition(condition, table));
+                    RowScanner page(table.spool(),
+                                    std::span(rows).first(std::min<std::size_t>(rows.size(), 200)));
+                    while (page.next() != nullptr) {
+                    }
+                });
+            });
+            const auto sortBy = [&](std::size_t column) {
+                return bench::fastestOf(repeats, [&] {
+                    return timeOnTable(path, [&](const DataTable& table) {
+                        const SortKey keys[] = {{column, false}};
+                        sortRows(table, std::nullopt, keys);
+                    });
+                });
+            };
+            auto sortNumber = sortBy(2); // d2
+            auto sortText = sortBy(15);  // s0
+            const std::vector<std::string> viewConvert = {
+                cliPath.string(), "convert", path.string(), "-o",    csvPath.string(),
+                "--where",        condition, "--sort",      "-d2,s0"};
+            bench::Measurement cliView = bench::measureCommand(viewConvert);
+            for (int run = 1; run < repeats; ++run) {
+                cliView.figures[0] =
+                    std::min(cliView.figures[0], bench::measureCommand(viewConvert).figures[0]);
+            }
             bench::Measurement cli = bench::measureCommand(
                 {cliPath.string(), "convert", path.string(), "-o", csvPath.string()});
             for (int run = 1; run < repeats; ++run) {
@@ -205,11 +246,13 @@ int main(int argc, char** argv) {
                 cli.figures[0] = std::min(cli.figures[0], next.figures[0]);
             }
             std::filesystem::remove(csvPath);
-            exports.push_back({source.name, floor.figures[0], csv.figures[0], summary.figures[0],
-                               cli.figures[0], cli.peakMemoryMiB, xlsx.figures[0],
-                               xlsx.peakMemoryMiB, labelledSummary.figures[0],
-                               labelledStatistics.figures[0], findNothing.figures[0], statistical,
-                               statisticalMemory});
+            exports.push_back(
+                {source.name, floor.figures[0], csv.figures[0], summary.figures[0], cli.figures[0],
+                 cli.peakMemoryMiB, xlsx.figures[0], xlsx.peakMemoryMiB, labelledSummary.figures[0],
+                 labelledStatistics.figures[0], findNothing.figures[0], filter.figures[0],
+                 sortNumber.figures[0], sortText.figures[0],
+                 std::max({filter.peakMemoryMiB, sortNumber.peakMemoryMiB, sortText.peakMemoryMiB}),
+                 cliView.figures[0], statistical, statisticalMemory});
             if (!keep) {
                 std::filesystem::remove(path);
             }
@@ -252,6 +295,17 @@ int main(int argc, char** argv) {
                        figures.labelledStatistics / figures.labelledSummary, figures.findNothing,
                        figures.findNothing / figures.labelledSummary);
         }
+        fmt::print("\n{:<14} {:>8} {:>9} {:>6} {:>9} {:>6} {:>9} {:>6} {:>9} {:>9} {:>6}\n", "file",
+                   "floor", "filter", "ratio", "sort num", "ratio", "sort text", "ratio",
+                   "view mem", "cli view", "/conv");
+        for (const Figures& figures : exports) {
+            fmt::print("{:<14} {:>7.2f}s {:>8.3f}s {:>5.2f}× {:>8.3f}s {:>5.2f}× {:>8.3f}s "
+                       "{:>5.2f}× {:>5.1f} MiB {:>8.2f}s {:>5.2f}×\n",
+                       figures.name, figures.floor, figures.filter, figures.filter / figures.floor,
+                       figures.sortNumber, figures.sortNumber / figures.floor, figures.sortText,
+                       figures.sortText / figures.floor, figures.viewMemory, figures.cliView,
+                       figures.cliView / figures.cli);
+        }
         // A tiny file: what starting the sandboxed reader adds to every open.
         const auto tinyPath = folder / "tiny.sav";
         bench::measureInChild([&] {
@@ -282,6 +336,10 @@ int main(int argc, char** argv) {
             "csv, xlsx, sav, zsav, dta = TableExport::write of the opened table (sav … dta "
             "ratios to csv; peak mem of this process, the sandboxed writer apart); summary = "
             "summary(0); cli conv = lumetra-cli convert FILE -o FILE.csv, open included\n");
+        fmt::print("filter = the rows where d0 > 50000 and n1 == \"Level 3\" and their first 200 "
+                   "read; sort num / text = every row sorted by d2 / s0; view mem = the peak "
+                   "memory of these (the table's open included); cli view = convert with that "
+                   "--where and --sort -d2,s0, to cli conv\n");
         fmt::print("stats n0 = summary of the labelled n0; + frequencies = its statistics and "
                    "frequency table in one pass; find nothing = findValue over its labels, no "
                    "match; ratios to stats n0\n");

@@ -1,6 +1,7 @@
 // Writes PNG screenshots of the window for the README: the empty state, the sample open with
 // "reading" selected and its statistics shown, and the sample with value labels and dates shown
-// and the frequency table of "satisfaction". Runs offscreen:
+// and the frequency table of "satisfaction", the rows of a condition sorted by income with two
+// variables hidden, and the sample in a dark palette. Runs offscreen:
 //   QT_QPA_PLATFORM=offscreen lumetra-screenshots FOLDER
 #include "LumetraDirect/app/LumetraApp.h"
 #include "LumetraDirect/window/DataArea.h"
@@ -8,7 +9,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -73,6 +76,27 @@ int main(int argc, char** argv) {
         !save(window, folder + "/labels-dates-frequencies.png")) {
         return 1;
     }
+    // The respondents over 60 in the North, by income, the interviewer's remarks hidden.
+    const auto column = [&](std::string_view name) {
+        return static_cast<std::size_t>(
+            std::find_if(variables.begin(), variables.end(),
+                         [&](const lumetra::Variable& v) { return v.name == name; }) -
+            variables.begin());
+    };
+    window.dataArea().conditionField().setText("age > 60 and region == \"North\"");
+    window.session().chooseRows(window.dataArea().conditionField().text(),
+                                {{column("income"), true}});
+    window.session().hideVariables({column("remarks"), column("household")});
+    window.session().select(static_cast<std::int64_t>(column("income")));
+    if (!waitFor([&] {
+            return !window.state().busy && window.state().viewRows &&
+                   window.state().summary.has_value();
+        }) ||
+        !save(window, folder + "/rows-chosen.png")) {
+        return 1;
+    }
+    window.session().showAllRows();
+    window.session().showAllVariables();
     window.dataArea().actions().valueLabels->setChecked(false);
     window.dataArea().actions().dates->setChecked(false);
     window.session().select(*lumetra::app::initialSelection(*window.state().table));
