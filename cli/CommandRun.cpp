@@ -111,12 +111,24 @@ std::string chosenRowsText(const DataTable& table, const RowChoice& choice,
     if (rows == nullptr) {
         return {};
     }
+    // A condition of pages is said by its start: the heading stays a line.
+    const auto shortened = [](const std::string& typed) {
+        constexpr std::size_t longest = 120;
+        if (typed.size() <= longest) {
+            return typed;
+        }
+        std::size_t cut = longest;
+        while (cut > 0 && (static_cast<unsigned char>(typed[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        return typed.substr(0, cut) + "\u2026";
+    };
     std::string text = fmt::format("{} of {} rows", rows->size(), table.rowCount());
     if (!choice.condition.empty()) {
-        text += " where " + choice.condition;
+        text += " where " + shortened(choice.condition);
     }
     if (!choice.sort.empty()) {
-        text += ", sorted by " + choice.sort;
+        text += ", sorted by " + shortened(choice.sort);
     }
     return text;
 }

@@ -79,6 +79,14 @@ TEST(RowCondition, SelectsTheRowsItSays) {
         {"score > q2", {1, 4}},      // two variables; missing in either leaves rows 2, 3, 5 out
         {"weight", {1, 3, 4, 5}},    // a number on its own: not missing and not 0
         {"score > -5 and (q1 == 1 or q1 == 2)", {1, 4}},
+        // Three-valued, as SQL: a comparison with a missing value is unknown, and so is its
+        // negation; or with a true term is true, and with a false one unknown.
+        {"not (q1 == 1)", {3, 4, 5}},
+        {"not missing(q1)", {1, 3, 4, 5}},
+        {"q1 == 1 or missing(q1)", {1, 2}},
+        {"not (q1 == 1 and id > 10)", {1, 2, 3, 4, 5}}, // unknown and false is false
+        {"not (q1 == 1 or id > 10)", {3, 4, 5}},
+        {"name == \u201CPlain\u201D", {1}}, // typographic quotes, as pasted
         {"day >= date(\"2024-03-16\")", {2, 3}, dates},
         {"day == \"2024-03-16\"", {2}, dates},
         {"stamp < \"2024-03-16 01:00\"", {1}, dates},
@@ -133,6 +141,10 @@ TEST(RowCondition, AMistakeIsASentenceWithItsPlace) {
         {"inrange(id, 1)", "\u201Cinrange()\u201D takes a variable and two bounds at column 1.", 1},
         {"name", "Expected a comparison after \u201Cname\u201D at column 5.", 5},
         {"", "The condition is empty.", 1},
+        {"((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("
+         "((((((((((((((((((((id == 1",
+         "The condition nests parentheses more than 100 deep at column 101.", 101},
+
         {"score > name",
          "Cannot compare \u201Cscore\u201D with \u201Cname\u201D at column 7: one holds numbers "
          "and the other texts.",
@@ -158,12 +170,16 @@ TEST(RowCondition, AMistakeIsASentenceWithItsPlace) {
 
 TEST(RowCondition, DatesOfEveryCalendarReadAsTheGridShowsThem) {
     const auto stata = DataTable::open(testing::fixture("dates.dta"));
-    for (const char* condition :
-         {"day == \"2024-03-15\"", "stamp == \"2024-03-15 13:45:00.250\"", "month == \"2024m3\"",
-          "month == date(\"2024-03-31\")", "stamp > date(\"2024-03-15\")"}) {
+    for (const char* condition : {"day == \"2024-03-15\"", "stamp == \"2024-03-15 13:45:00.250\"",
+                                  "month == \"2024m3\"", "month == date(\"2024-03-31\")",
+                                  "stamp > date(\"2024-03-15\")", "month == \"2024-03\""}) {
         EXPECT_EQ(filterRows(*stata, RowCondition(condition, *stata)), Rows{0}) << condition;
     }
     EXPECT_TRUE(filterRows(*stata, RowCondition("month == \"2024m4\"", *stata)).empty());
+    // A day holds no time: one given is refused rather than cut off.
+    EXPECT_THROW(RowCondition("day == \"2024-03-15 12:00\"", *stata), ConditionError);
+    EXPECT_THROW(RowCondition("day == \"2024-03-15 12:00\"", dates()), ConditionError);
+    EXPECT_NO_THROW(RowCondition("day == \"2024-03-15 00:00\"", dates()));
 }
 
 TEST(RowSort, OrdersByValueWithMissingLastAndTiesInFileOrder) {

@@ -566,17 +566,22 @@ std::optional<TypedInstant> readInstant(std::string_view text) {
         return instant;
     }
     std::int64_t monthNumber = 0;
-    std::int64_t dayNumberInMonth = 0;
+    std::int64_t dayNumberInMonth = 1; // "2024-03" is the month's first day
     if (text.front() != '-') {
         return std::nullopt;
     }
     text.remove_prefix(1);
-    if (!readDigits(text, 2, monthNumber) || text.empty() || text.front() != '-') {
+    if (!readDigits(text, 2, monthNumber)) {
         return std::nullopt;
     }
-    text.remove_prefix(1);
-    if (!readDigits(text, 2, dayNumberInMonth)) {
-        return std::nullopt;
+    if (!text.empty()) {
+        if (text.front() != '-') {
+            return std::nullopt;
+        }
+        text.remove_prefix(1);
+        if (!readDigits(text, 2, dayNumberInMonth)) {
+            return std::nullopt;
+        }
     }
     const year_month_day date{year(static_cast<int>(yearNumber)),
                               month(static_cast<unsigned>(monthNumber)),
@@ -682,6 +687,14 @@ std::optional<double> dateValue(std::string_view text, DateDisplay display) {
     }
     if (!instant->day) {
         return std::nullopt; // a time of day alone names no day
+    }
+    // A display of whole days or longer cannot hold a time within one: refused, not cut off.
+    const bool holdsTimes =
+        display.kind == Kind::stataClock || display.kind == Kind::stataLeapClock ||
+        display.kind == Kind::sasDateTime || display.kind == Kind::sasTimeOfDay ||
+        display.kind == Kind::spssDateTime;
+    if (!holdsTimes && instant->seconds != 0) {
+        return std::nullopt;
     }
     const std::int64_t dayValue = *instant->day;
     const double secondsOfDay = instant->seconds;

@@ -64,21 +64,29 @@ std::vector<ConditionToken> conditionTokens(std::string_view condition) {
             advance(1);
             continue;
         }
-        if (c == '"' || c == '\'') {
+        // Typographic quotes, as a text pasted from a document has them, quote as well.
+        const std::string_view curlyOpen = rest.starts_with("\u201C")   ? "\u201C"
+                                           : rest.starts_with("\u2018") ? "\u2018"
+                                                                        : "";
+        if (c == '"' || c == '\'' || !curlyOpen.empty()) {
+            const std::string_view opening = curlyOpen.empty() ? rest.substr(0, 1) : curlyOpen;
+            const std::string_view closing = curlyOpen == "\u201C"   ? "\u201D"
+                                             : curlyOpen == "\u2018" ? "\u2019"
+                                                                     : opening;
             ConditionToken token;
             token.kind = ConditionToken::Kind::text;
             token.column = column;
-            std::size_t end = 1;
+            std::size_t end = opening.size();
             bool closed = false;
             while (end < rest.size()) {
-                if (rest[end] == static_cast<char>(c)) {
-                    if (end + 1 < rest.size() && rest[end + 1] == static_cast<char>(c)) {
-                        token.text += static_cast<char>(c); // a doubled quote is one
-                        end += 2;
+                if (rest.substr(end).starts_with(closing)) {
+                    if (rest.substr(end + closing.size()).starts_with(closing)) {
+                        token.text += closing; // a doubled quote is one
+                        end += 2 * closing.size();
                         continue;
                     }
                     closed = true;
-                    ++end;
+                    end += closing.size();
                     break;
                 }
                 token.text += rest[end];

@@ -14,14 +14,23 @@ namespace lumetra {
 
 using Cells = std::vector<CellView>;
 
+// Three-valued, as SQL and SPSS have it: a comparison with a missing value is unknown, not false,
+// so that `not (x == 1)` leaves out a missing x just as `x != 1` does. A row is kept only when
+// its condition is true.
+enum class Truth : std::uint8_t { no, yes, unknown };
+
 struct RowCondition::Test {
     virtual ~Test() = default;
-    virtual bool holds(const Cells& cells) const = 0;
+    virtual Truth holds(const Cells& cells) const = 0;
 };
 
 namespace {
 
 using Test = RowCondition::Test;
+
+Truth truth(bool value) {
+    return value ? Truth::yes : Truth::no;
+}
 using TestPointer = std::shared_ptr<const Test>;
 using Kind = ConditionToken::Kind;
 
@@ -122,28 +131,56 @@ struct ColumnReader {
     }
 };
 
-struct Both final : Test {
-    TestPointer a, b;
-    Both(TestPointer a, TestPointer b) : a(std::move(a)), b(std::move(b)) {}
-    bool holds(const Cells& cells) const override { return a->holds(cells) && b->holds(cells); }
+// "a and b and c": one node of every term, so that a long chain is no deep tree.
+struct All final : Test {
+    std::vector<TestPointer> terms;
+    explicit All(std::vector<TestPointer> terms) : terms(std::move(terms)) {}
+    Truth holds(const Cells& cells) const override {
+        Truth result = Truth::yes;
+        for (const TestPointer& term : terms) {
+            const Truth value = term->holds(cells);
+            if (value == Truth::no) {
+                return Truth::no;
+            }
+            if (value == Truth::unknown) {
+                result = Truth::unknown;
+            }
+        }
+        return result;
+    }
 };
 
-struct Either final : Test {
-    TestPointer a, b;
-    Either(TestPointer a, TestPointer b) : a(std::move(a)), b(std::move(b)) {}
-    bool holds(const Cells& cells) const override { return a->holds(cells) || b->holds(cells); }
+struct Any final : Test {
+    std::vector<TestPointer> terms;
+    explicit Any(std::vector<TestPointer> terms) : terms(std::move(terms)) {}
+    Truth holds(const Cells& cells) const override {
+        Truth result = Truth::no;
+        for (const TestPointer& term : terms) {
+            const Truth value = term->holds(cells);
+            if (value == Truth::yes) {
+                return Truth::yes;
+            }
+            if (value == Truth::unknown) {
+                result = Truth::unknown;
+            }
+        }
+        return result;
+    }
 };
 
 struct Negation final : Test {
     TestPointer a;
     explicit Negation(TestPointer a) : a(std::move(a)) {}
-    bool holds(const Cells& cells) const override { return !a->holds(cells); }
+    Truth holds(const Cells& cells) const override {
+        const Truth value = a->holds(cells);
+        return value == Truth::unknown ? value : truth(value == Truth::no);
+    }
 };
 
 struct Constant final : Test {
     bool value;
     explicit Constant(bool value) : value(value) {}
-    bool holds(const Cells&) const override { return value; }
+    Truth holds(const Cells&) const override { return truth(value); }
 };
 
 struct NumberAgainstValue final : Test {
@@ -152,9 +189,9 @@ struct NumberAgainstValue final : Test {
     double value;
     NumberAgainstValue(ColumnReader reader, Comparison comparison, double value)
         : reader(std::move(reader)), comparison(comparison), value(value) {}
-    bool holds(const Cells& cells) const override {
+    Truth holds(const Cells& cells) const override {
         const std::optional<double> x = reader.number(cells);
-        return x && compare(*x, comparison, value);
+        return x ? truth(compare(*x, comparison, value)) : Truth::unknown;
     }
 };
 
@@ -165,9 +202,10 @@ struct NumberAmongValues final : Test {
     bool among;
     NumberAmongValues(ColumnReader reader, std::vector<double> values, bool among)
         : reader(std::move(reader)), values(std::move(values)), among(among) {}
-    bool holds(const Cells& cells) const override {
+    Truth holds(const Cells& cells) const override {
         const std::optional<double> x = reader.number(cells);
-        return x && (std::find(values.begin(), values.end(), *x) != values.end()) == among;
+        return x ? truth((std::find(values.begin(), values.end(), *x) != values.end()) == among)
+                 : Truth::unknown;
     }
 };
 
@@ -176,10 +214,10 @@ struct NumberAgainstNumber final : Test {
     Comparison comparison;
     NumberAgainstNumber(ColumnReader a, Comparison comparison, ColumnReader b)
         : a(std::move(a)), b(std::move(b)), comparison(comparison) {}
-    bool holds(const Cells& cells) const override {
+    Truth holds(const Cells& cells) const override {
         const std::optional<double> x = a.number(cells);
         const std::optional<double> y = x ? b.number(cells) : std::nullopt;
-        return y && compare(*x, comparison, *y);
+        return y ? truth(compare(*x, comparison, *y)) : Truth::unknown;
     }
 };
 
@@ -192,17 +230,17 @@ struct TextAgainstValue final : Test {
                      std::vector<std::string> labelled)
         : reader(std::move(reader)), comparison(comparison), value(std::move(value)),
           labelled(std::move(labelled)) {}
-    bool holds(const Cells& cells) const override {
+    Truth holds(const Cells& cells) const override {
         const std::optional<std::string_view> x = reader.text(cells);
         if (!x) {
-            return false;
+            return Truth::unknown;
         }
         if (comparison == Comparison::equal || comparison == Comparison::notEqual) {
             const bool same =
                 *x == value || std::find(labelled.begin(), labelled.end(), *x) != labelled.end();
-            return same == (comparison == Comparison::equal);
+            return truth(same == (comparison == Comparison::equal));
         }
-        return compare(*x, comparison, std::string_view(value));
+        return truth(compare(*x, comparison, std::string_view(value)));
     }
 };
 
@@ -211,10 +249,10 @@ struct TextAgainstText final : Test {
     Comparison comparison;
     TextAgainstText(ColumnReader a, Comparison comparison, ColumnReader b)
         : a(std::move(a)), b(std::move(b)), comparison(comparison) {}
-    bool holds(const Cells& cells) const override {
+    Truth holds(const Cells& cells) const override {
         const std::optional<std::string_view> x = a.text(cells);
         const std::optional<std::string_view> y = x ? b.text(cells) : std::nullopt;
-        return y && compare(*x, comparison, *y);
+        return y ? truth(compare(*x, comparison, *y)) : Truth::unknown;
     }
 };
 
@@ -228,26 +266,27 @@ struct TextHolds final : Test {
               std::vector<std::pair<double, std::string>> labels)
         : reader(std::move(reader)), part(std::move(part)), atStart(atStart),
           labels(std::move(labels)) {}
-    bool holds(const Cells& cells) const override {
+    Truth holds(const Cells& cells) const override {
         std::optional<std::string_view> text;
         if (reader.variable->isNumeric()) {
             const std::optional<double> x = reader.number(cells);
             if (!x) {
-                return false;
+                return Truth::unknown;
             }
             const auto found = std::find_if(labels.begin(), labels.end(),
                                             [&](const auto& label) { return label.first == *x; });
             if (found == labels.end()) {
-                return false;
+                return Truth::no; // a value without a label holds no text
             }
             text = found->second;
         } else {
             text = reader.text(cells);
         }
         if (!text) {
-            return false;
+            return Truth::unknown;
         }
-        return atStart ? text->starts_with(part) : text->find(part) != std::string_view::npos;
+        return truth(atStart ? text->starts_with(part)
+                             : text->find(part) != std::string_view::npos);
     }
 };
 
@@ -256,12 +295,13 @@ struct IsMissing final : Test {
     bool systemOnly;
     IsMissing(ColumnReader reader, bool systemOnly)
         : reader(std::move(reader)), systemOnly(systemOnly) {}
-    bool holds(const Cells& cells) const override {
+    Truth holds(const Cells& cells) const override {
         if (systemOnly) {
             const CellView& cell = cells[reader.column];
-            return cell.kind == Cell::Case::missing && (cell.text == "." || cell.text.empty());
+            return truth(cell.kind == Cell::Case::missing &&
+                         (cell.text == "." || cell.text.empty()));
         }
-        return reader.isMissing(cells);
+        return truth(reader.isMissing(cells));
     }
 };
 
@@ -269,9 +309,9 @@ struct IsMissing final : Test {
 struct NonZero final : Test {
     ColumnReader reader;
     explicit NonZero(ColumnReader reader) : reader(std::move(reader)) {}
-    bool holds(const Cells& cells) const override {
+    Truth holds(const Cells& cells) const override {
         const std::optional<double> x = reader.number(cells);
-        return x && *x != 0;
+        return x ? truth(*x != 0) : Truth::unknown;
     }
 };
 
@@ -335,36 +375,49 @@ private:
     const ConditionToken& take() { return tokens[std::min(position++, tokens.size() - 1)]; }
 
     TestPointer parseOr() {
-        TestPointer test = parseAnd();
+        std::vector<TestPointer> terms{parseAnd()};
         while (peek().kind == Kind::orSign) {
             take();
-            test = std::make_shared<Either>(test, parseAnd());
+            terms.push_back(parseAnd());
         }
-        return test;
+        return terms.size() == 1 ? terms.front() : std::make_shared<Any>(std::move(terms));
     }
 
     TestPointer parseAnd() {
-        TestPointer test = parseNot();
+        std::vector<TestPointer> terms{parseNot()};
         while (peek().kind == Kind::andSign) {
             take();
-            test = std::make_shared<Both>(test, parseNot());
+            terms.push_back(parseNot());
         }
-        return test;
+        return terms.size() == 1 ? terms.front() : std::make_shared<All>(std::move(terms));
     }
 
     TestPointer parseNot() {
-        if (peek().kind == Kind::notSign) {
+        // not not x is x: a long run of them costs neither the parse nor each row a level.
+        bool negated = false;
+        while (peek().kind == Kind::notSign) {
             take();
-            return std::make_shared<Negation>(parseNot());
+            negated = !negated;
         }
-        return parsePrimary();
+        TestPointer test = parsePrimary();
+        return negated ? std::make_shared<Negation>(std::move(test)) : test;
     }
+
+    // Parentheses nest; deeper than any condition a person writes, they are refused before the
+    // parse runs out of stack.
+    static constexpr std::size_t deepestNesting = 100;
 
     TestPointer parsePrimary() {
         const ConditionToken& token = peek();
         if (token.kind == Kind::open) {
             take();
+            if (++depth > deepestNesting) {
+                mistake("The condition nests parentheses more than " +
+                            std::to_string(deepestNesting) + " deep" + atColumn(token.column) + ".",
+                        token.column);
+            }
             TestPointer test = parseOr();
+            --depth;
             if (peek().kind != Kind::close) {
                 mistake("Expected \u201C)\u201D" + atColumn(peek().column) +
                             " to close the \u201C(\u201D" + atColumn(token.column) + ".",
@@ -532,19 +585,18 @@ private:
         }
         if (function == "inrange") {
             wantVariableFirst(3, 3, "a variable and two bounds");
-            return std::make_shared<Both>(
+            return std::make_shared<All>(std::vector<TestPointer>{
                 comparison(arguments[0], Comparison::greaterOrEqual, arguments[1], name.column),
-                comparison(arguments[0], Comparison::lessOrEqual, arguments[2], name.column));
+                comparison(arguments[0], Comparison::lessOrEqual, arguments[2], name.column)});
         }
         if (function == "inlist") {
             wantVariableFirst(2, SIZE_MAX, "a variable and one or more values");
-            TestPointer test =
-                comparison(arguments[0], Comparison::equal, arguments[1], name.column);
-            for (std::size_t i = 2; i < arguments.size(); ++i) {
-                test = std::make_shared<Either>(
-                    test, comparison(arguments[0], Comparison::equal, arguments[i], name.column));
+            std::vector<TestPointer> terms;
+            for (std::size_t i = 1; i < arguments.size(); ++i) {
+                terms.push_back(
+                    comparison(arguments[0], Comparison::equal, arguments[i], name.column));
             }
-            return test;
+            return std::make_shared<Any>(std::move(terms));
         }
         // contains, startswith
         wantVariableFirst(2, 2, "a variable and a quoted text");
@@ -697,6 +749,7 @@ private:
     std::size_t position = 0;
     const DataTable& table;
     std::size_t highestColumn = 0;
+    std::size_t depth = 0;
 };
 
 } // namespace
@@ -707,7 +760,7 @@ RowCondition::RowCondition(std::string_view text, const DataTable& table) : type
 }
 
 bool RowCondition::matches(const std::vector<CellView>& cells) const {
-    return root->holds(cells);
+    return root->holds(cells) == Truth::yes;
 }
 
 } // namespace lumetra

@@ -328,9 +328,13 @@ void DataGrid::contextMenuEvent(QContextMenuEvent* event) {
 void DataGrid::showColumns(const std::vector<std::size_t>& variables) {
     QHeaderView* header = horizontalHeader();
     const int count = model.columnCount();
-    if (count <= 1) {
+    // Asked at every page turn: a table of 100,000 variables is gone through only when the
+    // choice (or the table) has changed.
+    if (count <= 1 || (model.table() == columnsShownFor && variables == columnsShown)) {
         return;
     }
+    columnsShownFor = model.table();
+    columnsShown = variables;
     std::vector<bool> shown(static_cast<std::size_t>(count), variables.empty());
     for (const std::size_t variable : variables) {
         if (variable + 1 < shown.size()) {

@@ -97,6 +97,9 @@ private:
     bool fittingAll = false;
     int chosenColumn = 1;
     bool revealPending = false;
+    // The variables shown, and of which table, as last applied to the header.
+    const DataTable* columnsShownFor = nullptr;
+    std::vector<std::size_t> columnsShown;
 };
 
 } // namespace lumetra::app

@@ -485,6 +485,21 @@ void TableSession::hideVariables(const std::vector<std::size_t>& variables) {
         fail(translated("At least one variable stays shown."));
         return;
     }
+    // The selected variable, hidden, hands the selection to the next one shown.
+    if (current.selected &&
+        std::find(variables.begin(), variables.end(),
+                  static_cast<std::size_t>(*current.selected)) != variables.end()) {
+        const std::vector<std::size_t> before = shownColumns(current);
+        const auto at =
+            std::find(before.begin(), before.end(), static_cast<std::size_t>(*current.selected));
+        std::optional<std::size_t> next;
+        for (auto it = at; it != before.end() && !next; ++it) {
+            if (std::find(shown.begin(), shown.end(), *it) != shown.end()) {
+                next = *it;
+            }
+        }
+        current.selected = static_cast<std::int64_t>(next.value_or(shown.back()));
+    }
     current.shownColumns = std::move(shown);
     publish();
 }
@@ -493,7 +508,25 @@ void TableSession::showAllVariables() {
     if (current.shownColumns.empty()) {
         return;
     }
-    current.shownColumns.clear();
+    // The order the user made stays: each hidden variable comes back after the one it followed
+    // in the table.
+    std::vector<std::size_t> order = current.shownColumns;
+    const std::size_t count = current.table->variables().size();
+    for (std::size_t variable = 0; variable < count; ++variable) {
+        if (std::find(order.begin(), order.end(), variable) != order.end()) {
+            continue;
+        }
+        auto place = order.begin();
+        for (std::size_t earlier = variable; earlier-- > 0;) {
+            if (auto found = std::find(order.begin(), order.end(), earlier); found != order.end()) {
+                place = found + 1;
+                break;
+            }
+        }
+        order.insert(place, variable);
+    }
+    const bool tableOrder = std::is_sorted(order.begin(), order.end());
+    current.shownColumns = tableOrder ? std::vector<std::size_t>{} : std::move(order);
     publish();
 }
 
@@ -547,8 +580,17 @@ void TableSession::setPresentation(Presentation presentation) {
     if (presentation == current.presentation) {
         return;
     }
+    const bool labelsTurned = presentation.valueLabels != current.presentation.valueLabels;
     current.presentation = presentation;
     publish();
+    // A labelled variable sorts by its labels while they show: the rows follow the toggle.
+    const auto labelled = [&](const SortKey& key) {
+        return !current.table->variables()[key.column].labels.empty();
+    };
+    if (labelsTurned && current.table &&
+        std::any_of(current.sortKeys.begin(), current.sortKeys.end(), labelled)) {
+        chooseRows(current.condition, current.sortKeys);
+    }
 }
 
 void TableSession::setVariableLabelHeaders(bool on) {

@@ -88,7 +88,12 @@ void BusyOverlay::refresh() {
     } else if (fraction >= 0) {
         detail->setText(QString::number(static_cast<int>(fraction * 100)) + "%");
     }
-    if (followed->stopRequested()) {
+    if (followed->stopRequested() && cancel->isEnabled()) {
+        // The keyboard stays with the overlay rather than move on to whatever comes next in
+        // the window, so that it can go back where it was when the work has stopped.
+        if (cancel->hasFocus()) {
+            setFocus(Qt::OtherFocusReason);
+        }
         cancel->setEnabled(false);
     }
 }

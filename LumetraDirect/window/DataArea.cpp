@@ -252,7 +252,7 @@ void DataArea::buildActions() {
         condition->setFocus(Qt::ShortcutFocusReason);
         condition->selectAll();
     });
-    areaActions.showAllRows = new QAction(translated("Show &All Rows"), this);
+    areaActions.showAllRows = new QAction(translated("Show All &Rows"), this);
     areaActions.showAllRows->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     connect(areaActions.showAllRows, &QAction::triggered, showAll, &QToolButton::click);
     areaActions.sortAscending = new QAction(translated("Sort &Ascending"), this);
@@ -266,18 +266,37 @@ void DataArea::buildActions() {
             }
         });
     }
+    areaActions.thenBy = new QAction(translated("&Then by Selected Variable"), this);
+    areaActions.thenBy->setToolTip(
+        translated("Add the selected variable to the sort, or turn its direction (Shift+click "
+                   "on its header)"));
+    connect(areaActions.thenBy, &QAction::triggered, this, [this] {
+        if (shownSelection) {
+            emit sortRequested(*shownSelection, true, std::nullopt);
+        }
+    });
+    areaActions.clearSort = new QAction(translated("&Clear Sort"), this);
+    connect(areaActions.clearSort, &QAction::triggered, this, &DataArea::clearSortRequested);
     areaActions.hideVariables = new QAction(translated("&Hide Selected Variables"), this);
     areaActions.hideVariables->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
-    connect(areaActions.hideVariables, &QAction::triggered, this,
-            [this] { emit hideVariablesRequested(chosenVariables()); });
-    areaActions.showAllVariables = new QAction(translated("Show All &Variables"), this);
+    connect(areaActions.hideVariables, &QAction::triggered, this, [this] {
+        // The keyboard stays in the grid, on the same row, in the column that takes the
+        // hidden one's place.
+        const bool inGrid = dataGrid->hasFocus();
+        const int row = std::max(dataGrid->currentIndex().row(), 0);
+        emit hideVariablesRequested(chosenVariables());
+        if (inGrid && shownSelection && dataGrid->gridModel().rowCount() > 0) {
+            dataGrid->focusCell(row, static_cast<int>(*shownSelection) + 1);
+        }
+    });
+    areaActions.showAllVariables = new QAction(translated("Show &All Variables"), this);
     connect(areaActions.showAllVariables, &QAction::triggered, this,
             &DataArea::showAllVariablesRequested);
-    areaActions.moveLeft = new QAction(translated("Move Variable &Left"), this);
+    areaActions.moveLeft = new QAction(translated("Move Variable Lef&t"), this);
     areaActions.moveLeft->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageUp));
     connect(areaActions.moveLeft, &QAction::triggered, this,
             [this] { emit moveVariableRequested(-1); });
-    areaActions.moveRight = new QAction(translated("Move Variable &Right"), this);
+    areaActions.moveRight = new QAction(translated("Move Variable Ri&ght"), this);
     areaActions.moveRight->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageDown));
     connect(areaActions.moveRight, &QAction::triggered, this,
             [this] { emit moveVariableRequested(+1); });

@@ -32,6 +32,8 @@ struct DataAreaActions {
     QAction* showAllRows;
     QAction* sortAscending;
     QAction* sortDescending;
+    QAction* thenBy;
+    QAction* clearSort;
     QAction* hideVariables;
     QAction* showAllVariables;
     QAction* moveLeft;
@@ -84,6 +86,7 @@ signals:
     // are), or a direction asked for from the menu.
     void conditionEntered(const QString& condition);
     void showAllRowsRequested();
+    void clearSortRequested();
     void sortRequested(std::int64_t variable, bool adding, std::optional<bool> descending);
     // The variables: hide those (the grid's selected columns, else the selected variable), show
     // every one, move the selected one a place.

@@ -113,6 +113,11 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
             tableSession.filterRows(condition);
         }
     });
+    connect(data, &DataArea::clearSortRequested, this, [this] {
+        if (!saidStillReading(tr("Clear Sort"))) {
+            tableSession.chooseRows(state().condition, {});
+        }
+    });
     connect(data, &DataArea::showAllRowsRequested, this, [this] {
         if (!saidStillReading(tr("Show All Rows"))) {
             tableSession.showAllRows();
@@ -182,7 +187,8 @@ void Lumetra::showState() {
     }
     // Rows are chosen from the whole table, and one choice at a time.
     for (QAction* action :
-         {tableActions.showAllRows, tableActions.sortAscending, tableActions.sortDescending}) {
+         {tableActions.showAllRows, tableActions.sortAscending, tableActions.sortDescending,
+          tableActions.thenBy, tableActions.clearSort}) {
         action->setEnabled(current.table && !current.firstRowsOnly &&
                            (!current.busy || tableSession.runningJob() == JobKind::view));
     }

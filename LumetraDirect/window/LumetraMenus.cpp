@@ -103,6 +103,8 @@ void Lumetra::buildMenusAndToolbar() {
     rowsMenu->addSeparator();
     rowsMenu->addAction(shown.sortAscending);
     rowsMenu->addAction(shown.sortDescending);
+    rowsMenu->addAction(shown.thenBy);
+    rowsMenu->addAction(shown.clearSort);
 
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, [this] {
