@@ -121,7 +121,7 @@ timeout 30 bash -c "until xdotool getwindowname $window | grep -q mixed-plain; d
 xdotool key ctrl+r
 xdotool type --delay 20 "q1 != 1"
 xdotool key Return
-sleep 2 # on a loaded machine the rows are chosen off the window's thread for a moment
+sleep 2 # on a loaded machine the rows take a moment to be chosen
 # The header of the first variable, "id": the window is laid out the same on this screen size.
 xdotool mousemove --window "$window" 278 176 click 1
 sleep 2

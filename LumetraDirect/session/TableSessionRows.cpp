@@ -1,0 +1,173 @@
+// The rows and variables a session shows: a condition and a sort chosen as a job, and the
+// variables hidden and moved.
+#include "LumetraCore/model/OperationCancelled.h"
+#include "LumetraCore/view/ConditionError.h"
+#include "LumetraCore/view/RowCondition.h"
+#include "LumetraCore/view/RowFilter.h"
+#include "LumetraDirect/session/TableSession.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+namespace lumetra::app {
+
+namespace {
+
+QString rowsText(const char* text) {
+    return QCoreApplication::translate("Lumetra", text);
+}
+
+} // namespace
+
+bool TableSession::chooseRows(const QString& condition, std::vector<SortKey> keys) {
+    if (!current.table || current.firstRowsOnly) {
+        return false;
+    }
+    if (job == JobKind::view) {
+        pendingRows.emplace(condition, std::move(keys));
+        cancel();
+        return true;
+    }
+    if (job) {
+        return false;
+    }
+    const std::string typed = condition.trimmed().toStdString();
+    if (!typed.empty()) {
+        // Read here, at once, so that a mistake shows under the field without a job.
+        try {
+            RowCondition(typed, *current.table);
+        } catch (const ConditionError& error) {
+            current.conditionMistake = QString::fromStdString(error.what());
+            current.mistakeColumn = error.column;
+            publish();
+            return false;
+        }
+    }
+    current.conditionMistake.clear();
+    const QString applied = QString::fromStdString(typed);
+    if (typed.empty() && keys.empty()) {
+        const bool rowsChange = !current.condition.isEmpty();
+        current.viewRows.reset();
+        current.condition.clear();
+        current.sortKeys.clear();
+        current.page = 0;
+        current.viewNumber += rowsChange ? 1 : 0;
+        publish();
+        return true;
+    }
+    const QString told = typed.empty() ? rowsText("Sorting the rows\u2026")
+                                       : rowsText("Finding the rows where %1\u2026").arg(applied);
+    return run<std::shared_ptr<const std::vector<std::int64_t>>>(
+        JobKind::view, told,
+        [table = current.table, typed, keys, presentation = current.presentation](
+            const ProgressObserver& progress, std::stop_token stop) {
+            std::optional<std::vector<std::int64_t>> rows;
+            if (!typed.empty()) {
+                rows = lumetra::filterRows(*table, RowCondition(typed, *table), stop, progress);
+            }
+            if (!keys.empty()) {
+                rows = sortRows(*table, rows, keys, presentation, stop, progress);
+            }
+            return std::make_shared<const std::vector<std::int64_t>>(std::move(*rows));
+        },
+        [this, applied, keys](std::shared_ptr<const std::vector<std::int64_t>> rows) {
+            const bool rowsChange = applied != current.condition;
+            current.viewRows = std::move(rows);
+            current.condition = applied;
+            current.sortKeys = keys;
+            current.page = 0;
+            current.viewNumber += rowsChange ? 1 : 0;
+        },
+        failureMessage);
+}
+
+bool TableSession::sortBy(std::size_t column, bool adding) {
+    std::vector<SortKey> keys = adding ? current.sortKeys : std::vector<SortKey>{};
+    const auto found = std::find_if(current.sortKeys.begin(), current.sortKeys.end(),
+                                    [&](const SortKey& key) { return key.column == column; });
+    if (found == current.sortKeys.end()) {
+        keys.push_back({column, false});
+    } else if (adding) {
+        auto& key = keys[static_cast<std::size_t>(found - current.sortKeys.begin())];
+        key.descending = !key.descending;
+    } else if (!found->descending && current.sortKeys.size() == 1) {
+        keys.push_back({column, true}); // the other way
+    } else if (current.sortKeys.size() > 1) {
+        keys.push_back({column, false}); // this key alone
+    }
+    // A single descending key clicked again: no sort.
+    return chooseRows(current.condition, std::move(keys));
+}
+
+void TableSession::hideVariables(const std::vector<std::size_t>& variables) {
+    std::vector<std::size_t> shown = shownColumns(current);
+    std::erase_if(shown, [&](std::size_t column) {
+        return std::find(variables.begin(), variables.end(), column) != variables.end();
+    });
+    if (shown.empty()) {
+        fail(rowsText("At least one variable stays shown."));
+        return;
+    }
+    // The selected variable, hidden, hands the selection to the next one shown.
+    if (current.selected &&
+        std::find(variables.begin(), variables.end(),
+                  static_cast<std::size_t>(*current.selected)) != variables.end()) {
+        const std::vector<std::size_t> before = shownColumns(current);
+        const auto at =
+            std::find(before.begin(), before.end(), static_cast<std::size_t>(*current.selected));
+        std::optional<std::size_t> next;
+        for (auto it = at; it != before.end() && !next; ++it) {
+            if (std::find(shown.begin(), shown.end(), *it) != shown.end()) {
+                next = *it;
+            }
+        }
+        current.selected = static_cast<std::int64_t>(next.value_or(shown.back()));
+    }
+    current.shownColumns = std::move(shown);
+    publish();
+}
+
+void TableSession::showAllVariables() {
+    if (current.shownColumns.empty()) {
+        return;
+    }
+    // The order the user made stays: each hidden variable comes back after the one it followed
+    // in the table.
+    std::vector<std::size_t> order = current.shownColumns;
+    const std::size_t count = current.table->variables().size();
+    for (std::size_t variable = 0; variable < count; ++variable) {
+        if (std::find(order.begin(), order.end(), variable) != order.end()) {
+            continue;
+        }
+        auto place = order.begin();
+        for (std::size_t earlier = variable; earlier-- > 0;) {
+            if (auto found = std::find(order.begin(), order.end(), earlier); found != order.end()) {
+                place = found + 1;
+                break;
+            }
+        }
+        order.insert(place, variable);
+    }
+    const bool tableOrder = std::is_sorted(order.begin(), order.end());
+    current.shownColumns = tableOrder ? std::vector<std::size_t>{} : std::move(order);
+    publish();
+}
+
+void TableSession::moveVariable(std::size_t variable, int steps) {
+    std::vector<std::size_t> shown = shownColumns(current);
+    const auto found = std::find(shown.begin(), shown.end(), variable);
+    if (found == shown.end()) {
+        return;
+    }
+    const auto from = found - shown.begin();
+    const auto to = std::clamp<std::ptrdiff_t>(from + steps, 0, std::ssize(shown) - 1);
+    if (to == from) {
+        return;
+    }
+    shown.erase(found);
+    shown.insert(shown.begin() + to, variable);
+    current.shownColumns = std::move(shown);
+    publish();
+}
+
+} // namespace lumetra::app
