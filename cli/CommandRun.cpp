@@ -86,11 +86,8 @@ namespace {
 
 } // namespace
 
-std::shared_ptr<const std::vector<std::int64_t>> chosenRows(const DataTable& table,
-                                                            const RowChoice& choice,
-                                                            Presentation presentation,
-                                                            CommandContext& context) {
-    // Each is read on its own first, so that a mistake is shown under the text it is in.
+void checkRowChoice(const DataTable& table, const RowChoice& choice) {
+    // Each is read on its own, so that a mistake is shown under the text it is in.
     try {
         if (!choice.condition.empty()) {
             RowCondition(choice.condition, table);
@@ -103,6 +100,13 @@ std::shared_ptr<const std::vector<std::int64_t>> chosenRows(const DataTable& tab
     } catch (const ConditionError& error) {
         markMistake(error, "--sort", choice.sort);
     }
+}
+
+std::shared_ptr<const std::vector<std::int64_t>> chosenRows(const DataTable& table,
+                                                            const RowChoice& choice,
+                                                            Presentation presentation,
+                                                            CommandContext& context) {
+    checkRowChoice(table, choice);
     return chooseRows(table, choice, presentation, context.stop);
 }
 

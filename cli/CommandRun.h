@@ -52,8 +52,11 @@ struct CommandContext {
 std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
                                            const ReadingOptions& reading, CommandContext& context);
 
+// Throws a UsageError for a mistake in --where or --sort, showing the text with a mark under it.
+void checkRowChoice(const DataTable& table, const RowChoice& choice);
+
 // The rows --where and --sort choose, in order, or null for every row in the file's order. A
-// mistake in either is a UsageError that shows the text with a mark under the mistake.
+// mistake in either is a UsageError, as checkRowChoice says it.
 std::shared_ptr<const std::vector<std::int64_t>> chosenRows(const DataTable& table,
                                                             const RowChoice& choice,
                                                             Presentation presentation,

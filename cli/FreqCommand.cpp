@@ -151,8 +151,8 @@ int runFreq(const FreqOptions& options, CommandContext& context) {
     context.subject.path.clear();
     auto columns = frequencyColumns(*table, options.variables);
     // Frequencies need no order: the sort is checked but not made.
-    const auto rows = chosenRows(*table, {options.rows.condition, {}}, {}, context);
-    sortKeysOf(options.rows.sort, *table);
+    checkRowChoice(*table, options.rows);
+    const auto rows = chooseRows(*table, {options.rows.condition, {}}, {}, context.stop);
     auto statistics = table->statistics(columns, context.stop, rows.get());
 
     print(options.json ? frequenciesJson(*table, columns, statistics)

@@ -108,8 +108,8 @@ int runStats(const StatsOptions& options, CommandContext& context) {
     context.subject.path.clear(); // what fails from here on names its own subject
     auto columns = statisticsColumns(*table, options.variables);
     // Statistics need no order: the sort is checked but not made.
-    const auto rows = chosenRows(*table, {options.rows.condition, {}}, {}, context);
-    sortKeysOf(options.rows.sort, *table);
+    checkRowChoice(*table, options.rows);
+    const auto rows = chooseRows(*table, {options.rows.condition, {}}, {}, context.stop);
     auto summaries = table->summaries(columns, context.stop, rows.get());
     print(options.json ? statisticsJson(*table, columns, summaries)
                        : statisticsText(*table, columns, summaries,

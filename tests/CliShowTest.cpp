@@ -72,7 +72,10 @@ TEST(CliShow, WhereAndSortChooseTheRowsOfEveryCommand) {
         ASSERT_EQ(result.status, 0) << test.command << "\n" << result.standardError;
         EXPECT_EQ(result.standardOutput, test.expected) << test.command;
     }
-    // A mistake is a usage error that marks its place, and nothing is written.
+    // A mistake is a usage error that marks its place, and nothing is written; a sort given to
+    // stats, which needs no order, is read all the same.
+    auto sortMistake = runCommand(cliCommand("stats " + file + " answer --sort answr"));
+    EXPECT_EQ(sortMistake.status, 2) << sortMistake.standardError;
     auto mistake = runCommand(cliCommand("head " + file + " --where 'answr > 1'"));
     EXPECT_EQ(mistake.status, 2);
     EXPECT_EQ(mistake.standardError,
