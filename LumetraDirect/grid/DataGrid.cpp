@@ -347,25 +347,38 @@ void DataGrid::showColumns(const std::vector<std::size_t>& variables) {
             header->setSectionHidden(column, !shown[static_cast<std::size_t>(column)]);
         }
     }
-    // Visual places 1, 2, … in the order given; for all variables, the table's order.
-    int place = 1;
-    const auto moveTo = [&](int column) {
-        const int from = header->visualIndex(column);
-        if (from != place) {
-            header->moveSection(from, place);
-        }
-        ++place;
-    };
+    // The shown columns take, in the order given (for all variables, the table's), the places
+    // shown columns hold now; hidden ones keep theirs. So hiding moves nothing and a variable
+    // moved a place moves one section: a header of 100,000 sections set in order section by
+    // section would take minutes.
+    std::vector<int> wanted;
     if (variables.empty()) {
-        if (header->sectionsMoved()) {
-            for (int column = 1; column < count; ++column) {
-                moveTo(column);
-            }
+        for (int column = 1; column < count; ++column) {
+            wanted.push_back(column);
         }
+    } else {
+        for (const std::size_t variable : variables) {
+            wanted.push_back(static_cast<int>(variable) + 1);
+        }
+    }
+    if (variables.empty() && !header->sectionsMoved()) {
         return;
     }
-    for (const std::size_t variable : variables) {
-        moveTo(static_cast<int>(variable) + 1);
+    std::vector<int> standing;
+    for (;;) {
+        standing.clear();
+        for (int visual = 1; visual < count; ++visual) {
+            const int logical = header->logicalIndex(visual);
+            if (shown[static_cast<std::size_t>(logical)]) {
+                standing.push_back(logical);
+            }
+        }
+        const auto [there, due] =
+            std::mismatch(standing.begin(), standing.end(), wanted.begin(), wanted.end());
+        if (there == standing.end() || due == wanted.end()) {
+            return;
+        }
+        header->moveSection(header->visualIndex(*due), header->visualIndex(*there));
     }
 }
 

@@ -100,28 +100,30 @@ bool TableSession::sortBy(std::size_t column, bool adding) {
 }
 
 void TableSession::hideVariables(const std::vector<std::size_t>& variables) {
+    if (!current.table) {
+        return;
+    }
+    // Every column of a wide table may be selected: a mark each, not a search each.
+    std::vector<bool> hidden(current.table->variables().size(), false);
+    for (const std::size_t column : variables) {
+        if (column < hidden.size()) {
+            hidden[column] = true;
+        }
+    }
     std::vector<std::size_t> shown = shownColumns(current);
-    std::erase_if(shown, [&](std::size_t column) {
-        return std::find(variables.begin(), variables.end(), column) != variables.end();
-    });
+    std::erase_if(shown, [&](std::size_t column) { return hidden[column]; });
     if (shown.empty()) {
         fail(rowsText("At least one variable stays shown."));
         return;
     }
     // The selected variable, hidden, hands the selection to the next one shown.
-    if (current.selected &&
-        std::find(variables.begin(), variables.end(),
-                  static_cast<std::size_t>(*current.selected)) != variables.end()) {
+    if (current.selected && hidden[static_cast<std::size_t>(*current.selected)]) {
         const std::vector<std::size_t> before = shownColumns(current);
         const auto at =
             std::find(before.begin(), before.end(), static_cast<std::size_t>(*current.selected));
-        std::optional<std::size_t> next;
-        for (auto it = at; it != before.end() && !next; ++it) {
-            if (std::find(shown.begin(), shown.end(), *it) != shown.end()) {
-                next = *it;
-            }
-        }
-        current.selected = static_cast<std::int64_t>(next.value_or(shown.back()));
+        const auto next =
+            std::find_if(at, before.end(), [&](std::size_t column) { return !hidden[column]; });
+        current.selected = static_cast<std::int64_t>(next != before.end() ? *next : shown.back());
     }
     current.shownColumns = std::move(shown);
     publish();
@@ -131,22 +133,28 @@ void TableSession::showAllVariables() {
     if (current.shownColumns.empty()) {
         return;
     }
-    // The order the user made stays: each hidden variable comes back after the one it followed
-    // in the table.
-    std::vector<std::size_t> order = current.shownColumns;
+    // The order the user made stays: each hidden variable comes back after the shown one that
+    // comes before it in the table (at the front when none does). One pass, for 100,000 too.
     const std::size_t count = current.table->variables().size();
+    std::vector<bool> isShown(count, false);
+    for (const std::size_t column : current.shownColumns) {
+        isShown[column] = true;
+    }
+    std::vector<std::vector<std::size_t>> after(count); // hidden ones, by the shown one before
+    std::vector<std::size_t> atFront;
+    std::optional<std::size_t> lastShown;
     for (std::size_t variable = 0; variable < count; ++variable) {
-        if (std::find(order.begin(), order.end(), variable) != order.end()) {
-            continue;
+        if (isShown[variable]) {
+            lastShown = variable;
+        } else {
+            (lastShown ? after[*lastShown] : atFront).push_back(variable);
         }
-        auto place = order.begin();
-        for (std::size_t earlier = variable; earlier-- > 0;) {
-            if (auto found = std::find(order.begin(), order.end(), earlier); found != order.end()) {
-                place = found + 1;
-                break;
-            }
-        }
-        order.insert(place, variable);
+    }
+    std::vector<std::size_t> order = std::move(atFront);
+    order.reserve(count);
+    for (const std::size_t column : current.shownColumns) {
+        order.push_back(column);
+        order.insert(order.end(), after[column].begin(), after[column].end());
     }
     const bool tableOrder = std::is_sorted(order.begin(), order.end());
     current.shownColumns = tableOrder ? std::vector<std::size_t>{} : std::move(order);

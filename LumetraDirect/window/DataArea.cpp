@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -190,10 +191,12 @@ void DataArea::enterCondition() {
 }
 
 std::vector<std::size_t> DataArea::chosenVariables() const {
+    // From the selection's ranges, not its cells: every cell of a wide page selected is
+    // millions of indexes.
     std::vector<std::size_t> variables;
-    for (const QModelIndex& index : dataGrid->selectionModel()->selectedIndexes()) {
-        if (index.column() >= 1) {
-            variables.push_back(static_cast<std::size_t>(index.column() - 1));
+    for (const QItemSelectionRange& range : dataGrid->selectionModel()->selection()) {
+        for (int column = std::max(range.left(), 1); column <= range.right(); ++column) {
+            variables.push_back(static_cast<std::size_t>(column - 1));
         }
     }
     std::sort(variables.begin(), variables.end());
