@@ -90,7 +90,9 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
     // The header's minimum holds the user's drag, not a width set in code.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int width) {
-                if (column >= 1 && width < variableColumnMinimumWidth) {
+                // A column being hidden is resized to nothing: that is no drag to hold back.
+                if (column >= 1 && width < variableColumnMinimumWidth && !hidingColumns &&
+                    !horizontalHeader()->isSectionHidden(column)) {
                     horizontalHeader()->resizeSection(column, variableColumnMinimumWidth);
                 }
             });
@@ -342,11 +344,13 @@ void DataGrid::showColumns(const std::vector<std::size_t>& variables) {
         }
     }
     // A hidden column's section is only hidden: its width stays for when it is shown again.
+    hidingColumns = true;
     for (int column = 1; column < count; ++column) {
         if (header->isSectionHidden(column) == shown[static_cast<std::size_t>(column)]) {
             header->setSectionHidden(column, !shown[static_cast<std::size_t>(column)]);
         }
     }
+    hidingColumns = false;
     // The shown columns take, in the order given (for all variables, the table's), the places
     // shown columns hold now; hidden ones keep theirs. So hiding moves nothing and a variable
     // moved a place moves one section: a header of 100,000 sections set in order section by

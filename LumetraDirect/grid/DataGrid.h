@@ -100,6 +100,7 @@ private:
     // The variables shown, and of which table, as last applied to the header.
     const DataTable* columnsShownFor = nullptr;
     std::vector<std::size_t> columnsShown;
+    bool hidingColumns = false;
 };
 
 } // namespace lumetra::app
