@@ -127,6 +127,11 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
     TableDictionary dictionary;
     ReadStatHandlers handlers(dictionary, spool, labelSetNameLimit(format, inputDescriptor),
                               isSas(format) ? FormatFamily::sas : FormatFamily::spssOrStata);
+    if (format == SourceFormat::spss) {
+        if (auto extensions = readSavExtensions(inputDescriptor)) {
+            handlers.useSavExtensions(std::move(*extensions));
+        }
+    }
     handlers.install(parser.get(), progress);
     if (firstRows) {
         handlers.tellFirstRows(readerProtocol::firstRowsCount, firstRows);

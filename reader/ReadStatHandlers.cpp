@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <optional>
 #include <unistd.h>
 
@@ -19,6 +20,43 @@ namespace {
 
 ReadStatHandlers& handlersOf(void* context) {
     return *static_cast<ReadStatHandlers*>(context);
+}
+
+// SPSS names are matched without regard to case, and only ASCII letters have a case there.
+std::string inCapitals(std::string_view name) {
+    std::string capitals(name);
+    for (char& c : capitals) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return capitals;
+}
+
+Measure measureOf(readstat_measure_t measure) {
+    switch (measure) {
+    case READSTAT_MEASURE_NOMINAL:
+        return Measure::nominal;
+    case READSTAT_MEASURE_ORDINAL:
+        return Measure::ordinal;
+    case READSTAT_MEASURE_SCALE:
+        return Measure::scale;
+    default:
+        return Measure::unknown;
+    }
+}
+
+Alignment alignmentOf(readstat_alignment_t alignment) {
+    switch (alignment) {
+    case READSTAT_ALIGNMENT_LEFT:
+        return Alignment::left;
+    case READSTAT_ALIGNMENT_CENTER:
+        return Alignment::center;
+    case READSTAT_ALIGNMENT_RIGHT:
+        return Alignment::right;
+    default:
+        return Alignment::unknown;
+    }
 }
 
 } // namespace
@@ -111,12 +149,68 @@ ReadStatHandlers::ReadStatHandlers(TableDictionary& dictionary, RowSpool& spool,
                                    std::size_t labelSetNameLimit, FormatFamily family)
     : dictionary(dictionary), writer(spool), labelSetNameLimit(labelSetNameLimit), family(family) {}
 
+void ReadStatHandlers::useSavExtensions(SavExtensions extensions) {
+    dictionary.fileAttributes = std::move(extensions.fileAttributes);
+    // A record may name a variable by its short name, in either case (PSPP writes a set's
+    // variables so); the long-name record keys them in capitals.
+    for (auto& [shortName, longName] : extensions.longNames) {
+        longNames.emplace(inCapitals(shortName), std::move(longName));
+    }
+    for (const auto& [shortName, alignment] : extensions.alignments) {
+        auto longName = longNames.find(inCapitals(shortName));
+        alignmentsByName.emplace(
+            inCapitals(longName != longNames.end() ? longName->second : shortName), alignment);
+    }
+    for (auto& [name, attributes] : extensions.variableAttributes) {
+        auto longName = longNames.find(inCapitals(name));
+        attributesByName[inCapitals(longName != longNames.end() ? longName->second : name)] =
+            std::move(attributes);
+    }
+    pendingSets = std::move(extensions.responseSets);
+    std::move(extensions.warnings.begin(), extensions.warnings.end(),
+              std::back_inserter(dictionary.warnings));
+}
+
+void ReadStatHandlers::settleDictionaryDetails() {
+    if (detailsSettled) {
+        return;
+    }
+    detailsSettled = true;
+    std::map<std::string, std::string> namesInCapitals;
+    for (const Variable& variable : dictionary.variables) {
+        namesInCapitals.emplace(inCapitals(variable.name), variable.name);
+    }
+    for (ResponseSet& set : pendingSets) {
+        bool found = true;
+        for (std::string& name : set.variables) {
+            auto longName = longNames.find(inCapitals(name));
+            auto variable =
+                namesInCapitals.find(inCapitals(longName != longNames.end() ? longName->second : name));
+            if (variable == namesInCapitals.end()) {
+                found = false;
+                break;
+            }
+            name = variable->second;
+        }
+        if (found) {
+            dictionary.responseSets.push_back(std::move(set));
+        } else {
+            dictionary.warnings.push_back("The multiple-response set \u201C" + set.name +
+                                          "\u201D names a variable the file does not have "
+                                          "and was left out.");
+        }
+    }
+    pendingSets.clear();
+}
+
 void ReadStatHandlers::install(readstat_parser_t* parser,
                                const std::function<void(double)>& progressObserver) {
     readstat_set_variable_handler(parser, &ReadStatHandlers::handleVariable);
     readstat_set_value_label_handler(parser, &ReadStatHandlers::handleValueLabel);
     readstat_set_value_handler(parser, &ReadStatHandlers::handleValue);
     readstat_set_metadata_handler(parser, &ReadStatHandlers::handleMetadata);
+    readstat_set_note_handler(parser, &ReadStatHandlers::handleNote);
+    readstat_set_fweight_handler(parser, &ReadStatHandlers::handleWeight);
     if (progressObserver) {
         progress = &progressObserver;
         readstat_set_progress_handler(parser, &ReadStatHandlers::handleProgress);
@@ -138,6 +232,7 @@ void ReadStatHandlers::throwStoredFailure() {
 }
 
 void ReadStatHandlers::finish(const std::string& sourceName) {
+    settleDictionaryDetails();
     if (pendingCount != 0) {
         throw orvo::OrvoError(orvo::aboutFile("Cannot read", sourceName) +
                                   ": its last row is incomplete.",
@@ -178,6 +273,21 @@ int ReadStatHandlers::handleVariable(int, readstat_variable_t* variable, const c
     entry.label = reader.textFromFile(readstat_variable_get_label(variable));
     entry.format = reader.textFromFile(readstat_variable_get_format(variable));
     entry.formatFamily = reader.family;
+    entry.layout.measure = measureOf(readstat_variable_get_measure(variable));
+    entry.layout.alignment = alignmentOf(readstat_variable_get_alignment(variable));
+    entry.layout.width =
+        static_cast<std::uint32_t>(std::max(0, readstat_variable_get_display_width(variable)));
+    if (entry.layout.alignment == Alignment::unknown) {
+        if (auto alignment = reader.alignmentsByName.find(inCapitals(entry.name));
+            alignment != reader.alignmentsByName.end()) {
+            entry.layout.alignment = alignment->second;
+        }
+    }
+    if (auto attributes = reader.attributesByName.find(inCapitals(entry.name));
+        attributes != reader.attributesByName.end()) {
+        entry.attributes = std::move(attributes->second);
+        reader.attributesByName.erase(attributes);
+    }
     dictionary.variables.push_back(std::move(entry));
     dictionary.longestTexts.push_back(0);
     dictionary.sets.push_back(reader.family == FormatFamily::sas ? std::string()
@@ -231,6 +341,24 @@ int ReadStatHandlers::handleMetadata(readstat_metadata_t* metadata, void* contex
     return READSTAT_HANDLER_OK;
 }
 
+int ReadStatHandlers::handleNote(int, const char* note, void* context) {
+    if (context == nullptr) {
+        return READSTAT_HANDLER_ABORT;
+    }
+    ReadStatHandlers& reader = handlersOf(context);
+    reader.dictionary.documents.push_back(reader.textFromFile(note));
+    return READSTAT_HANDLER_OK;
+}
+
+int ReadStatHandlers::handleWeight(readstat_variable_t* variable, void* context) {
+    if (context == nullptr || variable == nullptr) {
+        return READSTAT_HANDLER_ABORT;
+    }
+    ReadStatHandlers& reader = handlersOf(context);
+    reader.dictionary.weightVariable = reader.textFromFile(readstat_variable_get_name(variable));
+    return READSTAT_HANDLER_OK;
+}
+
 int ReadStatHandlers::handleProgress(double fraction, void* context) {
     const ReadStatHandlers& reader = handlersOf(context);
     if (reader.progress != nullptr && *reader.progress) {
@@ -242,6 +370,7 @@ int ReadStatHandlers::handleProgress(double fraction, void* context) {
 void ReadStatHandlers::appendValue(const readstat_value_t& value) {
     if (rowsRead == 0 && pendingCount == 0) {
         writer.keepCellCheckpoints(dictionary.variables.size()); // every variable is known now
+        settleDictionaryDetails();
     }
     struct SpoolSink {
         ReadStatHandlers& reader;

@@ -2,10 +2,12 @@
 
 #include "LumetraCore/model/Cell.h"
 #include "LumetraCore/model/TableDictionary.h"
+#include "reader/SavExtensionRecords.h"
 #include "reader/SpoolWriter.h"
 
 #include <exception>
 #include <functional>
+#include <map>
 #include <readstat.h>
 #include <span>
 #include <string>
@@ -34,6 +36,10 @@ public:
                      std::size_t labelSetNameLimit = labelSetField,
                      FormatFamily family = FormatFamily::spssOrStata);
 
+    // What the SPSS file's dictionary holds beyond ReadStat's reach: each variable takes its
+    // attributes as it is read, the file its attributes and sets.
+    void useSavExtensions(SavExtensions extensions);
+
     // Installs the handlers (and the progress handler when progress is set) on parser.
     void install(readstat_parser_t* parser, const std::function<void(double)>& progress);
 
@@ -51,6 +57,8 @@ public:
                            void* context);
     static int handleProgress(double fraction, void* context);
     static int handleMetadata(readstat_metadata_t* metadata, void* context);
+    static int handleNote(int index, const char* note, void* context);
+    static int handleWeight(readstat_variable_t* variable, void* context);
 
     // After the parse returned: throws the failure that made a handler abort (the spool's, or a
     // value the table cannot store), if there was one.
@@ -70,6 +78,8 @@ public:
     std::uint64_t replacedByteCount() const { return replacedBytes; }
 
 private:
+    // Once every variable is known: the sets and the weight, their variables found by name.
+    void settleDictionaryDetails();
     void appendValue(const readstat_value_t& value);
     std::string labelSetName(const char* name);
     // A text from the file as well-formed UTF-8, its replacements counted.
@@ -92,6 +102,12 @@ private:
     FirstRowsObserver firstRows;
     bool firstRowsTold = false;
     bool labelsAfterFirstRows = false;
+    // The attributes of each variable by its name in capitals, long and short.
+    std::map<std::string, Attributes> attributesByName;
+    std::map<std::string, std::string> longNames;
+    std::map<std::string, Alignment> alignmentsByName;
+    std::vector<ResponseSet> pendingSets;
+    bool detailsSettled = false;
 };
 
 } // namespace lumetra::reader

@@ -3,6 +3,7 @@
 #include "LumetraCore/helper/Frames.h"
 #include "LumetraCore/helper/HelperProtocol.h"
 #include "LumetraCore/helper/ReportMessages.h"
+#include "LumetraCore/model/DictionaryDetails.h"
 #include "OrvoKit/FileHandle.h"
 
 #include <algorithm>
@@ -25,6 +26,7 @@ void ReportWriter::dictionary(const TableDictionary& dictionary) {
         frame(Frame::variable, encodeVariable(dictionary.sets[i], dictionary.variables[i]));
     }
     frame(Frame::labels, encodeLabels(dictionary.labels));
+    details(dictionary);
     if (!dictionary.fileLabel.empty() || !dictionary.tableName.empty()) {
         frame(Frame::about, encodeAbout(dictionary.fileLabel, dictionary.tableName));
     }
@@ -35,7 +37,19 @@ void ReportWriter::restOfDictionary(const TableDictionary& dictionary, bool labe
     if (labelsChanged) {
         frame(Frame::labels, encodeLabels(dictionary.labels));
     }
+    details(dictionary);
     longestTexts(dictionary);
+}
+
+void ReportWriter::details(const TableDictionary& dictionary) {
+    if (!hasDictionaryDetails(dictionary)) {
+        return;
+    }
+    std::string payload = encodeDetails(dictionary);
+    if (payload != detailsSent) {
+        frame(Frame::details, payload);
+        detailsSent = std::move(payload);
+    }
 }
 
 void ReportWriter::longestTexts(const TableDictionary& dictionary) {

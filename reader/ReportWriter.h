@@ -39,9 +39,12 @@ private:
     void frame(readerProtocol::Frame type, std::string_view payload);
     void numbersInBatches(readerProtocol::Frame type, std::span<const std::uint64_t> numbers);
     void longestTexts(const TableDictionary& dictionary);
+    // The details frame, when there are details and they differ from those sent before.
+    void details(const TableDictionary& dictionary);
 
     int descriptor;
     std::string pending;
+    std::string detailsSent;
 };
 
 } // namespace lumetra::reader

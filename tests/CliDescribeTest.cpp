@@ -28,7 +28,9 @@ TEST(CliDescribe, JsonHoldsSourceRowsAndVariables) {
         result.standardOutput,
         R"({"source":"no-rows.sav","rows":0,"variables":[)"
         R"({"name":"x","label":"An x","kind":"Float64","format":"F8.2","labels":{},"ranges":[]},)"
-        R"({"name":"y","label":"","kind":"String","format":"A8","labels":{},"ranges":[]}]})"
+        R"({"name":"y","label":"","kind":"String","format":"A8","labels":{},"ranges":[]}],)"
+        R"("dictionary":{"variables":[{"width":8,"alignment":"right"},)"
+        R"({"width":8,"alignment":"left"}]}})"
         "\n");
 }
 

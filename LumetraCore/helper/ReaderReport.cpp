@@ -55,6 +55,9 @@ void ReportReader::handleFrame(char type, std::string_view payload) {
         case Frame::labels:
             dictionary.labels = decodeLabels(payload);
             return;
+        case Frame::details:
+            decodeDetails(payload, dictionary);
+            return;
         case Frame::about:
             std::tie(dictionary.fileLabel, dictionary.tableName) = decodeAbout(payload);
             return;

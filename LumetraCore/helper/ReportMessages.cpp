@@ -2,6 +2,7 @@
 
 #include "LumetraCore/helper/HelperProtocol.h"
 #include "LumetraCore/model/CellJson.h"
+#include "LumetraCore/model/DictionaryDetails.h"
 #include "OrvoKit/OrvoError.h"
 
 #include <algorithm>
@@ -65,6 +66,14 @@ std::string encodeLabels(const LabelSets& labels) {
 
 LabelSets decodeLabels(std::string_view payload) {
     return decodeLabelSetsJson(payload);
+}
+
+std::string encodeDetails(const TableDictionary& dictionary) {
+    return dictionaryDetailsJson(dictionary);
+}
+
+void decodeDetails(std::string_view payload, TableDictionary& dictionary) {
+    applyDictionaryDetailsJson(payload, dictionary);
 }
 
 std::string encodeAbout(const std::string& fileLabel, const std::string& tableName) {

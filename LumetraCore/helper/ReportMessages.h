@@ -47,6 +47,11 @@ std::pair<std::string, Variable> decodeVariable(std::string_view payload);
 std::string encodeLabels(const LabelSets& labels);
 LabelSets decodeLabels(std::string_view payload);
 
+// details: what the dictionary holds beyond its variables' JSON forms, in the form of
+// DictionaryDetails.h; the decode sets them on a dictionary whose variables are all there.
+std::string encodeDetails(const TableDictionary& dictionary);
+void decodeDetails(std::string_view payload, TableDictionary& dictionary);
+
 // about: the file's label and its data set's name.
 std::string encodeAbout(const std::string& fileLabel, const std::string& tableName);
 std::pair<std::string, std::string> decodeAbout(std::string_view payload);

@@ -20,6 +20,8 @@ struct FrequencyRow {
     double percent = 0;                      // of every row
     std::optional<double> validPercent;      // of the valid rows; valid values only
     std::optional<double> cumulativePercent; // running total of validPercent
+    // Weighted: the sum of the weights of these rows, which the percentages are of.
+    std::optional<double> weightedCount = std::nullopt;
 
     friend bool operator==(const FrequencyRow&, const FrequencyRow&) = default;
 };
@@ -35,6 +37,11 @@ struct Frequencies {
     std::int64_t total = 0;
     std::int64_t validCount = 0;
     bool tooManyValues = false;
+    // Weighted: the sums of the weights of every row counted and of the valid ones, and the rows
+    // left out for want of a usable weight (missing, zero or negative).
+    std::optional<double> weightedTotal = std::nullopt;
+    std::optional<double> weightedValid = std::nullopt;
+    std::int64_t rowsWithoutWeight = 0;
 
     friend bool operator==(const Frequencies&, const Frequencies&) = default;
 };

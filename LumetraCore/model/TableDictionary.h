@@ -1,6 +1,8 @@
 #pragma once
 
+#include "LumetraCore/model/ResponseSet.h"
 #include "LumetraCore/model/Variable.h"
+#include "LumetraCore/model/VariableLayout.h"
 
 #include <cstdint>
 #include <map>
@@ -25,6 +27,14 @@ struct TableDictionary {
     // The bytes of each variable's longest text as read (0 for a number variable), which the
     // widths of a file written from the table need; empty when not known.
     std::vector<std::uint64_t> longestTexts = {};
+    // An SPSS file's documents (one entry a line) or a Stata file's notes (one entry a note).
+    std::vector<std::string> documents = {};
+    // The variable an SPSS file weights its cases by (WEIGHT BY), "" for none.
+    std::string weightVariable = {};
+    Attributes fileAttributes = {};
+    std::vector<ResponseSet> responseSets = {};
+    // What of the dictionary could not be read and was left out, one sentence each.
+    std::vector<std::string> warnings = {};
 
     friend bool operator==(const TableDictionary&, const TableDictionary&) = default;
 };

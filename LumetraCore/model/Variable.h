@@ -2,6 +2,7 @@
 
 #include "LumetraCore/model/Cell.h"
 #include "LumetraCore/model/FormatFamily.h"
+#include "LumetraCore/model/VariableLayout.h"
 
 #include <map>
 #include <string>
@@ -29,6 +30,11 @@ struct Variable {
     ValueLabels labels;
     std::vector<MissingRange> ranges;
     FormatFamily formatFamily = FormatFamily::spssOrStata;
+    // What the file says beyond the values: how to show the variable, and its own attributes.
+    // Neither is part of the variable's JSON form (exports and reports keep that form); the
+    // dictionary's details carry them (DictionaryDetails.h).
+    VariableLayout layout = {};
+    Attributes attributes = {};
 
     // Every kind but "String" is numeric, "Unknown" included.
     bool isNumeric() const { return kind != "String"; }

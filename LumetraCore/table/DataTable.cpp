@@ -3,6 +3,9 @@
 #include "LumetraCore/spool/SpoolRecord.h"
 #include "OrvoKit/OrvoError.h"
 
+#include <algorithm>
+#include <map>
+
 namespace lumetra {
 
 DataTable::DataTable(std::string source, TableDictionary dictionary, RowSpool rows,
@@ -18,6 +21,30 @@ DataTable::DataTable(std::string source, TableDictionary dictionary, RowSpool ro
         this->dictionary.variables[i].labels =
             set == this->dictionary.labels.end() ? ValueLabels{} : set->second;
     }
+    checkDetails();
+}
+
+void DataTable::checkDetails() {
+    std::map<std::string_view, std::size_t> columns;
+    for (std::size_t i = 0; i < dictionary.variables.size(); ++i) {
+        columns.emplace(dictionary.variables[i].name, i);
+    }
+    std::string& weight = dictionary.weightVariable;
+    if (!weight.empty()) {
+        auto column = columns.find(weight);
+        if (column != columns.end() && dictionary.variables[column->second].isNumeric()) {
+            weightColumn = column->second;
+        } else {
+            dictionary.warnings.push_back("The file weights its rows by \u201C" + weight +
+                                          "\u201D, which is no number variable of it; its rows "
+                                          "are not weighted.");
+            weight.clear();
+        }
+    }
+    std::erase_if(dictionary.responseSets, [&](const ResponseSet& set) {
+        return std::any_of(set.variables.begin(), set.variables.end(),
+                           [&](const std::string& name) { return !columns.contains(name); });
+    });
 }
 
 std::vector<Cell> DataTable::row(std::int64_t index) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumetraCore/model/Cell.h"
+#include "LumetraCore/model/CellView.h"
 #include "LumetraCore/model/FileIdentity.h"
 #include "LumetraCore/model/Frequencies.h"
 #include "LumetraCore/model/LabelCatalog.h"
@@ -108,20 +109,40 @@ public:
     // The same for several variables in one pass over the rows: every row, or those of `rows`
     // (a view's), taken in the file's order whatever theirs, so that a sorted view's figures are
     // the filtered table's to the last bit.
+    // `weight`, a numeric variable's index, weights each row by its value (SPSS's frequency
+    // weights); rows whose weight is missing, user-missing, zero or negative are left out and
+    // counted (Summary::rowsWithoutWeight).
     std::vector<Summary> summaries(std::span<const std::size_t> columns, std::stop_token stop = {},
-                                   const std::vector<std::int64_t>* rows = nullptr) const;
+                                   const std::vector<std::int64_t>* rows = nullptr,
+                                   std::optional<std::size_t> weight = std::nullopt) const;
     // The statistics of each variable (numeric ones; a text variable's are empty) and its
     // frequency table, in the same one pass.
     std::vector<VariableStatistics>
     statistics(std::span<const std::size_t> columns, std::stop_token stop = {},
-               const std::vector<std::int64_t>* rows = nullptr) const;
+               const std::vector<std::int64_t>* rows = nullptr,
+               std::optional<std::size_t> weight = std::nullopt) const;
+
+    // What the file holds beyond its variables' JSON forms (see DictionaryDetails.h).
+    const std::vector<std::string>& documents() const { return dictionary.documents; }
+    const Attributes& fileAttributes() const { return dictionary.fileAttributes; }
+    // Every set's variables are the table's.
+    const std::vector<ResponseSet>& responseSets() const { return dictionary.responseSets; }
+    const std::vector<std::string>& dictionaryWarnings() const { return dictionary.warnings; }
+    const TableDictionary& wholeDictionary() const { return dictionary; }
+    // The numeric variable the file weights its rows by, if it names one the table has.
+    std::optional<std::size_t> fileWeight() const { return weightColumn; }
 
 private:
-    template <typename Visit>
-    void scanColumns(std::span<const std::size_t> columns, std::stop_token stop,
-                     const std::vector<std::int64_t>* rows, Visit&& visit) const;
+    template <typename VisitRow>
+    void scanRows(std::size_t lastColumn, std::stop_token stop,
+                  const std::vector<std::int64_t>* rows, VisitRow&& visitRow) const;
+    // Holds the weight and the sets to the variables there are.
+    void checkDetails();
+    // The weight a row's cell gives, or nothing when it is no usable weight.
+    std::optional<double> usableWeight(const CellView& cell, std::size_t weight) const;
 
     TableDictionary dictionary;
+    std::optional<std::size_t> weightColumn;
     RowSpool rows;
     std::string sourceName;
     std::optional<FileIdentity> sourceIdentity;

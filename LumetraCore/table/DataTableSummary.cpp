@@ -5,15 +5,15 @@
 #include "LumetraCore/table/SummaryAccumulator.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lumetra {
 
-// Calls visit(i, cell) for the cell of columns[i] of every row, in row order.
-template <typename Visit>
-void DataTable::scanColumns(std::span<const std::size_t> columns, std::stop_token stop,
-                            const std::vector<std::int64_t>* chosen, Visit&& visit) const {
-    const std::size_t lastColumn =
-        columns.empty() ? 0 : *std::max_element(columns.begin(), columns.end());
+// Calls visitRow(cells) for the cells of every row (or of the chosen ones) up to lastColumn, in
+// row order.
+template <typename VisitRow>
+void DataTable::scanRows(std::size_t lastColumn, std::stop_token stop,
+                         const std::vector<std::int64_t>* chosen, VisitRow&& visitRow) const {
     std::vector<std::int64_t> ascending;
     if (chosen != nullptr && !std::is_sorted(chosen->begin(), chosen->end())) {
         ascending = *chosen;
@@ -28,11 +28,29 @@ void DataTable::scanColumns(std::span<const std::size_t> columns, std::stop_toke
         if (index % 512 == 0 && stop.stop_requested()) {
             throw OperationCancelled();
         }
-        const std::vector<CellView>& cells = *scanner.next();
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            visit(i, cells.at(columns[i]));
-        }
+        visitRow(*scanner.next());
     }
+}
+
+namespace {
+
+std::size_t lastColumnOf(std::span<const std::size_t> columns, std::optional<std::size_t> weight) {
+    std::size_t last = columns.empty() ? 0 : *std::max_element(columns.begin(), columns.end());
+    return weight ? std::max(last, *weight) : last;
+}
+
+} // namespace
+
+std::optional<double> DataTable::usableWeight(const CellView& cell, std::size_t weight) const {
+    if (cell.kind != Cell::Case::number) {
+        return std::nullopt;
+    }
+    const double value = cell.number();
+    if (!(value > 0) || !std::isfinite(value) ||
+        dictionary.variables[weight].isMissing(Cell::number(value))) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 Summary DataTable::summary(std::size_t column, std::stop_token stop) const {
@@ -42,17 +60,39 @@ Summary DataTable::summary(std::size_t column, std::stop_token stop) const {
 
 std::vector<Summary> DataTable::summaries(std::span<const std::size_t> columns,
                                           std::stop_token stop,
-                                          const std::vector<std::int64_t>* chosen) const {
+                                          const std::vector<std::int64_t>* chosen,
+                                          std::optional<std::size_t> weight) const {
     std::vector<SummaryAccumulator> accumulators(columns.size());
-    scanColumns(columns, std::move(stop), chosen, [&](std::size_t i, const CellView& cell) {
+    auto add = [&](std::size_t i, const CellView& cell, std::optional<double> rowWeight) {
         if (cell.kind != Cell::Case::number) {
             return; // missing codes and texts never count
         }
         const double number = cell.number();
-        if (!dictionary.variables[columns[i]].isMissing(Cell::number(number))) {
-            accumulators[i].add(number); // user-missing values are left out too
+        if (dictionary.variables[columns[i]].isMissing(Cell::number(number))) {
+            return; // user-missing values are left out too
         }
-    });
+        if (rowWeight) {
+            accumulators[i].add(number, *rowWeight);
+        } else {
+            accumulators[i].add(number);
+        }
+    };
+    scanRows(lastColumnOf(columns, weight), std::move(stop), chosen,
+             [&](const std::vector<CellView>& cells) {
+                 std::optional<double> rowWeight;
+                 if (weight) {
+                     rowWeight = usableWeight(cells.at(*weight), *weight);
+                     if (!rowWeight) {
+                         for (SummaryAccumulator& accumulator : accumulators) {
+                             accumulator.skipUnweighted();
+                         }
+                         return;
+                     }
+                 }
+                 for (std::size_t i = 0; i < columns.size(); ++i) {
+                     add(i, cells.at(columns[i]), rowWeight);
+                 }
+             });
     std::vector<Summary> results;
     results.reserve(accumulators.size());
     for (SummaryAccumulator& accumulator : accumulators) {
@@ -63,20 +103,48 @@ std::vector<Summary> DataTable::summaries(std::span<const std::size_t> columns,
 
 std::vector<VariableStatistics>
 DataTable::statistics(std::span<const std::size_t> columns, std::stop_token stop,
-                      const std::vector<std::int64_t>* chosen) const {
+                      const std::vector<std::int64_t>* chosen,
+                      std::optional<std::size_t> weight) const {
     std::vector<SummaryAccumulator> accumulators(columns.size());
     std::vector<FrequencyCounter> counters(columns.size());
-    scanColumns(columns, std::move(stop), chosen, [&](std::size_t i, const CellView& cell) {
+    if (weight) {
+        for (FrequencyCounter& counter : counters) {
+            counter.weigh();
+        }
+    }
+    auto add = [&](std::size_t i, const CellView& cell, std::optional<double> rowWeight) {
         if (cell.kind != Cell::Case::number) {
-            counters[i].addText(cell.kind, cell.text);
+            counters[i].addText(cell.kind, cell.text, rowWeight.value_or(1));
             return;
         }
         const double number = cell.number(); // parsed once for both
-        counters[i].addNumber(number);
-        if (!dictionary.variables[columns[i]].isMissing(Cell::number(number))) {
+        counters[i].addNumber(number, rowWeight.value_or(1));
+        if (dictionary.variables[columns[i]].isMissing(Cell::number(number))) {
+            return;
+        }
+        if (rowWeight) {
+            accumulators[i].add(number, *rowWeight);
+        } else {
             accumulators[i].add(number);
         }
-    });
+    };
+    scanRows(lastColumnOf(columns, weight), std::move(stop), chosen,
+             [&](const std::vector<CellView>& cells) {
+                 std::optional<double> rowWeight;
+                 if (weight) {
+                     rowWeight = usableWeight(cells.at(*weight), *weight);
+                     if (!rowWeight) {
+                         for (std::size_t i = 0; i < columns.size(); ++i) {
+                             accumulators[i].skipUnweighted();
+                             counters[i].skipUnweighted();
+                         }
+                         return;
+                     }
+                 }
+                 for (std::size_t i = 0; i < columns.size(); ++i) {
+                     add(i, cells.at(columns[i]), rowWeight);
+                 }
+             });
     std::vector<VariableStatistics> results;
     results.reserve(columns.size());
     for (std::size_t i = 0; i < columns.size(); ++i) {

@@ -18,12 +18,16 @@ void FrequencyCounter::overflow() {
 Frequencies FrequencyCounter::result(const Variable& variable) const {
     Frequencies table;
     table.total = total;
+    if (weighted) {
+        table.weightedTotal = totalWeight;
+        table.rowsWithoutWeight = rowsWithoutWeight;
+    }
     if (overflowed) {
         table.tooManyValues = true;
         return table;
     }
     using Status = FrequencyRow::Status;
-    auto row = [&](Cell value, std::int64_t count) {
+    auto row = [&](Cell value, const Tally& tally) {
         FrequencyRow line;
         line.status = value.isMissingCode()       ? Status::systemMissing
                       : variable.isMissing(value) ? Status::userMissing
@@ -33,12 +37,15 @@ Frequencies FrequencyCounter::result(const Variable& variable) const {
             line.label = label->second;
         }
         line.value = std::move(value);
-        line.count = count;
+        line.count = tally.count;
+        if (weighted) {
+            line.weightedCount = tally.weight;
+        }
         return line;
     };
     std::vector<FrequencyRow> lines;
     lines.reserve(numbers.size() + texts.size() + codes.size());
-    std::vector<std::pair<double, std::int64_t>> sortedNumbers;
+    std::vector<std::pair<double, Tally>> sortedNumbers;
     sortedNumbers.reserve(numbers.size());
     for (const auto& [key, count] : numbers) {
         sortedNumbers.emplace_back(std::bit_cast<double>(key), count);
@@ -50,7 +57,7 @@ Frequencies FrequencyCounter::result(const Variable& variable) const {
     for (const auto& [value, count] : sortedNumbers) {
         lines.push_back(row(Cell::number(value), count));
     }
-    std::vector<std::pair<std::string, std::int64_t>> sortedTexts(texts.begin(), texts.end());
+    std::vector<std::pair<std::string, Tally>> sortedTexts(texts.begin(), texts.end());
     std::stable_sort(sortedTexts.begin(), sortedTexts.end(), [](const auto& a, const auto& b) {
         return compareCanonically(a.first, b.first) < 0;
     });
@@ -67,23 +74,29 @@ Frequencies FrequencyCounter::result(const Variable& variable) const {
         return line.status != Status::systemMissing;
     });
 
+    // What the percentages are of: each line's count, or its weight.
+    auto amount = [&](const FrequencyRow& line) {
+        return weighted ? *line.weightedCount : static_cast<double>(line.count);
+    };
+    double validAmount = 0;
     for (const FrequencyRow& line : lines) {
         if (line.status == Status::valid) {
             table.validCount += line.count;
+            validAmount += amount(line);
         }
     }
-    double cumulative = 0;
-    std::int64_t runningValid = 0;
+    if (weighted) {
+        table.weightedValid = validAmount;
+    }
+    const double totalAmount = weighted ? totalWeight : static_cast<double>(total);
+    double runningValid = 0;
     for (FrequencyRow& line : lines) {
-        line.percent = 100.0 * static_cast<double>(line.count) / static_cast<double>(total);
+        line.percent = 100.0 * amount(line) / totalAmount;
         if (line.status == Status::valid) {
-            runningValid += line.count;
-            line.validPercent =
-                100.0 * static_cast<double>(line.count) / static_cast<double>(table.validCount);
-            // From the running count, not a sum of rounded percents: the last line is exactly 100.
-            cumulative =
-                100.0 * static_cast<double>(runningValid) / static_cast<double>(table.validCount);
-            line.cumulativePercent = cumulative;
+            runningValid += amount(line);
+            line.validPercent = 100.0 * amount(line) / validAmount;
+            // From the running amount, not a sum of rounded percents: the last line is 100.
+            line.cumulativePercent = 100.0 * runningValid / validAmount;
         }
     }
     table.rows = std::move(lines);

@@ -17,42 +17,59 @@ namespace lumetra {
 
 // Counts the distinct values of one column in one pass, and gives up (forgetting what it counted)
 // once there are more than Frequencies::maxValues of them.
+//
+// Weighted, each row adds its weight beside its count, and the percentages are of the weights.
 class FrequencyCounter {
 public:
-    void addNumber(double value) {
+    void addNumber(double value, double weight = 1) {
         ++total;
+        totalWeight += weight;
         if (!overflowed) {
-            ++numbers[keyOf(value)];
+            numbers[keyOf(value)].add(weight);
             checkSize();
         }
     }
     // A text or a missing code.
-    void addText(Cell::Case kind, std::string_view text) {
+    void addText(Cell::Case kind, std::string_view text, double weight = 1) {
         ++total;
+        totalWeight += weight;
         if (overflowed) {
             return;
         }
         auto& counts = kind == Cell::Case::text ? texts : codes;
         auto found = counts.find(text);
         if (found == counts.end()) {
-            counts.emplace(std::string(text), 1);
+            counts.emplace(std::string(text), Tally{}).first->second.add(weight);
             checkSize();
         } else {
-            ++found->second;
+            found->second.add(weight);
         }
     }
-    void add(const CellView& cell) {
+    void add(const CellView& cell, double weight = 1) {
         if (cell.kind == Cell::Case::number) {
-            addNumber(cell.number());
+            addNumber(cell.number(), weight);
         } else {
-            addText(cell.kind, cell.text);
+            addText(cell.kind, cell.text, weight);
         }
     }
+    // The table is weighted (whether or not a row comes).
+    void weigh() { weighted = true; }
+    // Weighted: a row left out for want of a usable weight.
+    void skipUnweighted() { ++rowsWithoutWeight; }
 
     // The table, labels and missing values taken from variable.
     Frequencies result(const Variable& variable) const;
 
 private:
+    struct Tally {
+        std::int64_t count = 0;
+        double weight = 0;
+        void add(double rowWeight) {
+            ++count;
+            weight += rowWeight;
+        }
+    };
+
     // 0.0 and -0.0 are one value, as are all NaNs; otherwise a value is its bits.
     static std::uint64_t keyOf(double value) {
         if (value == 0) {
@@ -70,10 +87,13 @@ private:
     void overflow();
 
     std::int64_t total = 0;
+    double totalWeight = 0;
+    bool weighted = false;
+    std::int64_t rowsWithoutWeight = 0;
     bool overflowed = false;
-    std::unordered_map<std::uint64_t, std::int64_t> numbers;
-    std::map<std::string, std::int64_t, std::less<>> texts;
-    std::map<std::string, std::int64_t, std::less<>> codes;
+    std::unordered_map<std::uint64_t, Tally> numbers;
+    std::map<std::string, Tally, std::less<>> texts;
+    std::map<std::string, Tally, std::less<>> codes;
 };
 
 } // namespace lumetra

@@ -7,8 +7,9 @@
 namespace lumetra {
 
 // Collects the valid numbers of one column in one pass: mean and standard deviation by the
-// running (Welford) update, which stays accurate where the sum of squares would cancel; the
-// numbers themselves for the sort that gives median, minimum and maximum.
+// running (Welford, and West's for weights) update, which stays accurate where the sum of
+// squares would cancel; the numbers themselves for the sort that gives median, minimum and
+// maximum. A column is summed either with weights throughout or without.
 class SummaryAccumulator {
 public:
     void add(double x) {
@@ -17,13 +18,29 @@ public:
         mean += d / static_cast<double>(values.size());
         squaredDeviations += (x - mean) * d;
     }
+    // x counts as often as `weight` says; the weight is positive and finite.
+    void add(double x, double weight) {
+        values.push_back(x);
+        weights.push_back(weight);
+        totalWeight += weight;
+        const double d = x - mean;
+        mean += weight / totalWeight * d;
+        squaredDeviations += weight * d * (x - mean);
+    }
+    // Weighted: a row of this column left out for want of a usable weight.
+    void skipUnweighted() { ++rowsWithoutWeight; }
 
     Summary result();
 
 private:
+    Summary weightedResult();
+
     std::vector<double> values;
+    std::vector<double> weights;
+    double totalWeight = 0;
     double mean = 0;
     double squaredDeviations = 0;
+    std::int64_t rowsWithoutWeight = 0;
 };
 
 } // namespace lumetra
