@@ -4,6 +4,7 @@
 #include "LumetraCore/view/RowCondition.h"
 #include "OrvoKit/SystemError.h"
 #include "OrvoKit/Utf8.h"
+#include "cli/ColumnNames.h"
 #include "cli/ProgressLine.h"
 #include "cli/UsageError.h"
 
@@ -133,6 +134,36 @@ std::string chosenRowsText(const DataTable& table, const RowChoice& choice,
     }
     if (!choice.sort.empty()) {
         text += ", sorted by " + shortened(choice.sort);
+    }
+    return text;
+}
+
+std::optional<std::size_t> chosenWeight(const DataTable& table, const std::string& option) {
+    if (option.empty()) {
+        return table.fileWeight();
+    }
+    if (option == "none") {
+        return std::nullopt;
+    }
+    const std::size_t column = columnNamed(table, option);
+    if (!table.variables()[column].isNumeric()) {
+        throw orvo::OrvoError("\u201C" + option + "\u201D in " +
+                                  orvo::quotedFileName(table.source()) +
+                                  " is a text variable; rows are weighted by a number variable.",
+                              table.source());
+    }
+    return column;
+}
+
+std::string weightText(const DataTable& table, std::optional<std::size_t> weight,
+                       std::int64_t rowsWithoutWeight) {
+    if (!weight) {
+        return {};
+    }
+    std::string text = "weighted by \u201C" + table.variables()[*weight].name + "\u201D";
+    if (rowsWithoutWeight > 0) {
+        text += fmt::format(" ({} row{} with no usable weight)", rowsWithoutWeight,
+                            rowsWithoutWeight == 1 ? "" : "s");
     }
     return text;
 }

@@ -66,6 +66,15 @@ std::shared_ptr<const std::vector<std::int64_t>> chosenRows(const DataTable& tab
 std::string chosenRowsText(const DataTable& table, const RowChoice& choice,
                            const std::vector<std::int64_t>* rows);
 
+// The variable --weight names: the file's own weight variable when the option is empty, none for
+// "none", else the named number variable. Throws OrvoError naming the file for a name the table
+// lacks or a text variable.
+std::optional<std::size_t> chosenWeight(const DataTable& table, const std::string& option);
+
+// "weighted by “wt” (3 rows with no usable weight)" for a heading; empty without a weight.
+std::string weightText(const DataTable& table, std::optional<std::size_t> weight,
+                       std::int64_t rowsWithoutWeight);
+
 // Writes text to standard output as it is.
 void print(const std::string& text);
 

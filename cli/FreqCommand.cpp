@@ -1,6 +1,7 @@
 #include "cli/FreqCommand.h"
 
 #include "LumetraCore/model/JsonWriter.h"
+#include "LumetraCore/model/StatisticRounding.h"
 #include "cli/ColumnNames.h"
 #include "cli/TextTable.h"
 
@@ -55,12 +56,17 @@ void appendPercentJson(std::string& out, const std::optional<double>& percent) {
     }
 }
 
+// Weighted, the count is the weights' sum, and the rows counted stand beside it.
 std::string tableText(const Variable& variable, const Frequencies& frequencies) {
+    const bool weighted = frequencies.weightedTotal.has_value();
     TextTable output;
     output.addColumn("");
     output.addColumn("Value",
                      variable.isNumeric() ? TextTable::Align::right : TextTable::Align::left, 24);
     output.addColumn("Label", TextTable::Align::left, 32);
+    if (weighted) {
+        output.addColumn("Rows", TextTable::Align::right);
+    }
     for (const char* heading : {"Count", "Percent", "Valid %", "Cumulative %"}) {
         output.addColumn(heading, TextTable::Align::right);
     }
@@ -75,12 +81,25 @@ std::string tableText(const Variable& variable, const Frequencies& frequencies) 
             group = "Missing";
             missingShown = true;
         }
-        output.addRow({group, row.value.displayText(), row.label, std::to_string(row.count),
-                       percentText(row.percent), percentText(row.validPercent),
-                       percentText(row.cumulativePercent)});
+        std::vector<std::string> cells = {group, row.value.displayText(), row.label};
+        if (weighted) {
+            cells.push_back(std::to_string(row.count));
+        }
+        cells.push_back(weighted ? statisticText(*row.weightedCount) : std::to_string(row.count));
+        for (const auto& percent :
+             {std::optional(row.percent), row.validPercent, row.cumulativePercent}) {
+            cells.push_back(percentText(percent));
+        }
+        output.addRow(std::move(cells));
     }
-    output.addRow({"Total", "", "", std::to_string(frequencies.total),
-                   frequencies.total > 0 ? "100.0" : "", "", ""});
+    std::vector<std::string> total = {"Total", "", ""};
+    if (weighted) {
+        total.push_back(std::to_string(frequencies.total));
+    }
+    total.push_back(weighted ? statisticText(*frequencies.weightedTotal)
+                             : std::to_string(frequencies.total));
+    total.insert(total.end(), {frequencies.total > 0 ? "100.0" : "", "", ""});
+    output.addRow(std::move(total));
     return output.render();
 }
 
@@ -97,10 +116,15 @@ std::vector<std::size_t> frequencyColumns(const DataTable& table,
 
 std::string frequenciesText(const DataTable& table, const std::vector<std::size_t>& columns,
                             const std::vector<VariableStatistics>& statistics,
-                            const std::string& chosen) {
-    std::string out =
-        fmt::format("{}: {}\n", table.source(),
-                    chosen.empty() ? fmt::format("{} rows", table.rowCount()) : chosen);
+                            const std::string& chosen, std::optional<std::size_t> weight) {
+    std::string heading = chosen.empty() ? fmt::format("{} rows", table.rowCount()) : chosen;
+    if (weight) {
+        heading += ", " + weightText(table, weight,
+                                     statistics.empty()
+                                         ? 0
+                                         : statistics.front().frequencies.rowsWithoutWeight);
+    }
+    std::string out = fmt::format("{}: {}\n", table.source(), heading);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const Variable& variable = table.variables()[columns[i]];
         const Frequencies& frequencies = statistics[i].frequencies;
@@ -122,9 +146,16 @@ std::string frequenciesJson(const DataTable& table, const std::vector<std::size_
         const Frequencies& frequencies = statistics[i].frequencies;
         out += i > 0 ? ",{\"name\":" : "{\"name\":";
         appendJsonString(out, table.variables()[columns[i]].name);
-        out += fmt::format(",\"total\":{},\"valid\":{},\"tooManyValues\":{},\"rows\":[",
-                           frequencies.total, frequencies.validCount,
-                           frequencies.tooManyValues ? "true" : "false");
+        out += fmt::format(",\"total\":{},\"valid\":{},\"tooManyValues\":{}", frequencies.total,
+                           frequencies.validCount, frequencies.tooManyValues ? "true" : "false");
+        if (frequencies.weightedTotal) {
+            out += ",\"weightedTotal\":";
+            appendJsonNumber(out, *frequencies.weightedTotal);
+            out += ",\"weightedValid\":";
+            appendPercentJson(out, frequencies.weightedValid);
+            out += fmt::format(",\"rowsWithoutWeight\":{}", frequencies.rowsWithoutWeight);
+        }
+        out += ",\"rows\":[";
         for (std::size_t k = 0; k < frequencies.rows.size(); ++k) {
             const FrequencyRow& row = frequencies.rows[k];
             out += k > 0 ? ",{\"value\":" : "{\"value\":";
@@ -133,6 +164,11 @@ std::string frequenciesJson(const DataTable& table, const std::vector<std::size_
             appendJsonString(out, row.label);
             out += fmt::format(
                 ",\"status\":\"{}\",\"count\":{},\"percent\":", statusName(row.status), row.count);
+            if (row.weightedCount) {
+                out += ",\"weightedCount\":";
+                appendJsonNumber(out, *row.weightedCount);
+            }
+            out += ",\"percent\":";
             appendJsonNumber(out, row.percent);
             out += ",\"validPercent\":";
             appendPercentJson(out, row.validPercent);
@@ -153,11 +189,12 @@ int runFreq(const FreqOptions& options, CommandContext& context) {
     // Frequencies need no order: the sort is checked but not made.
     checkRowChoice(*table, options.rows);
     const auto rows = chooseRows(*table, {options.rows.condition, {}}, {}, context.stop);
-    auto statistics = table->statistics(columns, context.stop, rows.get());
+    const std::optional<std::size_t> weight = chosenWeight(*table, options.weight);
+    auto statistics = table->statistics(columns, context.stop, rows.get(), weight);
 
     print(options.json ? frequenciesJson(*table, columns, statistics)
                        : frequenciesText(*table, columns, statistics,
-                                         chosenRowsText(*table, options.rows, rows.get())));
+                                         chosenRowsText(*table, options.rows, rows.get()), weight));
     return 0;
 }
 

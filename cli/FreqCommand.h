@@ -16,6 +16,7 @@ struct FreqOptions {
     bool json = false;
     ReadingOptions reading;
     RowChoice rows; // --where, --sort
+    std::string weight; // --weight: a variable, "none", or empty for the file's own
 };
 int runFreq(const FreqOptions& options, CommandContext& context);
 
@@ -27,7 +28,8 @@ std::vector<std::size_t> frequencyColumns(const DataTable& table,
 // percent, valid percent and cumulative percent; valid values, then missing ones, then a total.
 std::string frequenciesText(const DataTable& table, const std::vector<std::size_t>& columns,
                             const std::vector<VariableStatistics>& statistics,
-                            const std::string& chosen = {});
+                            const std::string& chosen = {},
+                            std::optional<std::size_t> weight = std::nullopt);
 
 // [{"name","total","valid","tooManyValues","rows":[{"value","label","status","count","percent",
 // "validPercent","cumulativePercent"}]}]; a value as the JSON export writes cells, absent

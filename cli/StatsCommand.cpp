@@ -59,21 +59,36 @@ std::vector<std::size_t> statisticsColumns(const DataTable& table,
 }
 
 std::string statisticsText(const DataTable& table, const std::vector<std::size_t>& columns,
-                           const std::vector<Summary>& summaries, const std::string& chosen) {
+                           const std::vector<Summary>& summaries, const std::string& chosen,
+                           std::optional<std::size_t> weight) {
     TextTable output;
     output.addColumn("Variable", TextTable::Align::left, 32);
-    for (const char* heading : {"N", "Mean", "SD", "Min", "Median", "Max"}) {
+    output.addColumn("N", TextTable::Align::right);
+    if (weight) {
+        output.addColumn("Weighted N", TextTable::Align::right);
+    }
+    for (const char* heading : {"Mean", "SD", "Min", "Median", "Max"}) {
         output.addColumn(heading, TextTable::Align::right);
     }
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const Summary& summary = summaries[i];
-        output.addRow({table.variables()[columns[i]].name, std::to_string(summary.n),
-                       readable(summary.mean), readable(summary.sd), readable(summary.min),
-                       readable(summary.median), readable(summary.max)});
+        std::vector<std::string> cells = {table.variables()[columns[i]].name,
+                                          std::to_string(summary.n)};
+        if (weight) {
+            cells.push_back(readable(summary.weightedN));
+        }
+        for (const auto* value :
+             {&summary.mean, &summary.sd, &summary.min, &summary.median, &summary.max}) {
+            cells.push_back(readable(*value));
+        }
+        output.addRow(std::move(cells));
     }
-    return fmt::format("{}: {}\n\n{}", table.source(),
-                       chosen.empty() ? fmt::format("{} rows", table.rowCount()) : chosen,
-                       output.render());
+    std::string heading = chosen.empty() ? fmt::format("{} rows", table.rowCount()) : chosen;
+    if (weight) {
+        heading += ", " + weightText(table, weight,
+                                     summaries.empty() ? 0 : summaries.front().rowsWithoutWeight);
+    }
+    return fmt::format("{}: {}\n\n{}", table.source(), heading, output.render());
 }
 
 std::string statisticsJson(const DataTable& table, const std::vector<std::size_t>& columns,
@@ -87,6 +102,11 @@ std::string statisticsJson(const DataTable& table, const std::vector<std::size_t
         out += "{\"name\":";
         appendJsonString(out, table.variables()[columns[i]].name);
         out += ",\"n\":" + std::to_string(summary.n);
+        if (summary.weightedN) {
+            out += ",\"weightedN\":";
+            appendOptionalNumber(out, summary.weightedN);
+            out += ",\"rowsWithoutWeight\":" + std::to_string(summary.rowsWithoutWeight);
+        }
         const std::pair<const char*, const std::optional<double>*> fields[] = {
             {"mean", &summary.mean},
             {"sd", &summary.sd},
@@ -110,10 +130,11 @@ int runStats(const StatsOptions& options, CommandContext& context) {
     // Statistics need no order: the sort is checked but not made.
     checkRowChoice(*table, options.rows);
     const auto rows = chooseRows(*table, {options.rows.condition, {}}, {}, context.stop);
-    auto summaries = table->summaries(columns, context.stop, rows.get());
+    const std::optional<std::size_t> weight = chosenWeight(*table, options.weight);
+    auto summaries = table->summaries(columns, context.stop, rows.get(), weight);
     print(options.json ? statisticsJson(*table, columns, summaries)
                        : statisticsText(*table, columns, summaries,
-                                        chosenRowsText(*table, options.rows, rows.get())));
+                                        chosenRowsText(*table, options.rows, rows.get()), weight));
     return 0;
 }
 

@@ -16,6 +16,7 @@ struct StatsOptions {
     bool json = false;
     ReadingOptions reading;
     RowChoice rows; // --where, --sort
+    std::string weight; // --weight: a variable, "none", or empty for the file's own
 };
 int runStats(const StatsOptions& options, CommandContext& context);
 
@@ -26,7 +27,8 @@ std::vector<std::size_t> statisticsColumns(const DataTable& table,
 
 // N, mean, SD, min, median and max as a readable table.
 std::string statisticsText(const DataTable& table, const std::vector<std::size_t>& columns,
-                           const std::vector<Summary>& summaries, const std::string& chosen = {});
+                           const std::vector<Summary>& summaries, const std::string& chosen = {},
+                           std::optional<std::size_t> weight = std::nullopt);
 
 // [{"name","n","mean","sd","min","median","max"}, …], absent values as null.
 std::string statisticsJson(const DataTable& table, const std::vector<std::size_t>& columns,

@@ -143,6 +143,13 @@ int main(int argc, char** argv) {
                             "Rows in the order of these variables (a,-b: a leading - for "
                             "descending); missing values last");
     }
+    for (auto [command, weight] :
+         {std::pair{statsCommand, &stats.weight}, std::pair{freqCommand, &freq.weight}}) {
+        command->add_option("--weight", *weight,
+                            "Weight each row by this number variable, or none; the default is "
+                            "the file's own weight variable (SPSS's WEIGHT BY). Rows whose "
+                            "weight is missing, zero or negative are left out");
+    }
     for (auto [command, reading] :
          {std::pair{describeCommand, &describe.reading}, std::pair{statsCommand, &stats.reading},
           std::pair{convertCommand, &convert.reading}, std::pair{headCommand, &head.reading},

@@ -2,6 +2,7 @@
 
 #include "reader/PortableTable.h"
 #include "reader/StataLayout.h"
+#include "tools/DictionaryFixture.h"
 #include "tools/SourceWriter.h"
 
 #include <cmath>
@@ -558,6 +559,7 @@ void writeFixtures(const std::filesystem::path& folder) {
     writeStataFloats(folder / "floats.dta");
     writeUnknownRowCount(folder / "unknown-count.sav", SourceKind::spssPlain);
     writeUnknownRowCount(folder / "unknown-count-rows.sav", SourceKind::spssRowCompressed);
+    writeDictionaryFixture(folder / "dictionary.sav");
 }
 
 } // namespace lumetra::tools

@@ -114,6 +114,14 @@ void SourceWriter::setFileLabel(const std::string& label) {
     check(readstat_writer_set_file_label(writer.get(), label.c_str()), "set_file_label");
 }
 
+void SourceWriter::addNote(const std::string& text) {
+    readstat_add_note(writer.get(), text.c_str());
+}
+
+void SourceWriter::setWeight(const readstat_variable_t* variable) {
+    check(readstat_writer_set_fweight_variable(writer.get(), variable), "set_fweight_variable");
+}
+
 void SourceWriter::begin(long rowCount) {
     readstat_error_t began = READSTAT_OK;
     switch (kind) {

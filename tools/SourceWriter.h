@@ -55,6 +55,11 @@ public:
     void setTableName(const std::string& name);
     void setFileLabel(const std::string& label);
 
+    // An SPSS file's document line or a Stata file's note.
+    void addNote(const std::string& text);
+    // The variable an SPSS file weights its rows by.
+    void setWeight(const readstat_variable_t* variable);
+
     // A catalog is begun without rows.
     void begin(long rowCount);
     void beginRow();

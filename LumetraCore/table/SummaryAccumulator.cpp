@@ -92,14 +92,16 @@ Summary SummaryAccumulator::weightedResult() {
         }
     }
     // The median of the numbers repeated as often as their weights say: the value at position
-    // (W + 1) / 2 of W, between two positions the share of the way from one to the next.
-    // Whole weights give what repeating the rows gives, and weights of 1 the unweighted median.
+    // (W + 1) / 2 of W, between two positions the share of the way from one to the next. The
+    // value at position k is the one whose weights reach past k - 1, as in PSPP, so that a
+    // weight of 6.5 holds positions 1 to 7. Whole weights give what repeating the rows gives,
+    // and weights of 1 the unweighted median.
     std::vector<double> cumulative(n);
     std::partial_sum(sortedWeights.begin(), sortedWeights.end(), cumulative.begin());
     auto valueAt = [&](double position) {
-        // Weights summed in another order can land a hair below the whole they make.
-        const double reach = position - 1e-9 * totalWeight;
-        const auto found = std::lower_bound(cumulative.begin(), cumulative.end(), reach);
+        // Weights summed in another order can land a hair off the whole they make.
+        const double passed = position - 1 + 1e-9 * totalWeight;
+        const auto found = std::upper_bound(cumulative.begin(), cumulative.end(), passed);
         return sorted[found == cumulative.end() ? n - 1
                                                 : static_cast<std::size_t>(found - cumulative.begin())];
     };
