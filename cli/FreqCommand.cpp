@@ -119,10 +119,10 @@ std::string frequenciesText(const DataTable& table, const std::vector<std::size_
                             const std::string& chosen, std::optional<std::size_t> weight) {
     std::string heading = chosen.empty() ? fmt::format("{} rows", table.rowCount()) : chosen;
     if (weight) {
-        heading += ", " + weightText(table, weight,
-                                     statistics.empty()
-                                         ? 0
-                                         : statistics.front().frequencies.rowsWithoutWeight);
+        heading +=
+            ", " +
+            weightText(table, weight,
+                       statistics.empty() ? 0 : statistics.front().frequencies.rowsWithoutWeight);
     }
     std::string out = fmt::format("{}: {}\n", table.source(), heading);
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -162,8 +162,8 @@ std::string frequenciesJson(const DataTable& table, const std::vector<std::size_
             appendValueJson(out, row.value);
             out += ",\"label\":";
             appendJsonString(out, row.label);
-            out += fmt::format(
-                ",\"status\":\"{}\",\"count\":{},\"percent\":", statusName(row.status), row.count);
+            out +=
+                fmt::format(",\"status\":\"{}\",\"count\":{}", statusName(row.status), row.count);
             if (row.weightedCount) {
                 out += ",\"weightedCount\":";
                 appendJsonNumber(out, *row.weightedCount);

@@ -175,6 +175,13 @@ public:
         }
         addLabelSets();
         addVariables();
+        for (const std::string& note : dictionary.notes) {
+            readstat_add_note(writer.get(), note.c_str());
+        }
+        if (dictionary.weight >= 0) {
+            check(readstat_writer_set_fweight_variable(
+                writer.get(), variables[static_cast<std::size_t>(dictionary.weight)]));
+        }
     }
 
     void addLongText(const std::string& text) {
@@ -274,6 +281,39 @@ private:
         return READSTAT_TYPE_DOUBLE;
     }
 
+    static void setLayout(readstat_variable_t* variable, const VariableLayout& layout) {
+        switch (layout.measure) {
+        case Measure::nominal:
+            readstat_variable_set_measure(variable, READSTAT_MEASURE_NOMINAL);
+            break;
+        case Measure::ordinal:
+            readstat_variable_set_measure(variable, READSTAT_MEASURE_ORDINAL);
+            break;
+        case Measure::scale:
+            readstat_variable_set_measure(variable, READSTAT_MEASURE_SCALE);
+            break;
+        case Measure::unknown:
+            break;
+        }
+        switch (layout.alignment) {
+        case Alignment::left:
+            readstat_variable_set_alignment(variable, READSTAT_ALIGNMENT_LEFT);
+            break;
+        case Alignment::center:
+            readstat_variable_set_alignment(variable, READSTAT_ALIGNMENT_CENTER);
+            break;
+        case Alignment::right:
+            readstat_variable_set_alignment(variable, READSTAT_ALIGNMENT_RIGHT);
+            break;
+        case Alignment::unknown:
+            break;
+        }
+        if (layout.width > 0) {
+            readstat_variable_set_display_width(variable,
+                                                static_cast<int>(std::min(layout.width, 32767u)));
+        }
+    }
+
     void addVariables() {
         for (const TargetVariable& target : dictionary.variables) {
             readstat_variable_t* variable = readstat_add_variable(
@@ -287,6 +327,7 @@ private:
             if (!target.format.empty()) {
                 readstat_variable_set_format(variable, target.format.c_str());
             }
+            setLayout(variable, target.layout);
             if (target.labelSet >= 0) {
                 readstat_variable_set_label_set(
                     variable, labelSets[static_cast<std::size_t>(target.labelSet)]);

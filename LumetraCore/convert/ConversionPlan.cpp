@@ -1,5 +1,6 @@
 #include "LumetraCore/convert/ConversionPlan.h"
 
+#include "LumetraCore/convert/DictionaryDetailsPlan.h"
 #include "LumetraCore/convert/TargetNames.h"
 
 #include <algorithm>
@@ -445,7 +446,9 @@ ConversionPlan planConversion(const DataTable& table, std::span<const std::size_
     builder.fileLabel();
     builder.variables(columns, survey, targetNames(sourceNames, format));
     builder.nameLabelSets();
-    return builder.take();
+    ConversionPlan plan = builder.take();
+    planDictionaryDetails(table, columns, plan);
+    return plan;
 }
 
 } // namespace lumetra

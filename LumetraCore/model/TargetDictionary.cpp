@@ -122,7 +122,15 @@ std::string TargetDictionary::encode() const {
             field.cell(range.lo);
             field.cell(range.hi);
         }
+        field.number(static_cast<std::uint8_t>(variable.layout.measure));
+        field.number(static_cast<std::uint8_t>(variable.layout.alignment));
+        field.number(variable.layout.width);
     }
+    field.number(static_cast<std::uint32_t>(notes.size()));
+    for (const std::string& note : notes) {
+        field.text(note);
+    }
+    field.number(weight);
     return out;
 }
 
@@ -161,6 +169,18 @@ TargetDictionary TargetDictionary::decode(std::string_view bytes) {
             Cell lo = field.cell();
             variable.missing.push_back({std::move(lo), field.cell()});
         }
+        variable.layout.measure = checkedEnum(field.number<std::uint8_t>(), Measure::scale);
+        variable.layout.alignment = checkedEnum(field.number<std::uint8_t>(), Alignment::right);
+        variable.layout.width = field.number<std::uint32_t>();
+    }
+    dictionary.notes.resize(field.count(4));
+    for (std::string& note : dictionary.notes) {
+        note = field.text();
+    }
+    dictionary.weight = field.number<std::int32_t>();
+    if (dictionary.weight < -1 ||
+        dictionary.weight >= static_cast<std::int32_t>(dictionary.variables.size())) {
+        FieldReader::damaged();
     }
     if (!field.atEnd()) {
         FieldReader::damaged();

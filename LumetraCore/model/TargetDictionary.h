@@ -2,6 +2,7 @@
 
 #include "LumetraCore/model/StatisticalFormat.h"
 #include "LumetraCore/model/Variable.h"
+#include "LumetraCore/model/VariableLayout.h"
 
 #include <cstdint>
 #include <string>
@@ -21,6 +22,7 @@ struct TargetVariable {
     std::uint32_t width = 0;           // bytes of a text column
     std::int32_t labelSet = -1;        // index into TargetDictionary::labelSets
     std::vector<MissingRange> missing; // SPSS user-missing values and ranges
+    VariableLayout layout = {};        // SPSS's measure, column width and alignment
 
     friend bool operator==(const TargetVariable&, const TargetVariable&) = default;
 };
@@ -52,6 +54,10 @@ struct TargetDictionary {
     std::string fileLabel;
     std::vector<TargetVariable> variables;
     std::vector<TargetLabelSet> labelSets;
+    // SPSS document lines (80 bytes at most each) or Stata notes.
+    std::vector<std::string> notes = {};
+    // The variable an SPSS file weights its rows by, an index into variables; -1 for none.
+    std::int32_t weight = -1;
 
     // The payload of the writer's dictionary frame, and back. decode throws OrvoError
     // "The table's dictionary arrived damaged." for bytes out of shape.

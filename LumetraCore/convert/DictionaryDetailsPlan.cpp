@@ -1,0 +1,145 @@
+#include "LumetraCore/convert/DictionaryDetailsPlan.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace lumetra {
+
+namespace {
+
+void fileChange(ConversionPlan& plan, std::string what) {
+    plan.report.changes.push_back({"", std::move(what), false, 0});
+    plan.onlyWithCells.push_back(false);
+}
+
+void variableChange(ConversionPlan& plan, const std::string& name, std::string what) {
+    plan.report.changes.push_back({name, std::move(what), false, 0});
+    plan.onlyWithCells.push_back(false);
+}
+
+std::string count(std::size_t number, std::string_view one, std::string_view many) {
+    return std::to_string(number) + " " + std::string(number == 1 ? one : many);
+}
+
+std::vector<std::string> shownNames(const Attributes& attributes) {
+    std::vector<std::string> names;
+    for (const Attribute& attribute : attributes) {
+        if (!attribute.isInternal()) {
+            names.push_back(attribute.name);
+        }
+    }
+    return names;
+}
+
+std::string listed(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+        text += (text.empty() ? "\u201C" : ", \u201C") + name + "\u201D";
+    }
+    return text;
+}
+
+std::string attributesNotWritten(const std::vector<std::string>& names) {
+    return (names.size() == 1 ? "its attribute " : "its attributes ") + listed(names) +
+           (names.size() == 1 ? " is" : " are") + " not written: this writer cannot write them";
+}
+
+} // namespace
+
+std::vector<std::string> documentLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string_view rest = text;
+    while (rest.size() > spssDocumentLineBytes) {
+        std::size_t cut = rest.rfind(' ', spssDocumentLineBytes);
+        std::size_t next = cut + 1;
+        if (cut == std::string_view::npos || cut == 0) {
+            cut = spssDocumentLineBytes;
+            while (cut > 0 && (static_cast<unsigned char>(rest[cut]) & 0xC0) == 0x80) {
+                --cut; // not inside a character
+            }
+            next = cut;
+        }
+        lines.emplace_back(rest.substr(0, cut));
+        rest.remove_prefix(next);
+    }
+    lines.emplace_back(rest);
+    return lines;
+}
+
+void planDictionaryDetails(const DataTable& table, std::span<const std::size_t> columns,
+                           ConversionPlan& plan) {
+    const bool toStata = plan.dictionary.format == StatisticalFormat::dta;
+    const std::vector<Variable>& variables = table.variables();
+
+    std::size_t laidOut = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const VariableLayout& layout = variables[columns[i]].layout;
+        if (!toStata) {
+            plan.dictionary.variables[i].layout = layout;
+        } else if (layout.measure != Measure::unknown) {
+            ++laidOut; // a Stata source's widths are its formats', which Stata keeps
+        }
+    }
+    if (laidOut > 0) {
+        fileChange(plan, "the measurement levels, column widths and alignments of " +
+                             count(laidOut, "variable are", "variables are") +
+                             " not written: Stata keeps none");
+    }
+
+    std::size_t wrapped = 0;
+    for (const std::string& document : table.documents()) {
+        if (toStata) {
+            plan.dictionary.notes.push_back(document);
+            continue;
+        }
+        std::vector<std::string> lines = documentLines(document);
+        wrapped += lines.size() > 1 ? 1 : 0;
+        std::move(lines.begin(), lines.end(), std::back_inserter(plan.dictionary.notes));
+    }
+    if (wrapped > 0) {
+        fileChange(plan, count(wrapped, "note is", "notes are") +
+                             " wrapped into document lines of 80 bytes, as SPSS keeps them");
+    }
+
+    if (const std::optional<std::size_t> weight = table.fileWeight()) {
+        const auto written = std::find(columns.begin(), columns.end(), *weight);
+        const std::string& name = variables[*weight].name;
+        if (written == columns.end()) {
+            fileChange(plan, "its weight variable \u201C" + name +
+                                 "\u201D is not written, so the file written is not weighted");
+        } else if (toStata) {
+            fileChange(plan, "its weight variable \u201C" + name +
+                                 "\u201D is written as a plain variable: a Stata file names no "
+                                 "weight (use [fweight=" +
+                                 plan.dictionary
+                                     .variables[static_cast<std::size_t>(written - columns.begin())]
+                                     .name +
+                                 "] in Stata)");
+        } else {
+            plan.dictionary.weight = static_cast<std::int32_t>(written - columns.begin());
+        }
+    }
+
+    const std::vector<std::string> fileAttributes = shownNames(table.fileAttributes());
+    if (!fileAttributes.empty()) {
+        fileChange(plan, attributesNotWritten(fileAttributes));
+    }
+    for (const std::size_t column : columns) {
+        const std::vector<std::string> names = shownNames(variables[column].attributes);
+        if (!names.empty()) {
+            variableChange(plan, variables[column].name, attributesNotWritten(names));
+        }
+    }
+    if (!table.responseSets().empty()) {
+        std::vector<std::string> names;
+        for (const ResponseSet& set : table.responseSets()) {
+            names.push_back(set.name);
+        }
+        fileChange(plan, "its multiple-response " +
+                             std::string(names.size() == 1 ? "set " : "sets ") + listed(names) +
+                             (names.size() == 1 ? " is" : " are") + " not written: " +
+                             (toStata ? "Stata has none" : "this writer cannot write them"));
+    }
+}
+
+} // namespace lumetra
