@@ -149,7 +149,10 @@ std::string describeText(const DataTable& table) {
     for (const Variable& variable : table.variables()) {
         ++position;
         std::vector<std::string> cells = {
-            std::to_string(position), variable.name, variable.label, variable.kind,
+            std::to_string(position),
+            variable.name,
+            variable.label,
+            variable.kind,
             variable.format,
             variable.labels.empty() ? "" : std::to_string(variable.labels.size()),
             missingText(variable)};

@@ -15,7 +15,7 @@ struct FreqOptions {
     std::vector<std::string> variables;
     bool json = false;
     ReadingOptions reading;
-    RowChoice rows; // --where, --sort
+    RowChoice rows;     // --where, --sort
     std::string weight; // --weight: a variable, "none", or empty for the file's own
 };
 int runFreq(const FreqOptions& options, CommandContext& context);

@@ -184,8 +184,8 @@ void ReadStatHandlers::settleDictionaryDetails() {
         bool found = true;
         for (std::string& name : set.variables) {
             auto longName = longNames.find(inCapitals(name));
-            auto variable =
-                namesInCapitals.find(inCapitals(longName != longNames.end() ? longName->second : name));
+            auto variable = namesInCapitals.find(
+                inCapitals(longName != longNames.end() ? longName->second : name));
             if (variable == namesInCapitals.end()) {
                 found = false;
                 break;

@@ -292,7 +292,8 @@ std::optional<SavExtensions> readSavExtensions(int descriptor) {
             }
         }
         void extension(std::uint64_t start, std::uint64_t end, std::int32_t subtype) {
-            if (subtype == 7 || subtype == 11 || subtype == 13 || subtype == 17 || subtype == 18 || subtype == 19) {
+            if (subtype == 7 || subtype == 11 || subtype == 13 || subtype == 17 || subtype == 18 ||
+                subtype == 19) {
                 records.push_back({start, end, subtype});
             }
         }

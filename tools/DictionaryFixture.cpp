@@ -82,8 +82,8 @@ void insertRecords(const std::filesystem::path& path, const std::string& records
     }
     const std::uint64_t recordEnd = file.offset() - 8; // record 999 and its filler
     bytes.insert(recordEnd, records);
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(),
-                                                                   static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 void setLayout(readstat_variable_t* variable, readstat_measure_t measure, int width,
@@ -130,15 +130,15 @@ void writeSurvey(const std::filesystem::path& path, std::string_view sets,
                                                 "Satisfaction with the service", "F1.0");
         readstat_variable_set_label_set(satisfaction, scale);
         setLayout(satisfaction, READSTAT_MEASURE_ORDINAL, 12, READSTAT_ALIGNMENT_CENTER);
-        auto* income = writer.addVariable("income", READSTAT_TYPE_DOUBLE, 0, "Monthly income",
-                                          "F8.2");
+        auto* income =
+            writer.addVariable("income", READSTAT_TYPE_DOUBLE, 0, "Monthly income", "F8.2");
         setLayout(income, READSTAT_MEASURE_SCALE, 10, READSTAT_ALIGNMENT_RIGHT);
         auto* comment = writer.addVariable("comment", READSTAT_TYPE_STRING, 20, "Comment", "A20");
         setLayout(comment, READSTAT_MEASURE_NOMINAL, 20, READSTAT_ALIGNMENT_LEFT);
         readstat_variable_t* brand[3];
         for (int i = 0; i < 3; ++i) {
-            brand[i] = writer.addVariable("brand" + std::to_string(i + 1), READSTAT_TYPE_DOUBLE,
-                                          0, "Brand named " + std::to_string(i + 1), "F1.0");
+            brand[i] = writer.addVariable("brand" + std::to_string(i + 1), READSTAT_TYPE_DOUBLE, 0,
+                                          "Brand named " + std::to_string(i + 1), "F1.0");
             readstat_variable_set_label_set(brand[i], brands);
             setLayout(brand[i], READSTAT_MEASURE_NOMINAL, 8, READSTAT_ALIGNMENT_RIGHT);
         }

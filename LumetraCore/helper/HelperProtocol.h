@@ -39,8 +39,8 @@ enum class Frame : char {
     labels = 'L',   // every value-label set (JSON)
     about = 'A',    // the file's label (u32 length + bytes), then its data-set name; only sent
                     // when either is there
-    details = 'X', // the dictionary's details (DictionaryDetails.h), after the variables; sent
-                   // when there are any, and again after the rows if they changed
+    details = 'X',  // the dictionary's details (DictionaryDetails.h), after the variables; sent
+                    // when there are any, and again after the rows if they changed
     longestTexts = 'T',    // the bytes of each variable's longest text (u64 each), after the rows
     recordEnds = 'O',      // a batch of row end offsets (u64 each)
     cellCheckpoints = 'K', // a batch of where every cellCheckpointStride-th cell of each row

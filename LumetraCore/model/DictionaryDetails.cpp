@@ -169,8 +169,8 @@ ResponseSet decodeResponseSet(simdjson::dom::element element) {
             set.answerLabels = ResponseSet::AnswerLabels::countedValueLabels;
         }
     }
-    set.variables = decodeStrings(take<simdjson::dom::element>(object["variables"], "a set"),
-                                  "a response set");
+    set.variables =
+        decodeStrings(take<simdjson::dom::element>(object["variables"], "a set"), "a response set");
     return set;
 }
 

@@ -101,10 +101,10 @@ std::vector<Summary> DataTable::summaries(std::span<const std::size_t> columns,
     return results;
 }
 
-std::vector<VariableStatistics>
-DataTable::statistics(std::span<const std::size_t> columns, std::stop_token stop,
-                      const std::vector<std::int64_t>* chosen,
-                      std::optional<std::size_t> weight) const {
+std::vector<VariableStatistics> DataTable::statistics(std::span<const std::size_t> columns,
+                                                      std::stop_token stop,
+                                                      const std::vector<std::int64_t>* chosen,
+                                                      std::optional<std::size_t> weight) const {
     std::vector<SummaryAccumulator> accumulators(columns.size());
     std::vector<FrequencyCounter> counters(columns.size());
     if (weight) {

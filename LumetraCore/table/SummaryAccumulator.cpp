@@ -47,7 +47,8 @@ Summary SummaryAccumulator::result() {
         const auto divisor = static_cast<double>(n - 1);
         summary.sd = std::sqrt(squaredDeviations / divisor);
         if (!std::isfinite(*summary.sd)) {
-            if (auto sd = rescaledDeviation(values, mean, divisor, [](std::size_t) { return 1.0; })) {
+            if (auto sd =
+                    rescaledDeviation(values, mean, divisor, [](std::size_t) { return 1.0; })) {
                 summary.sd = sd;
             }
         }
@@ -102,8 +103,9 @@ Summary SummaryAccumulator::weightedResult() {
         // Weights summed in another order can land a hair off the whole they make.
         const double passed = position - 1 + 1e-9 * totalWeight;
         const auto found = std::upper_bound(cumulative.begin(), cumulative.end(), passed);
-        return sorted[found == cumulative.end() ? n - 1
-                                                : static_cast<std::size_t>(found - cumulative.begin())];
+        return sorted[found == cumulative.end()
+                          ? n - 1
+                          : static_cast<std::size_t>(found - cumulative.begin())];
     };
     const double position = (totalWeight + 1) / 2;
     const double lowerPosition = std::max(1.0, std::floor(position));
