@@ -93,7 +93,8 @@ TEST_P(ExportReadBackTest, JsonReadsBackToEveryCellAndTheDictionary) {
     std::size_t index = 0;
     for (auto variable : arrayOf(document["variables"].value())) {
         // The variable's JSON form, which leaves its layout to the dictionary's details.
-        EXPECT_EQ(std::string(simdjson::minify(variable)), variableJson(table->variables().at(index++)));
+        EXPECT_EQ(std::string(simdjson::minify(variable)),
+                  variableJson(table->variables().at(index++)));
     }
     EXPECT_EQ(index, table->variables().size());
     auto rows = arrayOf(document["rows"].value());

@@ -1,6 +1,7 @@
 #include "LumetraDirect/dictionary/DetailTexts.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace lumetra::app {
 
@@ -15,6 +16,43 @@ QStringList valueLabelTexts(const Variable& variable, std::size_t limit) {
         texts.push_back(QString::fromStdString(value) + " = " + QString::fromStdString(label));
     }
     return texts;
+}
+
+QString formatAndLayoutText(const Variable& variable) {
+    QStringList parts = {QString::fromStdString(variable.format)};
+    const VariableLayout& layout = variable.layout;
+    if (layout.measure != Measure::unknown) {
+        parts.push_back(QString::fromUtf8(measureName(layout.measure)));
+    }
+    if (layout.width > 0) {
+        parts.push_back(QCoreApplication::translate("Lumetra", "%1 wide").arg(layout.width));
+    }
+    if (layout.alignment != Alignment::unknown) {
+        parts.push_back(QString::fromUtf8(alignmentName(layout.alignment)));
+    }
+    parts.removeAll(QString());
+    return parts.join(" \u00B7 ");
+}
+
+QString attributesAndSetsText(const Variable& variable, const std::vector<ResponseSet>& sets) {
+    QStringList parts;
+    for (const Attribute& attribute : variable.attributes) {
+        if (!attribute.isInternal()) {
+            QStringList values;
+            for (const std::string& value : attribute.values) {
+                values.push_back(QString::fromStdString(value));
+            }
+            parts.push_back(QString::fromStdString(attribute.name) + " = " + values.join(", "));
+        }
+    }
+    for (const ResponseSet& set : sets) {
+        if (std::find(set.variables.begin(), set.variables.end(), variable.name) !=
+            set.variables.end()) {
+            parts.push_back(QCoreApplication::translate("Lumetra", "in %1")
+                                .arg(QString::fromStdString(set.name)));
+        }
+    }
+    return parts.join(" \u00B7 ");
 }
 
 QStringList missingRangeTexts(const Variable& variable) {

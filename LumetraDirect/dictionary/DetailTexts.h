@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumetraCore/model/ResponseSet.h"
 #include "LumetraCore/model/Variable.h"
 
 #include <QString>
@@ -11,6 +12,14 @@ namespace lumetra::app {
 // "1 = Male", one per value label, in code-point order of the value texts (1, 10, 2); the first
 // `limit` of them.
 QStringList valueLabelTexts(const Variable& variable, std::size_t limit = SIZE_MAX);
+
+// The format and how the file asks for the variable to be shown: "F8.2 · Scale · 10 wide ·
+// Center", as much of it as the file gives.
+QString formatAndLayoutText(const Variable& variable);
+
+// The variable's own attributes ("Source = Q12") and the multiple-response sets it is in
+// ("in $brands"), joined by " · "; empty for none.
+QString attributesAndSetsText(const Variable& variable, const std::vector<ResponseSet>& sets);
 
 // "Missing: 9" for a single value, "Missing: 97…99" for a range, in the variable's order.
 QStringList missingRangeTexts(const Variable& variable);

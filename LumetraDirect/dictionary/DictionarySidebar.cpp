@@ -15,7 +15,9 @@ namespace lumetra::app {
 
 DictionarySidebar::DictionarySidebar(QWidget* parent)
     : QWidget(parent),
-      model(themedIcon(nullptr, "text-variable.svg"), themedIcon(nullptr, "number-variable.svg")) {
+      model({themedIcon(nullptr, "text-variable.svg"), themedIcon(nullptr, "number-variable.svg"),
+             themedIcon(nullptr, "measure-scale.svg"), themedIcon(nullptr, "measure-ordinal.svg"),
+             themedIcon(nullptr, "measure-nominal.svg")}) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -1,5 +1,6 @@
 #include "LumetraDirect/dictionary/FrequencyTable.h"
 
+#include "LumetraDirect/dictionary/StatisticText.h"
 #include "LumetraDirect/widgets/Colors.h"
 #include "LumetraDirect/widgets/SecondaryLabel.h"
 #include "LumetraDirect/widgets/Typography.h"
@@ -83,7 +84,21 @@ void FrequencyTable::display(const Variable& variable,
         table->hide();
         return;
     }
-    note->setText(translated("Frequencies"));
+    // Weighted, the counts are the weights' sums, and the rows left out are said.
+    const bool weighted = frequencies->weightedTotal.has_value();
+    QString heading = translated("Frequencies");
+    if (weighted) {
+        heading = translated("Frequencies, weighted: %1 rows counted")
+                      .arg(QLocale().toString(static_cast<qlonglong>(frequencies->total)));
+        if (frequencies->rowsWithoutWeight > 0) {
+            heading += translated(", %1 with no usable weight left out")
+                           .arg(QLocale().toString(
+                               static_cast<qlonglong>(frequencies->rowsWithoutWeight)));
+        }
+    }
+    note->setText(heading);
+    table->horizontalHeaderItem(2)->setText(weighted ? translated("Weighted")
+                                                     : translated("Count"));
     table->show();
     // Without labels the values take the room the label column would.
     const bool labelled = !variable.labels.empty();
@@ -108,7 +123,8 @@ void FrequencyTable::display(const Variable& variable,
         const QString items[] = {
             QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())),
             QString::fromStdString(line.label),
-            locale.toString(static_cast<qlonglong>(line.count)),
+            line.weightedCount ? localNumber(*line.weightedCount, locale)
+                               : locale.toString(static_cast<qlonglong>(line.count)),
             percentText(line.percent, locale),
             percentText(line.validPercent, locale),
             percentText(line.cumulativePercent, locale)};
@@ -126,7 +142,9 @@ void FrequencyTable::display(const Variable& variable,
     bold.setWeight(QFont::DemiBold);
     const QString totals[] = {translated("Total"),
                               QString(),
-                              locale.toString(static_cast<qlonglong>(frequencies->total)),
+                              weighted
+                                  ? localNumber(*frequencies->weightedTotal, locale)
+                                  : locale.toString(static_cast<qlonglong>(frequencies->total)),
                               frequencies->total > 0 ? locale.toString(100.0, 'f', 1) : QString(),
                               QString(),
                               QString()};

@@ -98,6 +98,12 @@ QString statisticText(const std::optional<Summary>& summary, int position, const
         return QStringLiteral("\u2026");
     }
     if (position == 0) {
+        // Weighted: the weights' sum, and the rows it is of beside it.
+        if (summary->weightedN) {
+            return tr("%1 (%2 rows)")
+                .arg(localNumber(*summary->weightedN, locale),
+                     locale.toString(static_cast<qlonglong>(summary->n)));
+        }
         return locale.toString(static_cast<qlonglong>(summary->n));
     }
     const std::optional<double> values[] = {summary->mean, summary->sd, summary->min,

@@ -4,6 +4,7 @@
 #include "LumetraDirect/dictionary/StatisticText.h"
 #include "LumetraDirect/dictionary/ValueLabelListModel.h"
 #include "LumetraDirect/widgets/Colors.h"
+#include "LumetraDirect/widgets/ElidedLabel.h"
 #include "LumetraDirect/widgets/SecondaryLabel.h"
 #include "LumetraDirect/widgets/TitleRoom.h"
 #include "LumetraDirect/widgets/Typography.h"
@@ -54,8 +55,11 @@ VariableDetail::VariableDetail(QWidget* parent) : QWidget(parent) {
     monospace.setPointSizeF(font().pointSizeF() * captionScale);
     format->setFont(monospace);
     format->setTextFormat(Qt::PlainText);
+    extras = new ElidedLabel(this);
+    extras->setFont(scaledFont(font(), captionScale));
     header->addWidget(name);
     header->addWidget(label, 1);
+    header->addWidget(extras, 1);
     header->addWidget(format);
     layout->addLayout(header);
 
@@ -130,7 +134,8 @@ void VariableDetail::display(std::shared_ptr<const DataTable> table, std::size_t
     const Variable& variable = shownTable->variables().at(column);
     name->setText(QString::fromStdString(variable.name));
     label->setText(QString::fromStdString(variable.label));
-    format->setText(QString::fromStdString(variable.format));
+    format->setText(formatAndLayoutText(variable));
+    extras->setText(attributesAndSetsText(variable, shownTable->responseSets()));
 
     const QStringList valueTexts = valueLabelTexts(variable, inlineValueLabels);
     const QStringList missingTexts = missingRangeTexts(variable);

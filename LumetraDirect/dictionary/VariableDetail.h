@@ -16,6 +16,8 @@ class QToolButton;
 
 namespace lumetra::app {
 
+class ElidedLabel;
+
 // Below the grid: the selected variable's header line (name, label, format), its first value
 // labels and its missing values in one horizontally scrolling line (the whole set one click
 // away, in a list that makes only the rows it shows), for a numeric variable the six
@@ -49,6 +51,7 @@ private:
     QLabel* name;
     QLabel* label;
     QLabel* format;
+    ElidedLabel* extras; // the variable's attributes and sets
     QScrollArea* labelsArea;
     QLabel* labels;
     QLabel* noLabels;

@@ -6,9 +6,8 @@
 
 namespace lumetra::app {
 
-VariableListModel::VariableListModel(QIcon textIcon, QIcon numberIcon, QObject* parent)
-    : QAbstractListModel(parent), textIcon(std::move(textIcon)), numberIcon(std::move(numberIcon)) {
-}
+VariableListModel::VariableListModel(VariableIcons icons, QObject* parent)
+    : QAbstractListModel(parent), icons(std::move(icons)) {}
 
 void VariableListModel::list(std::shared_ptr<const DataTable> newTable,
                              std::shared_ptr<const SearchTexts> newTexts, const QString& query) {
@@ -49,11 +48,26 @@ QVariant VariableListModel::data(const QModelIndex& index, int role) const {
     case variableIndexRole:
         return QVariant::fromValue<qlonglong>(variableIndex);
     case Qt::DecorationRole:
-        return variable.isNumeric() ? numberIcon : textIcon;
-    case Qt::ToolTipRole:
-        return variable.label.empty()
-                   ? QString::fromStdString(variable.name)
-                   : QString::fromStdString(variable.name + " \u2014 " + variable.label);
+        switch (variable.layout.measure) {
+        case Measure::scale:
+            return icons.scale;
+        case Measure::ordinal:
+            return icons.ordinal;
+        case Measure::nominal:
+            return icons.nominal;
+        case Measure::unknown:
+            break;
+        }
+        return variable.isNumeric() ? icons.number : icons.text;
+    case Qt::ToolTipRole: {
+        QString tip = variable.label.empty()
+                          ? QString::fromStdString(variable.name)
+                          : QString::fromStdString(variable.name + " \u2014 " + variable.label);
+        if (variable.layout.measure != Measure::unknown) {
+            tip += " (" + QString::fromUtf8(measureName(variable.layout.measure)) + ")";
+        }
+        return tip;
+    }
     default:
         return {};
     }

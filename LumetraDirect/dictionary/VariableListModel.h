@@ -10,13 +10,23 @@
 
 namespace lumetra::app {
 
+// The icons of the list: a variable's measurement level where the file gives one (as SPSS shows
+// it: a ruler, bars, circles), else its kind.
+struct VariableIcons {
+    QIcon text;
+    QIcon number;
+    QIcon scale;
+    QIcon ordinal;
+    QIcon nominal;
+};
+
 // The dictionary list: the variables that match the search, each with its icon, name and label.
 class VariableListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role { labelRole = Qt::UserRole + 1, variableIndexRole };
 
-    VariableListModel(QIcon textIcon, QIcon numberIcon, QObject* parent = nullptr);
+    explicit VariableListModel(VariableIcons icons, QObject* parent = nullptr);
 
     // Lists the variables of table that match query (filterSearchTexts), searching texts, the
     // table's searchTexts (made here when not given).
@@ -31,8 +41,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    QIcon textIcon;
-    QIcon numberIcon;
+    VariableIcons icons;
     std::shared_ptr<const DataTable> table;
     std::shared_ptr<const SearchTexts> texts;
     std::vector<std::int64_t> shown;

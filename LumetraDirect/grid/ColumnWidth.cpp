@@ -32,6 +32,10 @@ int variableColumnWidth(const QString& title) {
     return widthOfCharacters(graphemeCount(title));
 }
 
+int fileColumnWidth(std::uint32_t characters) {
+    return characters == 0 ? 0 : static_cast<int>(std::min<std::uint32_t>(characters, 36) * 8 + 16);
+}
+
 int variableColumnWidthOfUtf8(std::string_view title) {
     if (std::all_of(title.begin(), title.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
         return widthOfCharacters(static_cast<int>(title.size()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <string_view>
 
 namespace lumetra::app {
@@ -16,5 +17,10 @@ int variableColumnWidth(const QString& title);
 int variableColumnWidthOfUtf8(std::string_view title);
 
 int graphemeCount(const QString& text);
+
+// The width an SPSS file asks for a column of this many characters (its display width): the
+// grid starts with the wider of it and the title's (SPSS's default of 8 is narrower than
+// any title's); 0 for none.
+int fileColumnWidth(std::uint32_t characters);
 
 } // namespace lumetra::app

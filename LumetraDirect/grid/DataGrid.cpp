@@ -182,8 +182,14 @@ void DataGrid::applyColumnWidths() {
     // Most names are short and get the narrowest width, which is the header's default: only
     // columns of another width are sized one by one, since a header resized 100,000 times lays
     // itself out as often.
+    const std::vector<Variable>& variables = model.table()->variables();
     for (int column = 1; column < columns; ++column) {
-        if (const int width = variableColumnWidthOfUtf8(model.headerTitle(column));
+        // SPSS's own column width, where the file gives one (Stata's is its format's).
+        const Variable& variable = variables[static_cast<std::size_t>(column - 1)];
+        const int fileWidth =
+            variable.format.starts_with('%') ? 0 : fileColumnWidth(variable.layout.width);
+        if (const int width =
+                std::max(variableColumnWidthOfUtf8(model.headerTitle(column)), fileWidth);
             width != horizontalHeader()->sectionSize(column)) {
             setColumnWidth(column, width);
         }

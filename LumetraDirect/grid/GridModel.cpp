@@ -214,8 +214,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     const ColumnPresenter& presenter = *made;
     switch (role) {
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue((variable.isNumeric() ? Qt::AlignRight : Qt::AlignLeft) |
-                                   Qt::AlignVCenter);
+        return QVariant::fromValue(horizontalAlignment(variable) | Qt::AlignVCenter);
     case Qt::ForegroundRole:
         return missing ? QVariant(missingColor()) : QVariant();
     default:
@@ -288,6 +287,24 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     default:
         return {};
     }
+}
+
+Qt::Alignment GridModel::horizontalAlignment(const Variable& variable) {
+    // An SPSS file's own alignment where it gives one; Stata's follows from its format, and
+    // the grid keeps numbers right and texts left for it, as for every other file.
+    if (!variable.format.starts_with('%')) {
+        switch (variable.layout.alignment) {
+        case Alignment::left:
+            return Qt::AlignLeft;
+        case Alignment::center:
+            return Qt::AlignHCenter;
+        case Alignment::right:
+            return Qt::AlignRight;
+        case Alignment::unknown:
+            break;
+        }
+    }
+    return variable.isNumeric() ? Qt::AlignRight : Qt::AlignLeft;
 }
 
 const std::string& GridModel::headerTitle(int column) const {

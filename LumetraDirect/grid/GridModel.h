@@ -64,6 +64,8 @@ public:
     const DataTable* table() const { return current.get(); }
     // What the header of a variable's column (1 …) says: its name, or its label when asked.
     const std::string& headerTitle(int column) const;
+    // Where a variable's values stand in their cells.
+    static Qt::Alignment horizontalAlignment(const Variable& variable);
     std::int64_t start() const { return first; }
 
     int rowCount(const QModelIndex& parent = {}) const override;

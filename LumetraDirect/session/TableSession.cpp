@@ -134,9 +134,9 @@ void TableSession::restartStatistics() {
     // Every variable has a frequency table; only a numeric one has statistics besides.
     // First rows are no ground for statistics: those wait for the whole table.
     const bool valid = hasValidSelection(current) && !current.firstRowsOnly;
-    statisticsTask.refresh(key, valid ? current.table : nullptr,
-                           valid ? current.selected : std::nullopt,
-                           current.condition.isEmpty() ? nullptr : current.viewRows);
+    statisticsTask.refresh(
+        key, valid ? current.table : nullptr, valid ? current.selected : std::nullopt,
+        current.condition.isEmpty() ? nullptr : current.viewRows, current.weight);
 }
 
 bool TableSession::open(const std::filesystem::path& file, const QString& encoding,
@@ -174,6 +174,7 @@ void TableSession::showFirstRows(std::uint64_t serial, std::shared_ptr<const Dat
     current.page = 0;
     current.query.clear();
     current.selected = initialSelection(*current.table);
+    current.weight = current.table->fileWeight();
     current.generation = QUuid::createUuid();
     publish();
 }
@@ -241,6 +242,11 @@ bool TableSession::openWith(const std::filesystem::path& file, const QString& en
                 current.page = 0;
                 current.query.clear();
                 current.selected = initialSelection(*current.table);
+            }
+            // A weight chosen stays for the same file; another file brings its own.
+            if (!sameFile || !current.weight ||
+                *current.weight >= current.table->variables().size()) {
+                current.weight = current.table->fileWeight();
             }
             // The rows and variables chosen were those of the table shown before.
             current.viewRows.reset();
@@ -467,6 +473,15 @@ void TableSession::dismissMessage() {
         laterMessages.pop_front();
         ++current.messageNumber;
     }
+    publish();
+}
+
+void TableSession::setWeight(std::optional<std::size_t> variable) {
+    if (!current.table || (variable && (*variable >= current.table->variables().size() ||
+                                        !current.table->variables()[*variable].isNumeric()))) {
+        return;
+    }
+    current.weight = variable;
     publish();
 }
 

@@ -104,6 +104,8 @@ public:
     void setPage(std::int64_t page);
     void setPresentation(Presentation presentation);
     void setVariableLabelHeaders(bool on);
+    // Weights the statistics by a number variable, or by none.
+    void setWeight(std::optional<std::size_t> variable);
     // Says a sentence to the user: the state's message, or after the one shown is dismissed.
     void fail(const QString& sentence);
     void dismissMessage();

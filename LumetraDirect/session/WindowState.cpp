@@ -79,7 +79,16 @@ const Variable& selectedVariable(const WindowState& state) {
 QString summaryKey(const WindowState& state) {
     return state.generation.toString(QUuid::WithoutBraces) + "-" +
            QString::number(state.selected ? *state.selected : -1) + "-" +
-           QString::number(state.viewNumber);
+           QString::number(state.viewNumber) + "-" +
+           QString::number(state.weight ? static_cast<qlonglong>(*state.weight) : -1);
+}
+
+QString weightedText(const WindowState& state) {
+    if (!state.table || !state.weight || *state.weight >= state.table->variables().size()) {
+        return {};
+    }
+    return QCoreApplication::translate("Lumetra", "Weighted by \u201C%1\u201D")
+        .arg(QString::fromStdString(state.table->variables()[*state.weight].name));
 }
 
 QString rangeText(std::int64_t page, std::int64_t rowCount) {

@@ -40,6 +40,9 @@ struct WindowState {
     std::vector<std::size_t> shownColumns;
     // Which rows the statistics are of: a new number each time the rows change.
     std::uint64_t viewNumber = 0;
+    // The variable the statistics weight each row by: the file's own weight variable when a
+    // table is opened, another or none as the user chooses.
+    std::optional<std::size_t> weight;
     std::optional<Summary> summary;
     std::optional<Frequencies> frequencies;
     // How cells show: value labels, dates; and whether headers show variable labels.
@@ -97,6 +100,9 @@ QString sizeText(const DataTable& table);
 // "12 variables · reading the rows…".
 QString readingRangeText(std::int64_t page, std::int64_t rowCount);
 QString readingSizeText(const DataTable& table);
+
+// "Weighted by “wt”" while the statistics are weighted; empty otherwise.
+QString weightedText(const WindowState& state);
 
 // The variable a newly opened table starts with: "reading" if there is one, else the first.
 std::optional<std::int64_t> initialSelection(const DataTable& table);

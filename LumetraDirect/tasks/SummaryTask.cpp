@@ -7,9 +7,9 @@ namespace lumetra::app {
 SummaryTask::SummaryTask(QObject* parent)
     : QObject(parent),
       computeSummary([](const DataTable& table, std::size_t column, std::stop_token stop,
-                        const std::vector<std::int64_t>* rows) {
+                        const std::vector<std::int64_t>* rows, std::optional<std::size_t> weight) {
           const std::size_t columns[] = {column};
-          return table.statistics(columns, std::move(stop), rows).front();
+          return table.statistics(columns, std::move(stop), rows, weight).front();
       }) {}
 
 SummaryTask::~SummaryTask() {
@@ -22,7 +22,8 @@ void SummaryTask::stop() {
 
 void SummaryTask::refresh(const QString& key, std::shared_ptr<const DataTable> table,
                           std::optional<std::int64_t> column,
-                          std::shared_ptr<const std::vector<std::int64_t>> rows) {
+                          std::shared_ptr<const std::vector<std::int64_t>> rows,
+                          std::optional<std::size_t> weight) {
     if (!table || !column) {
         stop();
         return;
@@ -30,8 +31,9 @@ void SummaryTask::refresh(const QString& key, std::shared_ptr<const DataTable> t
     task.start<VariableStatistics>(
         key,
         [compute = computeSummary, table = std::move(table),
-         column = static_cast<std::size_t>(*column), rows = std::move(rows)](std::stop_token stop) {
-            return compute(*table, column, std::move(stop), rows.get());
+         column = static_cast<std::size_t>(*column), rows = std::move(rows),
+         weight](std::stop_token stop) {
+            return compute(*table, column, std::move(stop), rows.get(), weight);
         },
         [this, key](Outcome<VariableStatistics> outcome) {
             if (outcome.value) {

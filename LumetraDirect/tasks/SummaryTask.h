@@ -21,10 +21,10 @@ namespace lumetra::app {
 class SummaryTask : public QObject {
     Q_OBJECT
 public:
-    // The rows are a view's, or null for every row.
-    using Compute =
-        std::function<VariableStatistics(const DataTable&, std::size_t column, std::stop_token,
-                                         const std::vector<std::int64_t>* rows)>;
+    // The rows are a view's, or null for every row; the weight a variable's, or none.
+    using Compute = std::function<VariableStatistics(
+        const DataTable&, std::size_t column, std::stop_token,
+        const std::vector<std::int64_t>* rows, std::optional<std::size_t> weight)>;
 
     explicit SummaryTask(QObject* parent = nullptr);
     ~SummaryTask() override;
@@ -32,7 +32,8 @@ public:
     // Starts the computation for key, or nothing when column is none. Stops the previous one.
     void refresh(const QString& key, std::shared_ptr<const DataTable> table,
                  std::optional<std::int64_t> column,
-                 std::shared_ptr<const std::vector<std::int64_t>> rows = nullptr);
+                 std::shared_ptr<const std::vector<std::int64_t>> rows = nullptr,
+                 std::optional<std::size_t> weight = std::nullopt);
     // Stops whatever runs; its result is never published.
     void stop();
 

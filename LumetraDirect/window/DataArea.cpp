@@ -278,6 +278,20 @@ void DataArea::buildActions() {
             emit sortRequested(*shownSelection, true, std::nullopt);
         }
     });
+    areaActions.weightBySelected = new QAction(translated("&Weight by Selected Variable"), this);
+    areaActions.weightBySelected->setToolTip(
+        translated("Weight the statistics and frequencies by the selected number variable, as "
+                   "SPSS's WEIGHT BY does"));
+    connect(areaActions.weightBySelected, &QAction::triggered, this, [this] {
+        if (shownSelection) {
+            emit weightRequested(static_cast<std::size_t>(*shownSelection));
+        }
+    });
+    areaActions.noWeight = new QAction(translated("&Unweighted"), this);
+    connect(areaActions.noWeight, &QAction::triggered, this,
+            [this] { emit weightRequested(std::nullopt); });
+    areaActions.documents = new QAction(translated("&Documents and Notes\u2026"), this);
+    connect(areaActions.documents, &QAction::triggered, this, &DataArea::documentsRequested);
     areaActions.clearSort = new QAction(translated("&Clear Sort"), this);
     connect(areaActions.clearSort, &QAction::triggered, this, &DataArea::clearSortRequested);
     areaActions.hideVariables = new QAction(translated("&Hide Selected Variables"), this);
@@ -307,7 +321,9 @@ void DataArea::buildActions() {
 
 void DataArea::display(const WindowState& state) {
     title->setText(QString::fromStdString(state.table->source()));
-    size->setText(state.firstRowsOnly ? readingSizeText(*state.table) : sizeText(*state.table));
+    const QString weighted = weightedText(state);
+    size->setText((state.firstRowsOnly ? readingSizeText(*state.table) : sizeText(*state.table)) +
+                  (weighted.isEmpty() ? QString() : " \u00B7 " + weighted));
     // The whole sentence of a catalog that could not be used.
     size->setToolTip(QString::fromStdString(state.table->labelCatalog().warning));
     // A file's first rows take the table's place: where the user was is kept, for a read that

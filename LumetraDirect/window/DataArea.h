@@ -38,6 +38,9 @@ struct DataAreaActions {
     QAction* showAllVariables;
     QAction* moveLeft;
     QAction* moveRight;
+    QAction* weightBySelected;
+    QAction* noWeight;
+    QAction* documents;
 };
 
 // The detail column with a table open: the header, the grid, the paging bar and the selected
@@ -93,6 +96,9 @@ signals:
     void hideVariablesRequested(const std::vector<std::size_t>& variables);
     void showAllVariablesRequested();
     void moveVariableRequested(int steps);
+    // The statistics weighted by the selected variable, or by none.
+    void weightRequested(std::optional<std::size_t> variable);
+    void documentsRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

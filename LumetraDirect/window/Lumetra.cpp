@@ -1,6 +1,7 @@
 #include "LumetraDirect/window/Lumetra.h"
 
 #include "LumetraDirect/dictionary/DictionarySidebar.h"
+#include "LumetraDirect/dictionary/DocumentsPanel.h"
 #include "LumetraDirect/panels/EncodingChoices.h"
 #include "LumetraDirect/widgets/TitleRoom.h"
 #include "LumetraDirect/window/BusyOverlay.h"
@@ -97,6 +98,16 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
     connect(data, &DataArea::pageRequested, &tableSession,
             [this](int direction) { tableSession.turnPage(direction); });
     connect(data, &DataArea::presentationRequested, &tableSession, &TableSession::setPresentation);
+    connect(data, &DataArea::weightRequested, this, [this](std::optional<std::size_t> variable) {
+        if (!saidStillReading(tr("Weight"))) {
+            tableSession.setWeight(variable);
+        }
+    });
+    connect(data, &DataArea::documentsRequested, this, [this] {
+        if (state().table) {
+            showDocuments(this, *state().table);
+        }
+    });
     connect(data, &DataArea::variableLabelHeadersRequested, &tableSession,
             &TableSession::setVariableLabelHeaders);
     connect(data, &DataArea::goToRowRequested, this, qOverload<>(&Lumetra::goToRow));
@@ -196,6 +207,12 @@ void Lumetra::showState() {
     for (QAction* action : {tableActions.goToRow, tableActions.findValue}) {
         action->setEnabled(current.table && (!current.busy || current.firstRowsOnly));
     }
+    const bool numberSelected =
+        current.table && current.selected &&
+        current.table->variables().at(static_cast<std::size_t>(*current.selected)).isNumeric();
+    tableActions.weightBySelected->setEnabled(numberSelected && !current.firstRowsOnly);
+    tableActions.noWeight->setEnabled(current.weight.has_value());
+    tableActions.documents->setEnabled(current.table && !documentsText(*current.table).isEmpty());
     reopenAction->setEnabled(current.table && !current.busy);
     catalogAction->setEnabled(current.table && !current.busy &&
                               current.table->labelCatalog().takesCatalogs);

@@ -96,6 +96,8 @@ void Lumetra::buildMenusAndToolbar() {
     viewMenu->addAction(shown.showAllVariables);
     viewMenu->addAction(shown.moveLeft);
     viewMenu->addAction(shown.moveRight);
+    viewMenu->addSeparator();
+    viewMenu->addAction(shown.documents);
 
     auto* rowsMenu = menuBar()->addMenu(tr("&Rows"));
     rowsMenu->addAction(shown.filterRows);
@@ -105,6 +107,9 @@ void Lumetra::buildMenusAndToolbar() {
     rowsMenu->addAction(shown.sortDescending);
     rowsMenu->addAction(shown.thenBy);
     rowsMenu->addAction(shown.clearSort);
+    rowsMenu->addSeparator();
+    rowsMenu->addAction(shown.weightBySelected);
+    rowsMenu->addAction(shown.noWeight);
 
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, [this] {

@@ -634,7 +634,7 @@ TEST(Window, TwoWindowsKeepTheirOwnState) {
 
 // A computation that only a stop ends, for the first selection; the second returns at once.
 VariableStatistics slowForColumnZero(const DataTable&, std::size_t column, std::stop_token stop,
-                                     const std::vector<std::int64_t>*) {
+                                     const std::vector<std::int64_t>*, std::optional<std::size_t>) {
     if (column == 0) {
         while (!stop.stop_requested()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -667,7 +667,7 @@ TEST(SummaryTask, AResultThatComesAfterItsKeyChangedIsDropped) {
     SummaryTask task;
     std::atomic<bool> release{false};
     task.setCompute([&](const DataTable&, std::size_t column, std::stop_token,
-                        const std::vector<std::int64_t>*) {
+                        const std::vector<std::int64_t>*, std::optional<std::size_t>) {
         while (column == 0 && !release) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
