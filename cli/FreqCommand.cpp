@@ -3,6 +3,7 @@
 #include "LumetraCore/model/JsonWriter.h"
 #include "LumetraCore/model/StatisticRounding.h"
 #include "cli/ColumnNames.h"
+#include "cli/ResponseSetOutput.h"
 #include "cli/TextTable.h"
 
 #include <fmt/format.h>
@@ -185,16 +186,49 @@ std::string frequenciesJson(const DataTable& table, const std::vector<std::size_
 int runFreq(const FreqOptions& options, CommandContext& context) {
     auto table = openTable(options.file, options.reading, context);
     context.subject.path.clear();
-    auto columns = frequencyColumns(*table, options.variables);
+    // A multiple-response set's name ("$brands") asks for the set's table.
+    std::vector<std::string> variableNames;
+    std::vector<const ResponseSet*> sets;
+    for (const std::string& name : options.variables) {
+        const ResponseSet* set = name.starts_with('$') ? responseSetNamed(*table, name) : nullptr;
+        if (set != nullptr) {
+            sets.push_back(set);
+        } else {
+            variableNames.push_back(name);
+        }
+    }
+    auto columns = frequencyColumns(*table, variableNames);
     // Frequencies need no order: the sort is checked but not made.
     checkRowChoice(*table, options.rows);
     const auto rows = chooseRows(*table, {options.rows.condition, {}}, {}, context.stop);
     const std::optional<std::size_t> weight = chosenWeight(*table, options.weight);
     auto statistics = table->statistics(columns, context.stop, rows.get(), weight);
-
-    print(options.json ? frequenciesJson(*table, columns, statistics)
-                       : frequenciesText(*table, columns, statistics,
-                                         chosenRowsText(*table, options.rows, rows.get()), weight));
+    std::vector<ResponseSetTable> setCounts;
+    for (const ResponseSet* set : sets) {
+        setCounts.push_back(responseSetTable(*table, *set, context.stop, rows.get(), weight));
+    }
+    if (options.json) {
+        std::string out = frequenciesJson(*table, columns, statistics);
+        // The variables' tables end in "]\n"; the sets' tables go before it.
+        std::string_view tables(out);
+        tables.remove_suffix(2);
+        std::string all(tables);
+        for (std::size_t i = 0; i < sets.size(); ++i) {
+            if (all.size() > 1) {
+                all.push_back(',');
+            }
+            all += responseSetJson(*sets[i], setCounts[i]);
+        }
+        print(all + "]\n");
+        return 0;
+    }
+    std::string out = frequenciesText(*table, columns, statistics,
+                                      chosenRowsText(*table, options.rows, rows.get()), weight);
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        out += '\n';
+        out += responseSetText(*sets[i], setCounts[i]);
+    }
+    print(out);
     return 0;
 }
 

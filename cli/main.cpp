@@ -118,7 +118,10 @@ int main(int argc, char** argv) {
         "freq", "Print the frequency table of each variable: count, percent, valid percent and "
                 "cumulative percent of every value, missing values last.");
     freqCommand->add_option("FILE", freq.file, dataFile)->required();
-    freqCommand->add_option("VARIABLE", freq.variables, "The variables to count")->required();
+    freqCommand
+        ->add_option("VARIABLE", freq.variables,
+                     "The variables to count, or a multiple-response set ($name) for its table")
+        ->required();
     freqCommand->add_flag("--json", freq.json, "Print a JSON array instead of tables");
 
     for (auto [command, showing] :

@@ -49,6 +49,15 @@ public:
         at = end + stop.size();
         return piece;
     }
+    // The same within the current line: nothing moves when the stop is not on it.
+    std::optional<std::string_view> untilOnLine(char stop) {
+        const std::size_t end = text.find(stop, at);
+        if (end == std::string_view::npos ||
+            text.substr(at, end - at).find('\n') != std::string_view::npos) {
+            return std::nullopt;
+        }
+        return until(stop);
+    }
     // A decimal count of at most 9 digits.
     std::optional<std::size_t> count() {
         std::size_t value = 0;
@@ -116,8 +125,8 @@ std::string recordWarning(std::string_view what) {
 
 // One set of a sets record: "$name=C 10 label text a b c" up to its line feed.
 std::optional<ResponseSet> responseSet(Cursor& cursor) {
-    auto name = cursor.until('=');
-    if (!name || name->empty()) {
+    auto name = cursor.untilOnLine('=');
+    if (!name || name->empty() || name->find(' ') != std::string_view::npos) {
         return std::nullopt;
     }
     ResponseSet set;

@@ -138,8 +138,6 @@ private:
                   const std::vector<std::int64_t>* rows, VisitRow&& visitRow) const;
     // Holds the weight and the sets to the variables there are.
     void checkDetails();
-    // The weight a row's cell gives, or nothing when it is no usable weight.
-    std::optional<double> usableWeight(const CellView& cell, std::size_t weight) const;
 
     TableDictionary dictionary;
     std::optional<std::size_t> weightColumn;

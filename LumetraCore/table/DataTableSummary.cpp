@@ -2,6 +2,7 @@
 #include "LumetraCore/spool/RowScanner.h"
 #include "LumetraCore/table/DataTable.h"
 #include "LumetraCore/table/FrequencyCounter.h"
+#include "LumetraCore/table/RowWeight.h"
 #include "LumetraCore/table/SummaryAccumulator.h"
 
 #include <algorithm>
@@ -41,18 +42,6 @@ std::size_t lastColumnOf(std::span<const std::size_t> columns, std::optional<std
 
 } // namespace
 
-std::optional<double> DataTable::usableWeight(const CellView& cell, std::size_t weight) const {
-    if (cell.kind != Cell::Case::number) {
-        return std::nullopt;
-    }
-    const double value = cell.number();
-    if (!(value > 0) || !std::isfinite(value) ||
-        dictionary.variables[weight].isMissing(Cell::number(value))) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 Summary DataTable::summary(std::size_t column, std::stop_token stop) const {
     const std::size_t columns[] = {column};
     return summaries(columns, std::move(stop)).front();
@@ -81,7 +70,7 @@ std::vector<Summary> DataTable::summaries(std::span<const std::size_t> columns,
              [&](const std::vector<CellView>& cells) {
                  std::optional<double> rowWeight;
                  if (weight) {
-                     rowWeight = usableWeight(cells.at(*weight), *weight);
+                     rowWeight = usableWeight(cells.at(*weight), dictionary.variables[*weight]);
                      if (!rowWeight) {
                          for (SummaryAccumulator& accumulator : accumulators) {
                              accumulator.skipUnweighted();
@@ -132,7 +121,7 @@ std::vector<VariableStatistics> DataTable::statistics(std::span<const std::size_
              [&](const std::vector<CellView>& cells) {
                  std::optional<double> rowWeight;
                  if (weight) {
-                     rowWeight = usableWeight(cells.at(*weight), *weight);
+                     rowWeight = usableWeight(cells.at(*weight), dictionary.variables[*weight]);
                      if (!rowWeight) {
                          for (std::size_t i = 0; i < columns.size(); ++i) {
                              accumulators[i].skipUnweighted();

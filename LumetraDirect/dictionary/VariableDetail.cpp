@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace lumetra::app {
 
@@ -60,6 +61,14 @@ VariableDetail::VariableDetail(QWidget* parent) : QWidget(parent) {
     header->addWidget(name);
     header->addWidget(label, 1);
     header->addWidget(extras, 1);
+    // The set's table is a click (or Tab and Space) away from any of its variables.
+    setButton = new QToolButton(this);
+    setButton->setAutoRaise(true);
+    setButton->setFont(scaledFont(font(), captionScale));
+    setButton->hide();
+    connect(setButton, &QToolButton::clicked, this,
+            [this] { emit responseSetRequested(setButton->property("set").toString()); });
+    header->addWidget(setButton);
     header->addWidget(format);
     layout->addLayout(header);
 
@@ -136,6 +145,21 @@ void VariableDetail::display(std::shared_ptr<const DataTable> table, std::size_t
     label->setText(QString::fromStdString(variable.label));
     format->setText(formatAndLayoutText(variable));
     extras->setText(attributesAndSetsText(variable, shownTable->responseSets()));
+    setButton->hide();
+    for (const ResponseSet& set : shownTable->responseSets()) {
+        if (std::find(set.variables.begin(), set.variables.end(), variable.name) !=
+            set.variables.end()) {
+            const QString setName = QString::fromStdString(set.name);
+            setButton->setText(
+                QCoreApplication::translate("Lumetra", "%1 table\u2026").arg(setName));
+            setButton->setToolTip(
+                QCoreApplication::translate("Lumetra", "Count the answers of the set %1 (%2)")
+                    .arg(setName, QString::fromStdString(set.label)));
+            setButton->setProperty("set", setName);
+            setButton->show();
+            break;
+        }
+    }
 
     const QStringList valueTexts = valueLabelTexts(variable, inlineValueLabels);
     const QStringList missingTexts = missingRangeTexts(variable);

@@ -46,11 +46,17 @@ public:
     bool statisticsVisible() const;
     QToolButton& moreLabelsButton() { return *moreLabels; }
     FrequencyTable& frequencyTable() { return *frequencies; }
+    QToolButton& responseSetButton() { return *setButton; }
+
+signals:
+    // The table of a multiple-response set the variable shown is in, asked for by its button.
+    void responseSetRequested(const QString& name);
 
 private:
     QLabel* name;
     QLabel* label;
     QLabel* format;
+    QToolButton* setButton;
     ElidedLabel* extras; // the variable's attributes and sets
     QScrollArea* labelsArea;
     QLabel* labels;

@@ -398,6 +398,22 @@ bool TableSession::findValue(const QString& query, std::int64_t from) {
         failureMessage);
 }
 
+bool TableSession::countResponseSet(const QString& name) {
+    const ResponseSet* found =
+        current.table ? responseSetNamed(*current.table, name.toStdString()) : nullptr;
+    if (found == nullptr || current.firstRowsOnly) {
+        return false;
+    }
+    return run<ResponseSetTable>(
+        JobKind::count, translated("Counting the answers of \u201C%1\u201D\u2026").arg(name),
+        [table = current.table, set = *found, rows = current.viewRows,
+         weight = current.weight](const ProgressObserver&, std::stop_token stop) {
+            return responseSetTable(*table, set, std::move(stop), rows.get(), weight);
+        },
+        [this, set = *found](ResponseSetTable counts) { emit responseSetCounted(set, counts); },
+        failureMessage);
+}
+
 void TableSession::select(std::optional<std::int64_t> variable) {
     if (variable == current.selected) {
         return;

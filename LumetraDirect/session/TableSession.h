@@ -2,6 +2,7 @@
 
 #include "LumetraCore/export/TableFormat.h"
 #include "LumetraCore/model/ReaderProcessOptions.h"
+#include "LumetraCore/table/ResponseSetTable.h"
 #include "LumetraDirect/session/EarlyOpen.h"
 #include "LumetraDirect/session/WindowState.h"
 #include "LumetraDirect/tasks/Background.h"
@@ -21,7 +22,7 @@
 namespace lumetra::app {
 
 // What the one running piece of work of a window is doing.
-enum class JobKind { open, exporting, batch, find, view };
+enum class JobKind { open, exporting, batch, find, view, count };
 
 // One window's table and everything done with it, without any widget: the state, the one running
 // job (an open, an export, a batch, a find) with its progress and its cancellation, and the
@@ -58,6 +59,9 @@ public:
     // Finds the next row from `from` (0-based, wrapping once) whose cell of the selected variable
     // shows query; rowRevealed names it, a message says when none does.
     bool findValue(const QString& query, std::int64_t from);
+    // Counts a multiple-response set's answers over the rows shown, weighted as the statistics
+    // are; says responseSetCounted when done.
+    bool countResponseSet(const QString& name);
     // What was last looked for, to offer again.
     const QString& lastFindQuery() const { return lastFind; }
     // Turns to the page of a row (0-based) and has the window show it: the whole row, or its
@@ -125,6 +129,8 @@ signals:
     // An SPSS or Stata file was written with changes the target forced: a heading, then one
     // change a line. Nothing is sent for a file that holds the table exactly.
     void conversionReported(const QString& heading, const QString& changes);
+    void responseSetCounted(const lumetra::ResponseSet& set,
+                            const lumetra::ResponseSetTable& counts);
 
 private:
     using TableRead = std::function<std::shared_ptr<const DataTable>(

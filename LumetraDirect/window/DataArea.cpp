@@ -134,6 +134,8 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     detailPane->setFocusPolicy(Qt::NoFocus); // Tab goes to what it holds, not to itself
     detailPane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     variableDetail = new VariableDetail(detailPane);
+    connect(variableDetail, &VariableDetail::responseSetRequested, this,
+            &DataArea::responseSetRequested);
     detailPane->setWidget(variableDetail);
     split->addWidget(gridPane);
     split->addWidget(detailPane);

@@ -99,6 +99,7 @@ signals:
     // The statistics weighted by the selected variable, or by none.
     void weightRequested(std::optional<std::size_t> variable);
     void documentsRequested();
+    void responseSetRequested(const QString& name);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

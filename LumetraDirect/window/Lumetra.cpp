@@ -2,6 +2,7 @@
 
 #include "LumetraDirect/dictionary/DictionarySidebar.h"
 #include "LumetraDirect/dictionary/DocumentsPanel.h"
+#include "LumetraDirect/dictionary/ResponseSetPanel.h"
 #include "LumetraDirect/panels/EncodingChoices.h"
 #include "LumetraDirect/widgets/TitleRoom.h"
 #include "LumetraDirect/window/BusyOverlay.h"
@@ -103,6 +104,15 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
             tableSession.setWeight(variable);
         }
     });
+    connect(data, &DataArea::responseSetRequested, this, [this](const QString& name) {
+        if (!saidStillReading(tr("Count Answers"))) {
+            tableSession.countResponseSet(name);
+        }
+    });
+    connect(&tableSession, &TableSession::responseSetCounted, this,
+            [this](const ResponseSet& set, const ResponseSetTable& counts) {
+                showResponseSet(this, set, counts);
+            });
     connect(data, &DataArea::documentsRequested, this, [this] {
         if (state().table) {
             showDocuments(this, *state().table);

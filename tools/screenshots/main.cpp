@@ -1,7 +1,8 @@
 // Writes PNG screenshots of the window for the README: the empty state, the sample open with
 // "reading" selected and its statistics shown, and the sample with value labels and dates shown
 // and the frequency table of "satisfaction", the rows of a condition sorted by income with two
-// variables hidden, and the sample in a dark palette. Runs offscreen:
+// variables hidden, a weighted survey with its measures and a frequency table, and the sample in
+// a dark palette. Runs offscreen:
 //   QT_QPA_PLATFORM=offscreen lumetra-screenshots FOLDER
 #include "LumetraDirect/app/LumetraApp.h"
 #include "LumetraDirect/window/DataArea.h"
@@ -97,6 +98,25 @@ int main(int argc, char** argv) {
     }
     window.session().showAllRows();
     window.session().showAllVariables();
+    // A survey whose dictionary says everything: measures, widths, alignments, a weight.
+    if (!window.session().open(std::filesystem::path(LUMETRA_FIXTURE_DIR) / "dictionary.sav") ||
+        !waitFor([&] {
+            return !window.state().busy && window.state().table &&
+                   window.state().table->source() == "dictionary.sav";
+        })) {
+        std::fprintf(stderr, "lumetra-screenshots: the survey did not open\n");
+        return 1;
+    }
+    window.session().select(2); // satisfaction, ordinal
+    if (!waitFor([&] { return window.state().frequencies.has_value(); }) ||
+        !save(window, folder + "/weighted-dictionary.png")) {
+        return 1;
+    }
+    window.loadSample();
+    waitFor([&] {
+        return !window.state().busy && window.state().table &&
+               window.state().table->source() != "dictionary.sav";
+    });
     window.dataArea().actions().valueLabels->setChecked(false);
     window.dataArea().actions().dates->setChecked(false);
     window.session().select(*lumetra::app::initialSelection(*window.state().table));

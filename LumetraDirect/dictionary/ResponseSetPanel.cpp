@@ -1,0 +1,96 @@
+#include "LumetraDirect/dictionary/ResponseSetPanel.h"
+
+#include "LumetraDirect/dictionary/StatisticText.h"
+#include "LumetraDirect/widgets/SecondaryLabel.h"
+#include "LumetraDirect/widgets/TitleRoom.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace lumetra::app {
+
+namespace {
+
+QString translated(const char* text) {
+    return QCoreApplication::translate("Lumetra", text);
+}
+
+QTableWidgetItem* item(const QString& text, bool number) {
+    auto* cell = new QTableWidgetItem(text);
+    cell->setTextAlignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    return cell;
+}
+
+} // namespace
+
+void showResponseSet(QWidget* parent, const ResponseSet& set, const ResponseSetTable& counts) {
+    auto* dialog = new QDialog(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(
+        QString::fromStdString(set.name) +
+        (set.label.empty() ? QString() : " \u2014 " + QString::fromStdString(set.label)));
+    leaveRoomForTitle(*dialog);
+    auto* layout = new QVBoxLayout(dialog);
+    const QLocale locale;
+    QString about = set.kind == ResponseSet::Kind::categories
+                        ? translated("Categories: each row counts once for each value it gives.")
+                        : translated("Dichotomies: a row answers where a variable holds %1.")
+                              .arg(QString::fromStdString(set.countedValue));
+    about += " " + translated("Rows with an answer: %1.").arg(localNumber(counts.cases, locale));
+    if (counts.weighted) {
+        about += " " + translated("Weighted; %1 rows with no usable weight left out.")
+                           .arg(locale.toString(static_cast<qlonglong>(counts.rowsWithoutWeight)));
+    }
+    auto* note = new SecondaryLabel(about, dialog);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+
+    auto* table = new QTableWidget(static_cast<int>(counts.answers.size()) + 1, 5, dialog);
+    table->setHorizontalHeaderLabels(
+        {set.kind == ResponseSet::Kind::categories ? translated("Value") : translated("Variable"),
+         translated("Label"), counts.weighted ? translated("Weighted") : translated("Count"),
+         translated("% of responses"), translated("% of cases")});
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    table->setShowGrid(false);
+    table->setWordWrap(false);
+    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    auto percent = [&](double value) {
+        return locale.toString(value, 'f', 1);
+    };
+    int row = 0;
+    for (const ResponseCount& answer : counts.answers) {
+        table->setItem(row, 0, item(QString::fromStdString(answer.answer), false));
+        table->setItem(row, 1, item(QString::fromStdString(answer.label), false));
+        table->setItem(row, 2, item(localNumber(answer.count, locale), true));
+        table->setItem(row, 3, item(percent(answer.percentOfResponses), true));
+        table->setItem(row, 4, item(percent(answer.percentOfCases), true));
+        ++row;
+    }
+    QFont bold = table->font();
+    bold.setWeight(QFont::DemiBold);
+    const QString totals[] = {translated("Total"), QString(), localNumber(counts.responses, locale),
+                              counts.responses > 0 ? percent(100) : QString(),
+                              counts.cases > 0 ? percent(100 * counts.responses / counts.cases)
+                                               : QString()};
+    for (int column = 0; column < 5; ++column) {
+        QTableWidgetItem* cell = item(totals[column], column >= 2);
+        cell->setFont(bold);
+        table->setItem(row, column, cell);
+    }
+    layout->addWidget(table, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
+    layout->addWidget(buttons);
+    dialog->resize(620, 360);
+    dialog->show();
+    table->setFocus();
+}
+
+} // namespace lumetra::app

@@ -1,0 +1,73 @@
+#include "cli/ResponseSetOutput.h"
+
+#include "LumetraCore/model/JsonWriter.h"
+#include "LumetraCore/model/StatisticRounding.h"
+#include "cli/TextTable.h"
+
+#include <fmt/format.h>
+
+namespace lumetra::cli {
+
+std::string responseSetText(const ResponseSet& set, const ResponseSetTable& counts) {
+    TextTable output;
+    output.addColumn(set.kind == ResponseSet::Kind::categories ? "Value" : "Variable",
+                     TextTable::Align::left, 32);
+    output.addColumn("Label", TextTable::Align::left, 40);
+    for (const char* heading : {"Count", "% of responses", "% of cases"}) {
+        output.addColumn(heading, TextTable::Align::right);
+    }
+    for (const ResponseCount& answer : counts.answers) {
+        output.addRow({answer.answer, answer.label, statisticText(answer.count),
+                       fmt::format("{:.1f}", answer.percentOfResponses),
+                       fmt::format("{:.1f}", answer.percentOfCases)});
+    }
+    output.addRow(
+        {"Total", "", statisticText(counts.responses), counts.responses > 0 ? "100.0" : "",
+         counts.cases > 0 ? fmt::format("{:.1f}", 100 * counts.responses / counts.cases) : ""});
+    const std::string kind = set.kind == ResponseSet::Kind::categories
+                                 ? "categories"
+                                 : "dichotomies counting " + set.countedValue;
+    std::string out =
+        fmt::format("{} ({}){}{}\n{}Cases with an answer: {}\n", fitToWidth(set.name, 60), kind,
+                    set.label.empty() ? "" : " \u2014 ", fitToWidth(set.label, 100),
+                    output.render(), statisticText(counts.cases));
+    if (counts.rowsWithoutWeight > 0) {
+        out += fmt::format("Rows with no usable weight, left out: {}\n", counts.rowsWithoutWeight);
+    }
+    return out;
+}
+
+std::string responseSetJson(const ResponseSet& set, const ResponseSetTable& counts) {
+    std::string out = "{\"name\":";
+    appendJsonString(out, set.name);
+    out += ",\"label\":";
+    appendJsonString(out, set.label);
+    out += set.kind == ResponseSet::Kind::categories ? ",\"kind\":\"categories\""
+                                                     : ",\"kind\":\"dichotomies\"";
+    out += ",\"responses\":";
+    appendJsonNumber(out, counts.responses);
+    out += ",\"cases\":";
+    appendJsonNumber(out, counts.cases);
+    if (counts.weighted) {
+        out += fmt::format(",\"rowsWithoutWeight\":{}", counts.rowsWithoutWeight);
+    }
+    out += ",\"answers\":[";
+    for (std::size_t i = 0; i < counts.answers.size(); ++i) {
+        const ResponseCount& answer = counts.answers[i];
+        out += i == 0 ? "{\"answer\":" : ",{\"answer\":";
+        appendJsonString(out, answer.answer);
+        out += ",\"label\":";
+        appendJsonString(out, answer.label);
+        out += ",\"count\":";
+        appendJsonNumber(out, answer.count);
+        out += ",\"percentOfResponses\":";
+        appendJsonNumber(out, answer.percentOfResponses);
+        out += ",\"percentOfCases\":";
+        appendJsonNumber(out, answer.percentOfCases);
+        out += '}';
+    }
+    out += "]}";
+    return out;
+}
+
+} // namespace lumetra::cli
