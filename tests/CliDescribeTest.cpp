@@ -82,3 +82,44 @@ TEST(CliDescribe, UsageErrorsExitWithStatusTwo) {
 
 } // namespace
 } // namespace lumetra
+
+namespace lumetra {
+namespace {
+
+// The whole dictionary in describe, and the file's weight in stats and freq unless told
+// otherwise.
+TEST(CliDictionary, DescribeShowsItAndStatisticsAreWeighted) {
+    const std::string file = shellQuoted(testing::fixture("dictionary.sav").string());
+    auto described = runCommand(cliCommand("describe " + file));
+    ASSERT_EQ(described.status, 0) << described.standardError;
+    for (const char* part : {"Weighted by \u201Cwt\u201D", "Ordinal", "Center", "Waves[2] = 2",
+                             "Source = Q12", "$owns (dichotomies counting 1): Things owned at home",
+                             "Wave 3 of the Lumetra field test."}) {
+        EXPECT_NE(described.standardOutput.find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(described.standardOutput.find("$@Role"), std::string::npos);
+
+    auto weighted = runCommand(cliCommand("stats " + file + " income"));
+    EXPECT_NE(weighted.standardOutput.find(
+                  "12 rows, weighted by \u201Cwt\u201D (3 rows with no usable weight)"),
+              std::string::npos)
+        << weighted.standardOutput;
+    auto json = runCommand(cliCommand("stats --json --weight none " + file + " income"));
+    EXPECT_EQ(json.standardOutput.find("weightedN"), std::string::npos);
+    EXPECT_NE(json.standardOutput.find("\"n\":12"), std::string::npos) << json.standardOutput;
+
+    auto byIncome = runCommand(cliCommand("freq --weight income " + file + " region '$owns'"));
+    ASSERT_EQ(byIncome.status, 0) << byIncome.standardError;
+    EXPECT_NE(byIncome.standardOutput.find("weighted by \u201Cincome\u201D"), std::string::npos);
+    EXPECT_NE(byIncome.standardOutput.find("own_tv"), std::string::npos);
+
+    auto text = runCommand(cliCommand("freq --weight comment " + file + " region"));
+    EXPECT_EQ(text.status, 1);
+    EXPECT_NE(text.standardError.find("\u201Ccomment\u201D in \u201Cdictionary.sav\u201D is a text "
+                                      "variable"),
+              std::string::npos)
+        << text.standardError;
+}
+
+} // namespace
+} // namespace lumetra

@@ -700,3 +700,46 @@ TEST(DetailTexts, LabelsInCodePointOrderAndRanges) {
 
 } // namespace
 } // namespace lumetra::app
+
+namespace lumetra::app {
+namespace {
+
+// A survey whose dictionary says everything: its weight in the header and the statistics, the
+// measure in the detail, a set's table a click away, the weight turned off and on.
+TEST(Window, ShowsTheWholeDictionaryAndWeighsTheStatistics) {
+    TestWindow window;
+    ASSERT_TRUE(window.open(fixture("dictionary.sav")));
+    EXPECT_EQ(window->dataArea().sizeShown(),
+              "12 observations \u00B7 11 variables \u00B7 \u201CLumetra field test, wave 3\u201D"
+              " \u00B7 Weighted by \u201Cwt\u201D");
+    EXPECT_TRUE(window->dataArea().actions().documents->isEnabled());
+    window->session().select(6); // brand2, in $brands
+    ASSERT_TRUE(waitUntil([&] { return window->state().summary.has_value(); }));
+    EXPECT_EQ(window->dataArea().detail().statisticShown(0), "7.5 (5 rows)");
+    QToolButton& setButton = window->dataArea().detail().responseSetButton();
+    EXPECT_TRUE(setButton.isVisibleTo(&window->dataArea()));
+    EXPECT_EQ(setButton.text(), "$brands table\u2026");
+    std::optional<ResponseSetTable> counted;
+    QObject::connect(&window->session(), &TableSession::responseSetCounted, window.window.get(),
+                     [&](const ResponseSet&, const ResponseSetTable& counts) { counted = counts; });
+    setButton.click();
+    ASSERT_TRUE(waitUntil([&] { return counted.has_value(); }));
+    EXPECT_EQ(counted->cases, 12);
+
+    window->dataArea().actions().noWeight->trigger();
+    ASSERT_TRUE(waitUntil([&] { return window->state().summary.has_value(); }));
+    EXPECT_FALSE(window->state().weight);
+    EXPECT_EQ(window->dataArea().detail().statisticShown(0), "7");
+    EXPECT_EQ(window->dataArea().sizeShown().count("Weighted"), 0);
+    window->session().select(3); // income
+    window->dataArea().actions().weightBySelected->trigger();
+    EXPECT_EQ(window->state().weight, std::optional<std::size_t>(3));
+    for (QWidget* dialog : QApplication::topLevelWidgets()) {
+        if (dialog != window.window.get() && dialog->isVisible()) {
+            dialog->close();
+        }
+    }
+}
+
+} // namespace
+} // namespace lumetra::app
