@@ -1,6 +1,7 @@
 #include "reader/SavShortNames.h"
 
 #include "reader/SavDictionaryWalk.h"
+#include "reader/SavExtensionWriter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -109,19 +110,10 @@ void setName(std::string& dictionary, std::size_t offset, const std::string& nam
     std::memcpy(dictionary.data() + offset, name.data(), std::min<std::size_t>(name.size(), 8));
 }
 
-std::string extraRecord(std::int32_t subtype, std::string_view payload) {
-    std::string record;
-    for (std::int32_t field :
-         {std::int32_t{7}, subtype, std::int32_t{1}, static_cast<std::int32_t>(payload.size())}) {
-        record.append(reinterpret_cast<const char*>(&field), 4);
-    }
-    record += payload;
-    return record;
-}
-
 } // namespace
 
-bool giveUniqueShortNames(std::string& dictionary, const TargetDictionary& target) {
+bool giveUniqueShortNames(std::string& dictionary, const TargetDictionary& target,
+                          std::vector<std::string>* shortNames) {
     MemoryReader file(dictionary);
     Records records;
     if (!walkSavDictionary(file, records) || file.offset() != dictionary.size()) {
@@ -145,6 +137,9 @@ bool giveUniqueShortNames(std::string& dictionary, const TargetDictionary& targe
     for (const TargetVariable& variable : target.variables) {
         const std::string own = names.take(ShortNames::prefixOf(variable.name, 8));
         setName(dictionary, named[record++], own);
+        if (shortNames != nullptr) {
+            shortNames->push_back(own);
+        }
         if (!longNames.empty()) {
             longNames += '\t';
         }
@@ -166,7 +161,7 @@ bool giveUniqueShortNames(std::string& dictionary, const TargetDictionary& targe
         if (extra->subtype == 13 || extra->subtype == 14) {
             dictionary.replace(
                 extra->start, extra->end - extra->start,
-                extraRecord(extra->subtype, extra->subtype == 13 ? longNames : longTexts));
+                savExtensionRecord(extra->subtype, extra->subtype == 13 ? longNames : longTexts));
         }
     }
     return true;

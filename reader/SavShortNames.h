@@ -3,6 +3,7 @@
 #include "LumetraCore/model/TargetDictionary.h"
 
 #include <string>
+#include <vector>
 
 namespace lumetra::reader {
 
@@ -19,6 +20,8 @@ namespace lumetra::reader {
 //
 // `dictionary` holds the file from its first byte to the end of the dictionary. Returns false,
 // changing nothing, when the records are not as expected.
-bool giveUniqueShortNames(std::string& dictionary, const TargetDictionary& target);
+// shortNames, when given, receives each variable's own short name, in order.
+bool giveUniqueShortNames(std::string& dictionary, const TargetDictionary& target,
+                          std::vector<std::string>* shortNames = nullptr);
 
 } // namespace lumetra::reader

@@ -5,6 +5,7 @@
 #include "OrvoKit/FileHandle.h"
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
+#include "reader/SavExtensionWriter.h"
 #include "reader/SavShortNames.h"
 #include "reader/ZsavBlockWriter.h"
 
@@ -104,7 +105,10 @@ public:
         }
         rowsStarted = true;
         if (spss) {
-            giveUniqueShortNames(pending, target);
+            std::vector<std::string> shortNames;
+            if (giveUniqueShortNames(pending, target, &shortNames)) {
+                insertBeforeDictionaryEnd(pending, savExtensionRecords(target, shortNames));
+            }
         }
         if (zsav) {
             flush();

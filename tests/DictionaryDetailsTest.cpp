@@ -85,6 +85,7 @@ struct Survival {
     TableFormat format;
     bool layouts;
     bool weight;
+    bool attributesAndSets;
     std::vector<std::string> reported; // a phrase of each change the report must hold
 };
 
@@ -108,8 +109,16 @@ TEST_P(DictionaryRoundTrip, KeepsWhatTheTargetHoldsAndReportsTheRest) {
     }
     EXPECT_EQ(copy->documents(), source->documents()); // SPSS documents, Stata notes
     EXPECT_EQ(copy->fileWeight().has_value(), expected.weight);
-    EXPECT_TRUE(copy->fileAttributes().empty());
-    EXPECT_TRUE(copy->responseSets().empty());
+    if (expected.attributesAndSets) {
+        EXPECT_EQ(copy->fileAttributes(), source->fileAttributes());
+        EXPECT_EQ(copy->variables()[columnOf(*copy, "income")].attributes,
+                  source->variables()[columnOf(*source, "income")].attributes);
+        EXPECT_EQ(copy->responseSets(), source->responseSets());
+        EXPECT_EQ(report, "");
+    } else {
+        EXPECT_TRUE(copy->fileAttributes().empty());
+        EXPECT_TRUE(copy->responseSets().empty());
+    }
     for (const std::string& phrase : expected.reported) {
         EXPECT_NE(report.find(phrase), std::string::npos) << phrase << " in\n" << report;
     }
@@ -120,27 +129,40 @@ TEST_P(DictionaryRoundTrip, KeepsWhatTheTargetHoldsAndReportsTheRest) {
     }
 }
 
-const std::vector<std::string> alwaysReported = {
-    "its attributes \u201CProject\u201D, \u201CWaves\u201D are not written",
-    "\u201Cincome\u201D: its attributes \u201CSource\u201D, \u201CUnit\u201D are not written",
-    "multiple-response sets \u201C$brands\u201D, \u201C$owns\u201D are not written"};
-
-std::vector<std::string> with(std::vector<std::string> phrases,
-                              std::initializer_list<std::string> more) {
-    phrases.insert(phrases.end(), more);
-    return phrases;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Targets, DictionaryRoundTrip,
-    ::testing::Values(Survival{TableFormat::sav, true, true, alwaysReported},
-                      Survival{TableFormat::zsav, true, true, alwaysReported},
-                      Survival{TableFormat::dta, false, false,
-                               with(alwaysReported,
-                                    {"column widths and alignments of 11 variables are not "
-                                     "written: Stata keeps none",
-                                     "its weight variable \u201Cwt\u201D is written as a plain "
-                                     "variable"})}));
+    ::testing::Values(
+        Survival{TableFormat::sav, true, true, true, {}},
+        Survival{TableFormat::zsav, true, true, true, {}},
+        Survival{TableFormat::dta,
+                 false,
+                 false,
+                 false,
+                 {"column widths and alignments of 11 variables are not written: Stata keeps none",
+                  "its weight variable \u201Cwt\u201D is written as a plain variable",
+                  "its attributes \u201CProject\u201D, \u201CWaves\u201D are not written",
+                  "\u201Cincome\u201D: its attributes \u201CSource\u201D, \u201CUnit\u201D are "
+                  "not written",
+                  "multiple-response sets \u201C$brands\u201D, \u201C$owns\u201D are not "
+                  "written"}}));
+
+TEST(DictionaryRoundTrip, ASetOfVariablesNotWrittenIsLeftOutAndSaidSo) {
+    auto source = DataTable::open(fixture("dictionary.sav"));
+    ScratchDirectory folder;
+    const auto path = folder / "part.sav";
+    ExportOptions options;
+    options.variables = {"brand1", "own_tv", "own_car"};
+    const std::string report =
+        conversionReportText(TableExport::write(*source, TableFormat::sav, path, {}, {}, options));
+    EXPECT_NE(report.find("its multiple-response set \u201C$brands\u201D is not written: "
+                          "\u201Cbrand2\u201D, \u201Cbrand3\u201D are not written"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("its weight variable \u201Cwt\u201D is not written"), std::string::npos);
+    auto copy = DataTable::open(path);
+    ASSERT_EQ(copy->responseSets().size(), 1u);
+    EXPECT_EQ(copy->responseSets()[0].name, "$owns");
+}
 
 TEST(WeightedStatistics, FollowSpssFrequencyWeightsAndLeaveOutUnusableWeights) {
     // Rows 4, 5 and 6 weigh 0, nothing and -1; the others 1, 2, 0.5, 3, 1, 1, 2, 1 and 1.5.

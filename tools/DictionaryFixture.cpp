@@ -1,6 +1,6 @@
 #include "tools/DictionaryFixture.h"
 
-#include "reader/SavDictionaryWalk.h"
+#include "reader/SavExtensionWriter.h"
 #include "tools/SourceWriter.h"
 
 #include <cmath>
@@ -40,48 +40,15 @@ constexpr Respondent respondents[] = {
     {12, 3, 5, 800, "Great", 1, none, none, 1, 0, 1.5},
 };
 
-std::string extensionRecord(std::int32_t subtype, std::string_view payload) {
-    std::string record;
-    for (std::int32_t field :
-         {std::int32_t{7}, subtype, std::int32_t{1}, static_cast<std::int32_t>(payload.size())}) {
-        record.append(reinterpret_cast<const char*>(&field), 4);
-    }
-    record += payload;
-    return record;
-}
-
-// Puts the records just before record type 999, where SPSS keeps its extensions.
+// Puts the records just before record type 999, where SPSS keeps its extensions. The records
+// are written as given, malformed ones included, which the writer's own would never make.
 void insertRecords(const std::filesystem::path& path, const std::string& records) {
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
-    struct Memory {
-        const std::string& text;
-        std::uint64_t at = reader::savHeaderSize;
-        bool number(std::int32_t& value) { return bytes(&value, 4); }
-        bool bytes(void* out, std::size_t count) {
-            if (text.size() < at + count) {
-                return false;
-            }
-            std::memcpy(out, text.data() + at, count);
-            at += count;
-            return true;
-        }
-        bool skip(std::uint64_t count) {
-            at += count;
-            return at <= text.size();
-        }
-        std::uint64_t offset() const { return at; }
-    } file{bytes};
-    struct Nothing {
-        void variable(std::int32_t, std::uint64_t) {}
-        void extension(std::uint64_t, std::uint64_t, std::int32_t) {}
-    };
-    if (!reader::walkSavDictionary(file, Nothing{})) {
+    if (!reader::insertBeforeDictionaryEnd(bytes, records)) {
         throw std::runtime_error("Cannot walk the dictionary of " + path.string());
     }
-    const std::uint64_t recordEnd = file.offset() - 8; // record 999 and its filler
-    bytes.insert(recordEnd, records);
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
@@ -180,8 +147,9 @@ void writeSurvey(const std::filesystem::path& path, std::string_view sets,
         }
         writer.finish();
     }
-    insertRecords(path, extensionRecord(7, sets) + extensionRecord(17, fileAttributes) +
-                            extensionRecord(18, variableAttributes));
+    insertRecords(path, reader::savExtensionRecord(7, sets) +
+                            reader::savExtensionRecord(17, fileAttributes) +
+                            reader::savExtensionRecord(18, variableAttributes));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "LumetraCore/convert/DictionaryDetailsPlan.h"
 
 #include <algorithm>
+#include <map>
 #include <string_view>
 
 namespace lumetra {
@@ -41,7 +42,64 @@ std::string listed(const std::vector<std::string>& names) {
 
 std::string attributesNotWritten(const std::vector<std::string>& names) {
     return (names.size() == 1 ? "its attribute " : "its attributes ") + listed(names) +
-           (names.size() == 1 ? " is" : " are") + " not written: this writer cannot write them";
+           (names.size() == 1 ? " is" : " are") + " not written: Stata has none";
+}
+
+// Stata has neither attributes nor multiple-response sets.
+void reportWhatStataCannotHold(const DataTable& table, std::span<const std::size_t> columns,
+                               ConversionPlan& plan) {
+    const std::vector<std::string> fileAttributes = shownNames(table.fileAttributes());
+    if (!fileAttributes.empty()) {
+        fileChange(plan, attributesNotWritten(fileAttributes));
+    }
+    for (const std::size_t column : columns) {
+        const Variable& variable = table.variables()[column];
+        const std::vector<std::string> names = shownNames(variable.attributes);
+        if (!names.empty()) {
+            variableChange(plan, variable.name, attributesNotWritten(names));
+        }
+    }
+    if (!table.responseSets().empty()) {
+        std::vector<std::string> names;
+        for (const ResponseSet& set : table.responseSets()) {
+            names.push_back(set.name);
+        }
+        fileChange(plan, std::string(names.size() == 1 ? "its multiple-response set "
+                                                       : "its multiple-response sets ") +
+                             listed(names) + (names.size() == 1 ? " is" : " are") +
+                             " not written: Stata has none");
+    }
+}
+
+// An SPSS target keeps them, each set by the names its variables have there; a set of which a
+// variable is not written is left out, and said so.
+void keepAttributesAndSets(const DataTable& table, std::span<const std::size_t> columns,
+                           ConversionPlan& plan) {
+    plan.dictionary.fileAttributes = table.fileAttributes();
+    std::map<std::string, std::string> targetNames;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const Variable& variable = table.variables()[columns[i]];
+        plan.dictionary.variables[i].attributes = variable.attributes;
+        targetNames.emplace(variable.name, plan.dictionary.variables[i].name);
+    }
+    for (ResponseSet set : table.responseSets()) {
+        std::vector<std::string> missing;
+        for (std::string& name : set.variables) {
+            auto target = targetNames.find(name);
+            if (target == targetNames.end()) {
+                missing.push_back(name);
+            } else {
+                name = target->second;
+            }
+        }
+        if (missing.empty()) {
+            plan.dictionary.responseSets.push_back(std::move(set));
+        } else {
+            fileChange(plan, "its multiple-response set \u201C" + set.name +
+                                 "\u201D is not written: " + listed(missing) +
+                                 (missing.size() == 1 ? " is" : " are") + " not written");
+        }
+    }
 }
 
 } // namespace
@@ -120,25 +178,10 @@ void planDictionaryDetails(const DataTable& table, std::span<const std::size_t> 
         }
     }
 
-    const std::vector<std::string> fileAttributes = shownNames(table.fileAttributes());
-    if (!fileAttributes.empty()) {
-        fileChange(plan, attributesNotWritten(fileAttributes));
-    }
-    for (const std::size_t column : columns) {
-        const std::vector<std::string> names = shownNames(variables[column].attributes);
-        if (!names.empty()) {
-            variableChange(plan, variables[column].name, attributesNotWritten(names));
-        }
-    }
-    if (!table.responseSets().empty()) {
-        std::vector<std::string> names;
-        for (const ResponseSet& set : table.responseSets()) {
-            names.push_back(set.name);
-        }
-        fileChange(plan, "its multiple-response " +
-                             std::string(names.size() == 1 ? "set " : "sets ") + listed(names) +
-                             (names.size() == 1 ? " is" : " are") + " not written: " +
-                             (toStata ? "Stata has none" : "this writer cannot write them"));
+    if (toStata) {
+        reportWhatStataCannotHold(table, columns, plan);
+    } else {
+        keepAttributesAndSets(table, columns, plan);
     }
 }
 

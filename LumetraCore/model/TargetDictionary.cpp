@@ -88,6 +88,29 @@ template <typename Enum> Enum checkedEnum(std::uint8_t raw, Enum last) {
     return static_cast<Enum>(raw);
 }
 
+void attributes(FieldWriter& field, const Attributes& attributes) {
+    field.number(static_cast<std::uint32_t>(attributes.size()));
+    for (const Attribute& attribute : attributes) {
+        field.text(attribute.name);
+        field.number(static_cast<std::uint32_t>(attribute.values.size()));
+        for (const std::string& value : attribute.values) {
+            field.text(value);
+        }
+    }
+}
+
+Attributes attributes(FieldReader& field) {
+    Attributes attributes(field.count(8));
+    for (Attribute& attribute : attributes) {
+        attribute.name = field.text();
+        attribute.values.resize(field.count(4));
+        for (std::string& value : attribute.values) {
+            value = field.text();
+        }
+    }
+    return attributes;
+}
+
 } // namespace
 
 std::string TargetDictionary::encode() const {
@@ -125,12 +148,26 @@ std::string TargetDictionary::encode() const {
         field.number(static_cast<std::uint8_t>(variable.layout.measure));
         field.number(static_cast<std::uint8_t>(variable.layout.alignment));
         field.number(variable.layout.width);
+        attributes(field, variable.attributes);
     }
     field.number(static_cast<std::uint32_t>(notes.size()));
     for (const std::string& note : notes) {
         field.text(note);
     }
     field.number(weight);
+    attributes(field, fileAttributes);
+    field.number(static_cast<std::uint32_t>(responseSets.size()));
+    for (const ResponseSet& set : responseSets) {
+        field.text(set.name);
+        field.text(set.label);
+        field.number(static_cast<std::uint8_t>(set.kind));
+        field.text(set.countedValue);
+        field.number(static_cast<std::uint8_t>(set.answerLabels));
+        field.number(static_cast<std::uint32_t>(set.variables.size()));
+        for (const std::string& name : set.variables) {
+            field.text(name);
+        }
+    }
     return out;
 }
 
@@ -172,6 +209,7 @@ TargetDictionary TargetDictionary::decode(std::string_view bytes) {
         variable.layout.measure = checkedEnum(field.number<std::uint8_t>(), Measure::scale);
         variable.layout.alignment = checkedEnum(field.number<std::uint8_t>(), Alignment::right);
         variable.layout.width = field.number<std::uint32_t>();
+        variable.attributes = attributes(field);
     }
     dictionary.notes.resize(field.count(4));
     for (std::string& note : dictionary.notes) {
@@ -181,6 +219,20 @@ TargetDictionary TargetDictionary::decode(std::string_view bytes) {
     if (dictionary.weight < -1 ||
         dictionary.weight >= static_cast<std::int32_t>(dictionary.variables.size())) {
         FieldReader::damaged();
+    }
+    dictionary.fileAttributes = attributes(field);
+    dictionary.responseSets.resize(field.count(22));
+    for (ResponseSet& set : dictionary.responseSets) {
+        set.name = field.text();
+        set.label = field.text();
+        set.kind = checkedEnum(field.number<std::uint8_t>(), ResponseSet::Kind::dichotomies);
+        set.countedValue = field.text();
+        set.answerLabels = checkedEnum(field.number<std::uint8_t>(),
+                                       ResponseSet::AnswerLabels::countedValueLabels);
+        set.variables.resize(field.count(4));
+        for (std::string& name : set.variables) {
+            name = field.text();
+        }
     }
     if (!field.atEnd()) {
         FieldReader::damaged();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumetraCore/model/ResponseSet.h"
 #include "LumetraCore/model/StatisticalFormat.h"
 #include "LumetraCore/model/Variable.h"
 #include "LumetraCore/model/VariableLayout.h"
@@ -23,6 +24,7 @@ struct TargetVariable {
     std::int32_t labelSet = -1;        // index into TargetDictionary::labelSets
     std::vector<MissingRange> missing; // SPSS user-missing values and ranges
     VariableLayout layout = {};        // SPSS's measure, column width and alignment
+    Attributes attributes = {};        // SPSS's custom attributes
 
     friend bool operator==(const TargetVariable&, const TargetVariable&) = default;
 };
@@ -58,6 +60,10 @@ struct TargetDictionary {
     std::vector<std::string> notes = {};
     // The variable an SPSS file weights its rows by, an index into variables; -1 for none.
     std::int32_t weight = -1;
+    // SPSS's custom attributes of the file, and its multiple-response sets, their variables
+    // named as the target names them.
+    Attributes fileAttributes = {};
+    std::vector<ResponseSet> responseSets = {};
 
     // The payload of the writer's dictionary frame, and back. decode throws OrvoError
     // "The table's dictionary arrived damaged." for bytes out of shape.
