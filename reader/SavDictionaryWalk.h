@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace lumetra::reader {
 
@@ -11,6 +13,35 @@ inline constexpr std::uint64_t savHeaderSize = 176;
 inline std::uint64_t roundedUp(std::uint64_t count, std::uint64_t unit) {
     return (count + unit - 1) / unit * unit;
 }
+
+// Reads the records of a dictionary held in memory (the file from its first byte), from just past
+// the header: the walk's reader for a dictionary being written.
+class DictionaryInMemory {
+public:
+    explicit DictionaryInMemory(const std::string& file) : text(file) {}
+
+    bool number(std::int32_t& value) { return bytes(&value, 4); }
+    bool bytes(void* out, std::size_t count) {
+        if (text.size() < at + count) {
+            return false;
+        }
+        std::memcpy(out, text.data() + at, count);
+        at += count;
+        return true;
+    }
+    bool skip(std::uint64_t count) {
+        if (text.size() < at + count) {
+            return false;
+        }
+        at += count;
+        return true;
+    }
+    std::uint64_t offset() const { return at; }
+
+private:
+    const std::string& text;
+    std::uint64_t at = savHeaderSize;
+};
 
 // Walks the records of an SPSS dictionary, from the reader's position just past the header to
 // the end of record type 999, telling the visitor of each variable record (its type: 0 a

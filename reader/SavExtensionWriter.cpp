@@ -105,27 +105,7 @@ std::string savExtensionRecords(const TargetDictionary& target,
 }
 
 bool insertBeforeDictionaryEnd(std::string& dictionary, std::string_view records) {
-    struct Memory {
-        const std::string& text;
-        std::uint64_t at = savHeaderSize;
-        bool number(std::int32_t& value) { return bytes(&value, 4); }
-        bool bytes(void* out, std::size_t count) {
-            if (text.size() < at + count) {
-                return false;
-            }
-            std::memcpy(out, text.data() + at, count);
-            at += count;
-            return true;
-        }
-        bool skip(std::uint64_t count) {
-            if (text.size() < at + count) {
-                return false;
-            }
-            at += count;
-            return true;
-        }
-        std::uint64_t offset() const { return at; }
-    } file{dictionary};
+    DictionaryInMemory file(dictionary);
     struct Nothing {
         void variable(std::int32_t, std::uint64_t) {}
         void extension(std::uint64_t, std::uint64_t, std::int32_t) {}

@@ -17,34 +17,6 @@ namespace {
 
 constexpr std::uint32_t longestShortString = 255;
 
-// Reads the records of a dictionary in memory.
-class MemoryReader {
-public:
-    explicit MemoryReader(const std::string& dictionary) : text(dictionary), at(savHeaderSize) {}
-
-    bool number(std::int32_t& value) { return bytes(&value, 4); }
-    bool bytes(void* out, std::size_t count) {
-        if (text.size() < at + count) {
-            return false;
-        }
-        std::memcpy(out, text.data() + at, count);
-        at += count;
-        return true;
-    }
-    bool skip(std::uint64_t count) {
-        if (text.size() < at + count) {
-            return false;
-        }
-        at += count;
-        return true;
-    }
-    std::uint64_t offset() const { return at; }
-
-private:
-    const std::string& text;
-    std::uint64_t at;
-};
-
 // Where the names of the variable records are (continuations left out), and the extension
 // records whose payload is replaced.
 struct Records {
@@ -114,7 +86,7 @@ void setName(std::string& dictionary, std::size_t offset, const std::string& nam
 
 bool giveUniqueShortNames(std::string& dictionary, const TargetDictionary& target,
                           std::vector<std::string>* shortNames) {
-    MemoryReader file(dictionary);
+    DictionaryInMemory file(dictionary);
     Records records;
     if (!walkSavDictionary(file, records) || file.offset() != dictionary.size()) {
         return false;

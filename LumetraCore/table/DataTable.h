@@ -133,6 +133,10 @@ public:
     std::optional<std::size_t> fileWeight() const { return weightColumn; }
 
 private:
+    template <typename Visit, typename Skip>
+    void scanColumns(std::span<const std::size_t> columns, std::stop_token stop,
+                     const std::vector<std::int64_t>* rows, std::optional<std::size_t> weight,
+                     Visit&& visit, Skip&& skip) const;
     template <typename VisitRow>
     void scanRows(std::size_t lastColumn, std::stop_token stop,
                   const std::vector<std::int64_t>* rows, VisitRow&& visitRow) const;

@@ -33,14 +33,31 @@ void DataTable::scanRows(std::size_t lastColumn, std::stop_token stop,
     }
 }
 
-namespace {
-
-std::size_t lastColumnOf(std::span<const std::size_t> columns, std::optional<std::size_t> weight) {
-    std::size_t last = columns.empty() ? 0 : *std::max_element(columns.begin(), columns.end());
-    return weight ? std::max(last, *weight) : last;
+// Calls visit(i, cell, rowWeight) for the cell of columns[i] of every row, rowWeight being the
+// row's weight when weighted; a weighted row without a usable weight calls skip() instead.
+template <typename Visit, typename Skip>
+void DataTable::scanColumns(std::span<const std::size_t> columns, std::stop_token stop,
+                            const std::vector<std::int64_t>* chosen,
+                            std::optional<std::size_t> weight, Visit&& visit, Skip&& skip) const {
+    std::size_t lastColumn =
+        columns.empty() ? 0 : *std::max_element(columns.begin(), columns.end());
+    if (weight) {
+        lastColumn = std::max(lastColumn, *weight);
+    }
+    scanRows(lastColumn, std::move(stop), chosen, [&](const std::vector<CellView>& cells) {
+        std::optional<double> rowWeight;
+        if (weight) {
+            rowWeight = usableWeight(cells.at(*weight), dictionary.variables[*weight]);
+            if (!rowWeight) {
+                skip();
+                return;
+            }
+        }
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            visit(i, cells.at(columns[i]), rowWeight);
+        }
+    });
 }
-
-} // namespace
 
 Summary DataTable::summary(std::size_t column, std::stop_token stop) const {
     const std::size_t columns[] = {column};
@@ -52,36 +69,22 @@ std::vector<Summary> DataTable::summaries(std::span<const std::size_t> columns,
                                           const std::vector<std::int64_t>* chosen,
                                           std::optional<std::size_t> weight) const {
     std::vector<SummaryAccumulator> accumulators(columns.size());
-    auto add = [&](std::size_t i, const CellView& cell, std::optional<double> rowWeight) {
-        if (cell.kind != Cell::Case::number) {
-            return; // missing codes and texts never count
-        }
-        const double number = cell.number();
-        if (dictionary.variables[columns[i]].isMissing(Cell::number(number))) {
-            return; // user-missing values are left out too
-        }
-        if (rowWeight) {
-            accumulators[i].add(number, *rowWeight);
-        } else {
-            accumulators[i].add(number);
-        }
-    };
-    scanRows(lastColumnOf(columns, weight), std::move(stop), chosen,
-             [&](const std::vector<CellView>& cells) {
-                 std::optional<double> rowWeight;
-                 if (weight) {
-                     rowWeight = usableWeight(cells.at(*weight), dictionary.variables[*weight]);
-                     if (!rowWeight) {
-                         for (SummaryAccumulator& accumulator : accumulators) {
-                             accumulator.skipUnweighted();
-                         }
-                         return;
-                     }
-                 }
-                 for (std::size_t i = 0; i < columns.size(); ++i) {
-                     add(i, cells.at(columns[i]), rowWeight);
-                 }
-             });
+    scanColumns(
+        columns, std::move(stop), chosen, weight,
+        [&](std::size_t i, const CellView& cell, std::optional<double> rowWeight) {
+            if (cell.kind != Cell::Case::number) {
+                return; // missing codes and texts never count
+            }
+            const double number = cell.number();
+            if (!dictionary.variables[columns[i]].isMissing(Cell::number(number))) {
+                accumulators[i].add(number, rowWeight); // user-missing values are left out too
+            }
+        },
+        [&] {
+            for (SummaryAccumulator& accumulator : accumulators) {
+                accumulator.skipUnweighted();
+            }
+        });
     std::vector<Summary> results;
     results.reserve(accumulators.size());
     for (SummaryAccumulator& accumulator : accumulators) {
@@ -101,39 +104,25 @@ std::vector<VariableStatistics> DataTable::statistics(std::span<const std::size_
             counter.weigh();
         }
     }
-    auto add = [&](std::size_t i, const CellView& cell, std::optional<double> rowWeight) {
-        if (cell.kind != Cell::Case::number) {
-            counters[i].addText(cell.kind, cell.text, rowWeight.value_or(1));
-            return;
-        }
-        const double number = cell.number(); // parsed once for both
-        counters[i].addNumber(number, rowWeight.value_or(1));
-        if (dictionary.variables[columns[i]].isMissing(Cell::number(number))) {
-            return;
-        }
-        if (rowWeight) {
-            accumulators[i].add(number, *rowWeight);
-        } else {
-            accumulators[i].add(number);
-        }
-    };
-    scanRows(lastColumnOf(columns, weight), std::move(stop), chosen,
-             [&](const std::vector<CellView>& cells) {
-                 std::optional<double> rowWeight;
-                 if (weight) {
-                     rowWeight = usableWeight(cells.at(*weight), dictionary.variables[*weight]);
-                     if (!rowWeight) {
-                         for (std::size_t i = 0; i < columns.size(); ++i) {
-                             accumulators[i].skipUnweighted();
-                             counters[i].skipUnweighted();
-                         }
-                         return;
-                     }
-                 }
-                 for (std::size_t i = 0; i < columns.size(); ++i) {
-                     add(i, cells.at(columns[i]), rowWeight);
-                 }
-             });
+    scanColumns(
+        columns, std::move(stop), chosen, weight,
+        [&](std::size_t i, const CellView& cell, std::optional<double> rowWeight) {
+            if (cell.kind != Cell::Case::number) {
+                counters[i].addText(cell.kind, cell.text, rowWeight.value_or(1));
+                return;
+            }
+            const double number = cell.number(); // parsed once for both
+            counters[i].addNumber(number, rowWeight.value_or(1));
+            if (!dictionary.variables[columns[i]].isMissing(Cell::number(number))) {
+                accumulators[i].add(number, rowWeight);
+            }
+        },
+        [&] {
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                accumulators[i].skipUnweighted();
+                counters[i].skipUnweighted();
+            }
+        });
     std::vector<VariableStatistics> results;
     results.reserve(columns.size());
     for (std::size_t i = 0; i < columns.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include "LumetraCore/model/Summary.h"
 
+#include <optional>
 #include <vector>
 
 namespace lumetra {
@@ -26,6 +27,14 @@ public:
         const double d = x - mean;
         mean += weight / totalWeight * d;
         squaredDeviations += weight * d * (x - mean);
+    }
+    // With a weight, or without when there is none.
+    void add(double x, std::optional<double> weight) {
+        if (weight) {
+            add(x, *weight);
+        } else {
+            add(x);
+        }
     }
     // Weighted: a row of this column left out for want of a usable weight.
     void skipUnweighted() { ++rowsWithoutWeight; }
