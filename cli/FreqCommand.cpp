@@ -115,27 +115,34 @@ std::vector<std::size_t> frequencyColumns(const DataTable& table,
     return columns;
 }
 
+std::string frequencyHeading(const DataTable& table, const std::string& chosen,
+                             std::optional<std::size_t> weight, std::int64_t rowsWithoutWeight) {
+    std::string heading = chosen.empty() ? fmt::format("{} rows", table.rowCount()) : chosen;
+    if (weight) {
+        heading += ", " + weightText(table, weight, rowsWithoutWeight);
+    }
+    return fmt::format("{}: {}\n", table.source(), heading);
+}
+
 std::string frequenciesText(const DataTable& table, const std::vector<std::size_t>& columns,
                             const std::vector<VariableStatistics>& statistics,
                             const std::string& chosen, std::optional<std::size_t> weight) {
-    std::string heading = chosen.empty() ? fmt::format("{} rows", table.rowCount()) : chosen;
-    if (weight) {
-        heading +=
-            ", " +
-            weightText(table, weight,
-                       statistics.empty() ? 0 : statistics.front().frequencies.rowsWithoutWeight);
-    }
-    std::string out = fmt::format("{}: {}\n", table.source(), heading);
+    std::string out =
+        frequencyHeading(table, chosen, weight,
+                         statistics.empty() ? 0 : statistics.front().frequencies.rowsWithoutWeight);
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        const Variable& variable = table.variables()[columns[i]];
-        const Frequencies& frequencies = statistics[i].frequencies;
-        out += fmt::format("\n{}\n", fitToWidth(variableHeading(variable), 100));
-        if (frequencies.tooManyValues) {
-            out += fmt::format("More than {} distinct values: no frequency table.\n",
-                               Frequencies::maxValues);
-        } else {
-            out += tableText(variable, frequencies);
-        }
+        out += variableFrequenciesText(table.variables()[columns[i]], statistics[i].frequencies);
+    }
+    return out;
+}
+
+std::string variableFrequenciesText(const Variable& variable, const Frequencies& frequencies) {
+    std::string out = fmt::format("\n{}\n", fitToWidth(variableHeading(variable), 100));
+    if (frequencies.tooManyValues) {
+        out += fmt::format("More than {} distinct values: no frequency table.\n",
+                           Frequencies::maxValues);
+    } else {
+        out += tableText(variable, frequencies);
     }
     return out;
 }
@@ -144,56 +151,60 @@ std::string frequenciesJson(const DataTable& table, const std::vector<std::size_
                             const std::vector<VariableStatistics>& statistics) {
     std::string out = "[";
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        const Frequencies& frequencies = statistics[i].frequencies;
-        out += i > 0 ? ",{\"name\":" : "{\"name\":";
-        appendJsonString(out, table.variables()[columns[i]].name);
-        out += fmt::format(",\"total\":{},\"valid\":{},\"tooManyValues\":{}", frequencies.total,
-                           frequencies.validCount, frequencies.tooManyValues ? "true" : "false");
-        if (frequencies.weightedTotal) {
-            out += ",\"weightedTotal\":";
-            appendJsonNumber(out, *frequencies.weightedTotal);
-            out += ",\"weightedValid\":";
-            appendPercentJson(out, frequencies.weightedValid);
-            out += fmt::format(",\"rowsWithoutWeight\":{}", frequencies.rowsWithoutWeight);
-        }
-        out += ",\"rows\":[";
-        for (std::size_t k = 0; k < frequencies.rows.size(); ++k) {
-            const FrequencyRow& row = frequencies.rows[k];
-            out += k > 0 ? ",{\"value\":" : "{\"value\":";
-            appendValueJson(out, row.value);
-            out += ",\"label\":";
-            appendJsonString(out, row.label);
-            out +=
-                fmt::format(",\"status\":\"{}\",\"count\":{}", statusName(row.status), row.count);
-            if (row.weightedCount) {
-                out += ",\"weightedCount\":";
-                appendJsonNumber(out, *row.weightedCount);
-            }
-            out += ",\"percent\":";
-            appendJsonNumber(out, row.percent);
-            out += ",\"validPercent\":";
-            appendPercentJson(out, row.validPercent);
-            out += ",\"cumulativePercent\":";
-            appendPercentJson(out, row.cumulativePercent);
-            out += '}';
-        }
-        out += "]}";
+        out += i > 0 ? "," : "";
+        out += variableFrequenciesJson(table.variables()[columns[i]], statistics[i].frequencies);
     }
     out += "]\n";
+    return out;
+}
+
+std::string variableFrequenciesJson(const Variable& variable, const Frequencies& frequencies) {
+    std::string out = "{\"name\":";
+    appendJsonString(out, variable.name);
+    out += fmt::format(",\"total\":{},\"valid\":{},\"tooManyValues\":{}", frequencies.total,
+                       frequencies.validCount, frequencies.tooManyValues ? "true" : "false");
+    if (frequencies.weightedTotal) {
+        out += ",\"weightedTotal\":";
+        appendJsonNumber(out, *frequencies.weightedTotal);
+        out += ",\"weightedValid\":";
+        appendPercentJson(out, frequencies.weightedValid);
+        out += fmt::format(",\"rowsWithoutWeight\":{}", frequencies.rowsWithoutWeight);
+    }
+    out += ",\"rows\":[";
+    for (std::size_t k = 0; k < frequencies.rows.size(); ++k) {
+        const FrequencyRow& row = frequencies.rows[k];
+        out += k > 0 ? ",{\"value\":" : "{\"value\":";
+        appendValueJson(out, row.value);
+        out += ",\"label\":";
+        appendJsonString(out, row.label);
+        out += fmt::format(",\"status\":\"{}\",\"count\":{}", statusName(row.status), row.count);
+        if (row.weightedCount) {
+            out += ",\"weightedCount\":";
+            appendJsonNumber(out, *row.weightedCount);
+        }
+        out += ",\"percent\":";
+        appendJsonNumber(out, row.percent);
+        out += ",\"validPercent\":";
+        appendPercentJson(out, row.validPercent);
+        out += ",\"cumulativePercent\":";
+        appendPercentJson(out, row.cumulativePercent);
+        out += '}';
+    }
+    out += "]}";
     return out;
 }
 
 int runFreq(const FreqOptions& options, CommandContext& context) {
     auto table = openTable(options.file, options.reading, context);
     context.subject.path.clear();
-    // A multiple-response set's name ("$brands") asks for the set's table.
+    // A multiple-response set's name ("$brands") asks for the set's table; the tables come in
+    // the order asked for.
     std::vector<std::string> variableNames;
-    std::vector<const ResponseSet*> sets;
+    std::vector<const ResponseSet*> asked; // null for a variable
     for (const std::string& name : options.variables) {
         const ResponseSet* set = name.starts_with('$') ? responseSetNamed(*table, name) : nullptr;
-        if (set != nullptr) {
-            sets.push_back(set);
-        } else {
+        asked.push_back(set);
+        if (set == nullptr) {
             variableNames.push_back(name);
         }
     }
@@ -203,30 +214,38 @@ int runFreq(const FreqOptions& options, CommandContext& context) {
     const auto rows = chooseRows(*table, {options.rows.condition, {}}, {}, context.stop);
     const std::optional<std::size_t> weight = chosenWeight(*table, options.weight);
     auto statistics = table->statistics(columns, context.stop, rows.get(), weight);
-    std::vector<ResponseSetTable> setCounts;
-    for (const ResponseSet* set : sets) {
-        setCounts.push_back(responseSetTable(*table, *set, context.stop, rows.get(), weight));
-    }
-    if (options.json) {
-        std::string out = frequenciesJson(*table, columns, statistics);
-        // The variables' tables end in "]\n"; the sets' tables go before it.
-        std::string_view tables(out);
-        tables.remove_suffix(2);
-        std::string all(tables);
-        for (std::size_t i = 0; i < sets.size(); ++i) {
-            if (all.size() > 1) {
-                all.push_back(',');
-            }
-            all += responseSetJson(*sets[i], setCounts[i]);
+    std::vector<std::string> parts;
+    std::size_t nextVariable = 0;
+    std::int64_t rowsWithoutWeight = 0;
+    for (const ResponseSet* set : asked) {
+        if (set == nullptr) {
+            const Variable& variable = table->variables()[columns[nextVariable]];
+            const Frequencies& frequencies = statistics[nextVariable++].frequencies;
+            rowsWithoutWeight = frequencies.rowsWithoutWeight;
+            parts.push_back(options.json ? variableFrequenciesJson(variable, frequencies)
+                                         : variableFrequenciesText(variable, frequencies));
+            continue;
         }
-        print(all + "]\n");
-        return 0;
+        const ResponseSetTable counts =
+            responseSetTable(*table, *set, context.stop, rows.get(), weight);
+        rowsWithoutWeight = counts.rowsWithoutWeight;
+        parts.push_back(options.json ? responseSetJson(*set, counts)
+                                     : std::string(1, '\n').append(responseSetText(*set, counts)));
     }
-    std::string out = frequenciesText(*table, columns, statistics,
-                                      chosenRowsText(*table, options.rows, rows.get()), weight);
-    for (std::size_t i = 0; i < sets.size(); ++i) {
-        out += '\n';
-        out += responseSetText(*sets[i], setCounts[i]);
+    std::string out;
+    if (options.json) {
+        out = "[";
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            out += i > 0 ? "," : "";
+            out += parts[i];
+        }
+        out += "]\n";
+    } else {
+        out = frequencyHeading(*table, chosenRowsText(*table, options.rows, rows.get()), weight,
+                               rowsWithoutWeight);
+        for (const std::string& part : parts) {
+            out += part;
+        }
     }
     print(out);
     return 0;

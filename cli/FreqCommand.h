@@ -31,6 +31,13 @@ std::string frequenciesText(const DataTable& table, const std::vector<std::size_
                             const std::string& chosen = {},
                             std::optional<std::size_t> weight = std::nullopt);
 
+// The pieces of those: the heading ("x.sav: 1500 rows, weighted by “wt”"), one variable's table
+// with its heading line, and one variable's JSON object.
+std::string frequencyHeading(const DataTable& table, const std::string& chosen,
+                             std::optional<std::size_t> weight, std::int64_t rowsWithoutWeight);
+std::string variableFrequenciesText(const Variable& variable, const Frequencies& frequencies);
+std::string variableFrequenciesJson(const Variable& variable, const Frequencies& frequencies);
+
 // [{"name","total","valid","tooManyValues","rows":[{"value","label","status","count","percent",
 // "validPercent","cumulativePercent"}]}]; a value as the JSON export writes cells, absent
 // percents as null.

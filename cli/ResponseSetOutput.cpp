@@ -27,10 +27,14 @@ std::string responseSetText(const ResponseSet& set, const ResponseSetTable& coun
     const std::string kind = set.kind == ResponseSet::Kind::categories
                                  ? "categories"
                                  : "dichotomies counting " + set.countedValue;
-    std::string out =
-        fmt::format("{} ({}){}{}\n{}Cases with an answer: {}\n", fitToWidth(set.name, 60), kind,
-                    set.label.empty() ? "" : " \u2014 ", fitToWidth(set.label, 100),
-                    output.render(), statisticText(counts.cases));
+    // Weighted, the cases are the answering rows' weights, and the rows stand beside them.
+    const std::string cases = counts.weighted
+                                  ? fmt::format("Weighted cases with an answer: {} ({} rows)",
+                                                statisticText(counts.cases), counts.answeringRows)
+                                  : fmt::format("Cases with an answer: {}", counts.answeringRows);
+    std::string out = fmt::format("{} ({}){}{}\n{}{}\n", fitToWidth(set.name, 60), kind,
+                                  set.label.empty() ? "" : " \u2014 ", fitToWidth(set.label, 100),
+                                  output.render(), cases);
     if (counts.rowsWithoutWeight > 0) {
         out += fmt::format("Rows with no usable weight, left out: {}\n", counts.rowsWithoutWeight);
     }
@@ -48,6 +52,7 @@ std::string responseSetJson(const ResponseSet& set, const ResponseSetTable& coun
     appendJsonNumber(out, counts.responses);
     out += ",\"cases\":";
     appendJsonNumber(out, counts.cases);
+    out += fmt::format(",\"answeringRows\":{}", counts.answeringRows);
     if (counts.weighted) {
         out += fmt::format(",\"rowsWithoutWeight\":{}", counts.rowsWithoutWeight);
     }

@@ -108,10 +108,14 @@ TEST(CliDictionary, DescribeShowsItAndStatisticsAreWeighted) {
     EXPECT_EQ(json.standardOutput.find("weightedN"), std::string::npos);
     EXPECT_NE(json.standardOutput.find("\"n\":12"), std::string::npos) << json.standardOutput;
 
-    auto byIncome = runCommand(cliCommand("freq --weight income " + file + " region '$owns'"));
+    // The tables come in the order asked for, sets among variables.
+    auto byIncome = runCommand(cliCommand("freq --weight income " + file + " '$owns' region"));
     ASSERT_EQ(byIncome.status, 0) << byIncome.standardError;
-    EXPECT_NE(byIncome.standardOutput.find("weighted by \u201Cincome\u201D"), std::string::npos);
-    EXPECT_NE(byIncome.standardOutput.find("own_tv"), std::string::npos);
+    const std::string& out = byIncome.standardOutput;
+    EXPECT_NE(out.find("weighted by \u201Cincome\u201D"), std::string::npos);
+    EXPECT_LT(out.find("own_tv"), out.find("region \u2014 Region")) << out;
+    EXPECT_NE(out.find("Weighted cases with an answer: 23930.5 (10 rows)"), std::string::npos)
+        << out;
 
     auto text = runCommand(cliCommand("freq --weight comment " + file + " region"));
     EXPECT_EQ(text.status, 1);

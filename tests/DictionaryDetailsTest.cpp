@@ -207,6 +207,7 @@ TEST(ResponseSets, CountAnswersOncePerRowWithAndWithoutWeights) {
     const ResponseSet& brands = *responseSetNamed(*table, "$BRANDS");
     const ResponseSetTable plain = responseSetTable(*table, brands);
     EXPECT_EQ(plain.cases, 11); // row 8 gives no brand
+    EXPECT_EQ(plain.answeringRows, 11);
     EXPECT_EQ(plain.responses, 21);
     ASSERT_EQ(plain.answers.size(), 4u);
     EXPECT_EQ(plain.answers[0], (ResponseCount{"1", "Acme", 7, 100.0 * 7 / 21, 100.0 * 7 / 11}));
@@ -216,6 +217,7 @@ TEST(ResponseSets, CountAnswersOncePerRowWithAndWithoutWeights) {
                                                        {}, nullptr, table->fileWeight());
     EXPECT_EQ(weighted.rowsWithoutWeight, 3);
     EXPECT_EQ(weighted.cases, 12);
+    EXPECT_EQ(weighted.answeringRows, 8);
     ASSERT_EQ(weighted.answers.size(), 2u);
     EXPECT_EQ(weighted.answers[0].answer, "own_tv");
     EXPECT_EQ(weighted.answers[0].label, "Television");

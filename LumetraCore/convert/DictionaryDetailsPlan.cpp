@@ -166,13 +166,13 @@ void planDictionaryDetails(const DataTable& table, std::span<const std::size_t> 
             fileChange(plan, "its weight variable \u201C" + name +
                                  "\u201D is not written, so the file written is not weighted");
         } else if (toStata) {
+            const std::string& targetName =
+                plan.dictionary.variables[static_cast<std::size_t>(written - columns.begin())].name;
             fileChange(plan, "its weight variable \u201C" + name +
                                  "\u201D is written as a plain variable: a Stata file names no "
-                                 "weight (use [fweight=" +
-                                 plan.dictionary
-                                     .variables[static_cast<std::size_t>(written - columns.begin())]
-                                     .name +
-                                 "] in Stata)");
+                                 "weight (weigh each command by it: [fweight=" +
+                                 targetName + "] for whole weights, [pweight=" + targetName +
+                                 "] for others)");
         } else {
             plan.dictionary.weight = static_cast<std::int32_t>(written - columns.begin());
         }

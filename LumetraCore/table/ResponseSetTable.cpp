@@ -150,6 +150,7 @@ ResponseSetTable responseSetTable(const DataTable& table, const ResponseSet& set
         }
         if (any) {
             result.cases += rowWeight;
+            ++result.answeringRows;
         }
     }
 

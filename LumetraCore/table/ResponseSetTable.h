@@ -29,7 +29,8 @@ struct ResponseSetTable {
     std::vector<ResponseCount> answers; // a category set's in value order, a dichotomy set's in
                                         // its variables' order
     double responses = 0;
-    double cases = 0;
+    double cases = 0; // the rows that gave an answer, weighted: the sum of their weights
+    std::int64_t answeringRows = 0; // those rows, counted
     std::int64_t rowsWithoutWeight = 0;
     bool weighted = false;
 

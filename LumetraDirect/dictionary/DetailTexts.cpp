@@ -36,6 +36,13 @@ QString formatAndLayoutText(const Variable& variable) {
 
 QString attributesAndSetsText(const Variable& variable, const std::vector<ResponseSet>& sets) {
     QStringList parts;
+    for (const ResponseSet& set : sets) {
+        if (std::find(set.variables.begin(), set.variables.end(), variable.name) !=
+            set.variables.end()) {
+            parts.push_back(QCoreApplication::translate("Lumetra", "in %1")
+                                .arg(QString::fromStdString(set.name)));
+        }
+    }
     for (const Attribute& attribute : variable.attributes) {
         if (!attribute.isInternal()) {
             QStringList values;
@@ -43,13 +50,6 @@ QString attributesAndSetsText(const Variable& variable, const std::vector<Respon
                 values.push_back(QString::fromStdString(value));
             }
             parts.push_back(QString::fromStdString(attribute.name) + " = " + values.join(", "));
-        }
-    }
-    for (const ResponseSet& set : sets) {
-        if (std::find(set.variables.begin(), set.variables.end(), variable.name) !=
-            set.variables.end()) {
-            parts.push_back(QCoreApplication::translate("Lumetra", "in %1")
-                                .arg(QString::fromStdString(set.name)));
         }
     }
     return parts.join(" \u00B7 ");

@@ -17,8 +17,8 @@ QStringList valueLabelTexts(const Variable& variable, std::size_t limit = SIZE_M
 // Center", as much of it as the file gives.
 QString formatAndLayoutText(const Variable& variable);
 
-// The variable's own attributes ("Source = Q12") and the multiple-response sets it is in
-// ("in $brands"), joined by " · "; empty for none.
+// The multiple-response sets the variable is in ("in $brands") and its own attributes
+// ("Source = Q12"), joined by " · "; empty for none.
 QString attributesAndSetsText(const Variable& variable, const std::vector<ResponseSet>& sets);
 
 // "Missing: 9" for a single value, "Missing: 97…99" for a range, in the variable's order.

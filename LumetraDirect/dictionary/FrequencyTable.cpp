@@ -79,8 +79,15 @@ void FrequencyTable::display(const Variable& variable,
         return;
     }
     if (frequencies->tooManyValues) {
-        note->setText(translated("Frequencies: more than %1 distinct values, too many for a table.")
-                          .arg(QLocale().toString(static_cast<qlonglong>(Frequencies::maxValues))));
+        QString sentence =
+            translated("Frequencies: more than %1 distinct values, too many for a table.")
+                .arg(QLocale().toString(static_cast<qlonglong>(Frequencies::maxValues)));
+        if (frequencies->weightedTotal && frequencies->rowsWithoutWeight > 0) {
+            sentence += " " + translated("Weighted: %1 rows with no usable weight left out.")
+                                  .arg(QLocale().toString(
+                                      static_cast<qlonglong>(frequencies->rowsWithoutWeight)));
+        }
+        note->setText(sentence);
         table->hide();
         return;
     }

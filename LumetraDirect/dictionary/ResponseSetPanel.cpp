@@ -41,10 +41,14 @@ void showResponseSet(QWidget* parent, const ResponseSet& set, const ResponseSetT
                         ? translated("Categories: each row counts once for each value it gives.")
                         : translated("Dichotomies: a row answers where a variable holds %1.")
                               .arg(QString::fromStdString(set.countedValue));
-    about += " " + translated("Rows with an answer: %1.").arg(localNumber(counts.cases, locale));
+    const QString rows = locale.toString(static_cast<qlonglong>(counts.answeringRows));
     if (counts.weighted) {
-        about += " " + translated("Weighted; %1 rows with no usable weight left out.")
-                           .arg(locale.toString(static_cast<qlonglong>(counts.rowsWithoutWeight)));
+        about += " " + translated("Weighted: %1 rows with an answer, weighing %2; %3 rows with no "
+                                  "usable weight left out.")
+                           .arg(rows, localNumber(counts.cases, locale),
+                                locale.toString(static_cast<qlonglong>(counts.rowsWithoutWeight)));
+    } else {
+        about += " " + translated("Rows with an answer: %1.").arg(rows);
     }
     auto* note = new SecondaryLabel(about, dialog);
     note->setWordWrap(true);

@@ -4,7 +4,6 @@
 #include "LumetraDirect/dictionary/StatisticText.h"
 #include "LumetraDirect/dictionary/ValueLabelListModel.h"
 #include "LumetraDirect/widgets/Colors.h"
-#include "LumetraDirect/widgets/ElidedLabel.h"
 #include "LumetraDirect/widgets/SecondaryLabel.h"
 #include "LumetraDirect/widgets/TitleRoom.h"
 #include "LumetraDirect/widgets/Typography.h"
@@ -56,8 +55,13 @@ VariableDetail::VariableDetail(QWidget* parent) : QWidget(parent) {
     monospace.setPointSizeF(font().pointSizeF() * captionScale);
     format->setFont(monospace);
     format->setTextFormat(Qt::PlainText);
-    extras = new ElidedLabel(this);
+    // The attributes and sets give way first when the row is narrow (the whole text is in the
+    // tool tip); the format and layout keep their room.
+    extras = secondaryLabel(this);
     extras->setFont(scaledFont(font(), captionScale));
+    extras->setTextFormat(Qt::PlainText);
+    extras->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    format->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     header->addWidget(name);
     header->addWidget(label, 1);
     header->addWidget(extras, 1);
@@ -145,6 +149,7 @@ void VariableDetail::display(std::shared_ptr<const DataTable> table, std::size_t
     label->setText(QString::fromStdString(variable.label));
     format->setText(formatAndLayoutText(variable));
     extras->setText(attributesAndSetsText(variable, shownTable->responseSets()));
+    extras->setToolTip(extras->text());
     setButton->hide();
     for (const ResponseSet& set : shownTable->responseSets()) {
         if (std::find(set.variables.begin(), set.variables.end(), variable.name) !=

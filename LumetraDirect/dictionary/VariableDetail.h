@@ -16,8 +16,6 @@ class QToolButton;
 
 namespace lumetra::app {
 
-class ElidedLabel;
-
 // Below the grid: the selected variable's header line (name, label, format), its first value
 // labels and its missing values in one horizontally scrolling line (the whole set one click
 // away, in a list that makes only the rows it shows), for a numeric variable the six
@@ -57,7 +55,7 @@ private:
     QLabel* label;
     QLabel* format;
     QToolButton* setButton;
-    ElidedLabel* extras; // the variable's attributes and sets
+    QLabel* extras; // the variable's sets and attributes
     QScrollArea* labelsArea;
     QLabel* labels;
     QLabel* noLabels;

@@ -292,7 +292,7 @@ void DataArea::buildActions() {
     areaActions.noWeight = new QAction(translated("&Unweighted"), this);
     connect(areaActions.noWeight, &QAction::triggered, this,
             [this] { emit weightRequested(std::nullopt); });
-    areaActions.documents = new QAction(translated("&Documents and Notes\u2026"), this);
+    areaActions.documents = new QAction(translated("Docume&nts and Notes\u2026"), this);
     connect(areaActions.documents, &QAction::triggered, this, &DataArea::documentsRequested);
     areaActions.clearSort = new QAction(translated("&Clear Sort"), this);
     connect(areaActions.clearSort, &QAction::triggered, this, &DataArea::clearSortRequested);
