@@ -326,8 +326,20 @@ void DataArea::display(const WindowState& state) {
     const QString weighted = weightedText(state);
     size->setText((state.firstRowsOnly ? readingSizeText(*state.table) : sizeText(*state.table)) +
                   (weighted.isEmpty() ? QString() : " \u00B7 " + weighted));
-    // The whole sentence of a catalog that could not be used.
-    size->setToolTip(QString::fromStdString(state.table->labelCatalog().warning));
+    // The whole sentence of a catalog that could not be used, and of each part of the dictionary
+    // that was left out (the header says there was one).
+    QStringList warnings;
+    if (!state.table->labelCatalog().warning.empty()) {
+        warnings.push_back(QString::fromStdString(state.table->labelCatalog().warning));
+    }
+    for (const std::string& warning : state.table->dictionaryWarnings()) {
+        warnings.push_back(QString::fromStdString(warning));
+    }
+    if (!state.table->dictionaryWarnings().empty()) {
+        size->setText(size->text() + " \u00B7 " +
+                      translated("part of its dictionary could not be read"));
+    }
+    size->setToolTip(warnings.join("\n"));
     // A file's first rows take the table's place: where the user was is kept, for a read that
     // is cancelled or fails to put it back.
     if (!shownFirstRowsOnly && state.firstRowsOnly) {
