@@ -218,8 +218,8 @@ std::vector<ResponseSet> parseResponseSets(std::string_view payload,
         if (auto set = responseSet(cursor)) {
             sets.push_back(std::move(*set));
         } else {
-            warnings.push_back(recordWarning("multiple-response sets") +
-                               " (one set could not be read)");
+            warnings.push_back(
+                "One of the file's multiple-response sets is out of shape and was left out.");
             cursor.skipLine();
         }
     }
