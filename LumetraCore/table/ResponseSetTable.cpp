@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <map>
+#include <optional>
 
 namespace lumetra {
 
@@ -43,20 +45,33 @@ struct Category {
     }
 };
 
-// Whether a cell holds the counted value, which a dichotomy set keeps as its display text.
-bool holdsCountedValue(const CellView& cell, const std::string& counted) {
-    if (cell.kind == Cell::Case::number) {
-        return cell.toCell().displayText() == counted;
+// A dichotomy set's counted value, which the set keeps as its display text, made once into what
+// a cell is compared with: the number it shows (if it is one), the text without its padding.
+struct CountedValue {
+    std::optional<double> number;
+    std::string_view text;
+
+    explicit CountedValue(const std::string& counted) {
+        text = std::string_view(counted).substr(0, counted.find_last_not_of(' ') + 1);
+        char* end = nullptr;
+        const double parsed = std::strtod(counted.c_str(), &end);
+        if (!counted.empty() && end == counted.c_str() + counted.size() &&
+            Cell::number(parsed).displayText() == counted) {
+            number = parsed;
+        }
     }
-    if (cell.kind == Cell::Case::text) {
-        std::string_view text = cell.text;
-        text = text.substr(0, text.find_last_not_of(' ') + 1);
-        std::string_view wanted = counted;
-        wanted = wanted.substr(0, wanted.find_last_not_of(' ') + 1);
-        return text == wanted;
+
+    bool heldBy(const CellView& cell) const {
+        if (cell.kind == Cell::Case::number) {
+            return number && cell.number() == *number;
+        }
+        if (cell.kind == Cell::Case::text) {
+            std::string_view value = cell.text;
+            return value.substr(0, value.find_last_not_of(' ') + 1) == text;
+        }
+        return false;
     }
-    return false;
-}
+};
 
 } // namespace
 
@@ -95,6 +110,7 @@ ResponseSetTable responseSetTable(const DataTable& table, const ResponseSet& set
     ResponseSetTable result;
     result.weighted = weight.has_value();
     const bool dichotomies = set.kind == ResponseSet::Kind::dichotomies;
+    const CountedValue counted(set.countedValue);
     std::vector<double> answered(columns.size());
     std::map<Category, double> categories;
     std::vector<Category> given; // a row's categories, each once
@@ -117,7 +133,7 @@ ResponseSetTable responseSetTable(const DataTable& table, const ResponseSet& set
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const CellView& cell = cells.at(columns[i]);
             if (dichotomies) {
-                if (holdsCountedValue(cell, set.countedValue)) {
+                if (counted.heldBy(cell)) {
                     answered[i] += rowWeight;
                     any = true;
                 }
