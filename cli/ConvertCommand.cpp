@@ -53,9 +53,27 @@ namespace {
 // of the values would lose the values.
 void refuseShownValues(const ShowingOptions& showing, TableFormat format) {
     if (isStatisticalFile(format) && (showing.labels || showing.dates)) {
-        throw UsageError("An SPSS or Stata file keeps value labels and dates as its own; "
+        throw UsageError("An SPSS, Stata or SAS file keeps its values and dates as its own; "
                          "--labels and --dates are for text formats and workbooks.");
     }
+}
+
+// The transport options are for a transport file only, where a script that gives them means
+// them.
+void refuseTransportOptions(const ConvertOptions& options, TableFormat format) {
+    const TransportOptions defaults;
+    if (format != TableFormat::xpt &&
+        (options.transport.version != defaults.version || !options.transport.dataset.empty() ||
+         options.transport.cutLongTexts)) {
+        throw UsageError("--xpt-version, --dataset and --truncate are for SAS transport files "
+                         "(.xpt).");
+    }
+}
+
+ExportOptions exportOptionsOf(const ConvertOptions& options) {
+    ExportOptions exportOptions = options.showing.exportOptions();
+    exportOptions.transport = options.transport;
+    return exportOptions;
 }
 
 // What the target could not hold as the source has it: on standard error, and as JSON in
@@ -87,12 +105,13 @@ int convertOne(const ConvertOptions& options, CommandContext& context) {
     if (toStandardOutput && (format == TableFormat::xlsx || isStatisticalFile(format)) &&
         ::isatty(STDOUT_FILENO) == 1) {
         throw UsageError(
-            "A workbook or an SPSS or Stata file is no text for a terminal; redirect standard "
+            "A workbook or an SPSS, Stata or SAS file is no text for a terminal; redirect standard "
             "output to a file.");
     }
     refuseShownValues(options.showing, format);
+    refuseTransportOptions(options, format);
     auto table = openTable(source, options.reading, context);
-    ExportOptions exportOptions = options.showing.exportOptions();
+    ExportOptions exportOptions = exportOptionsOf(options);
     exportOptions.rows = chosenRows(*table, options.rows, exportOptions.presentation, context);
     ProgressLine progress;
     context.subject = {options.output, "Cannot write"};
@@ -129,6 +148,7 @@ int convertMany(const ConvertOptions& options, CommandContext& context) {
     }
     TableFormat format = outputFormat({}, options.format);
     refuseShownValues(options.showing, format);
+    refuseTransportOptions(options, format);
     ProgressLine progress;
     std::filesystem::path folder = convertBatch(
         options.sources, options.into, format,
@@ -138,7 +158,7 @@ int convertMany(const ConvertOptions& options, CommandContext& context) {
                                           orvo::printableText(step.file.filename().string())));
             }
         },
-        context.stop, options.reading.readerOptions(), options.showing.exportOptions(),
+        context.stop, options.reading.readerOptions(), exportOptionsOf(options),
         [&](const std::string& warning) {
             progress.clear();
             std::fprintf(stderr, "Warning: %s\n", warning.c_str());

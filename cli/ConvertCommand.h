@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumetraCore/export/TableFormat.h"
+#include "LumetraCore/model/TransportOptions.h"
 #include "cli/CommandRun.h"
 
 #include <filesystem>
@@ -21,6 +22,8 @@ struct ConvertOptions {
     ShowingOptions showing;
     ReadingOptions reading;
     RowChoice rows; // --where, --sort
+    // --xpt-version, --dataset, --truncate
+    TransportOptions transport;
 };
 // One file to -o, or every file --into a folder.
 int runConvert(const ConvertOptions& options, CommandContext& context);

@@ -74,10 +74,12 @@ int main(int argc, char** argv) {
 
     auto* convertCommand = app.add_subcommand(
         "convert",
-        "Convert one file (-o OUTPUT) or many (--into FOLDER) to CSV, TSV, JSON, XLSX, or an "
-        "SPSS (.sav, .zsav) or Stata (.dta) file with its whole dictionary.\n"
+        "Convert one file (-o OUTPUT) or many (--into FOLDER) to CSV, TSV, JSON, XLSX, an "
+        "SPSS (.sav, .zsav) or Stata (.dta) file with its whole dictionary, or a SAS transport "
+        "file (.xpt).\n"
         "  lumetra-cli convert survey.sav -o survey.csv\n"
         "  lumetra-cli convert survey.sav -o survey.dta --report changes.json\n"
+        "  lumetra-cli convert survey.sav -o SURVEY.xpt --xpt-version 5 --truncate\n"
         "  lumetra-cli convert survey.sav -o - --to csv | head\n"
         "  lumetra-cli convert --to json a.sav b.dta --into exports/");
     convertCommand
@@ -99,8 +101,21 @@ int main(int argc, char** argv) {
         ->transform(CLI::IsMember(formatNames, CLI::ignore_case));
     convertCommand->add_option(
         "--report", convert.report,
-        "Also write what an SPSS or Stata file could not hold as the source has it (renamed "
+        "Also write what an SPSS, Stata or SAS transport file could not hold as the source has "
+        "it (renamed "
         "variables, cut labels, converted dates…) to this file, as JSON");
+    convertCommand
+        ->add_option("--xpt-version", convert.transport.version,
+                     "A SAS transport file's version: 8 (the default; names of 32 characters, "
+                     "long labels and texts) or 5 (names of 8 capitals, labels of 40 bytes, "
+                     "texts of 200), which older readers and regulators ask for")
+        ->check(CLI::IsMember({5, 8}));
+    convertCommand->add_option("--dataset", convert.transport.dataset,
+                               "The name of a SAS transport file's data set (default: made from "
+                               "the output file's name)");
+    convertCommand->add_flag("--truncate", convert.transport.cutLongTexts,
+                             "Cut texts longer than a SAS transport file keeps (200 bytes in "
+                             "version 5) and count them, instead of refusing to write");
     convertCommand
         ->add_option("--variables", convert.showing.variables,
                      "Write only these variables, in this order (a,b,c)")

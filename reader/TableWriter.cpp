@@ -9,6 +9,7 @@
 #include "reader/SavShortNames.h"
 #include "reader/ZsavBlockWriter.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -75,7 +76,8 @@ private:
 class OutputBuffer {
 public:
     OutputBuffer(int descriptor, const TargetDictionary& target)
-        : descriptor(descriptor), target(target), spss(target.format != StatisticalFormat::dta),
+        : descriptor(descriptor), target(target),
+          spss(target.format == StatisticalFormat::sav || target.format == StatisticalFormat::zsav),
           zsav(target.format == StatisticalFormat::zsav) {
         pending.reserve(capacity);
     }
@@ -170,6 +172,10 @@ public:
         if (dictionary.format == StatisticalFormat::dta) {
             check(readstat_writer_set_file_format_version(
                 writer.get(), dictionary.variables.size() > stataVariableLimit ? 119 : 118));
+        } else if (dictionary.format == StatisticalFormat::xpt) {
+            check(
+                readstat_writer_set_file_format_version(writer.get(), dictionary.transportVersion));
+            check(readstat_writer_set_table_name(writer.get(), dictionary.memberName.c_str()));
         } else {
             // A .zsav too: its blocks are made of the row-compressed bytes (OutputBuffer).
             check(readstat_writer_set_compression(writer.get(), READSTAT_COMPRESS_ROWS));
@@ -355,9 +361,16 @@ private:
     void begin() {
         begun = true;
         const long rows = static_cast<long>(dictionary.rowCount);
-        check(dictionary.format == StatisticalFormat::dta
-                  ? readstat_begin_writing_dta(writer.get(), &output, rows)
-                  : readstat_begin_writing_sav(writer.get(), &output, rows));
+        switch (dictionary.format) {
+        case StatisticalFormat::dta:
+            check(readstat_begin_writing_dta(writer.get(), &output, rows));
+            break;
+        case StatisticalFormat::xpt:
+            check(readstat_begin_writing_xport(writer.get(), &output, rows));
+            break;
+        default:
+            check(readstat_begin_writing_sav(writer.get(), &output, rows));
+        }
         check(readstat_validate_metadata(writer.get()));
         for (readstat_variable_t* variable : variables) {
             check(readstat_validate_variable(writer.get(), variable));
@@ -380,9 +393,14 @@ private:
         case CellCode::missing:
             check(readstat_insert_missing_value(writer.get(), variable));
             return;
-        case CellCode::tagged:
-            check(readstat_insert_tagged_missing_value(writer.get(), variable, take<char>(rows)));
+        case CellCode::tagged: {
+            char tag = take<char>(rows);
+            if (dictionary.format == StatisticalFormat::xpt) {
+                tag = static_cast<char>(std::toupper(static_cast<unsigned char>(tag))); // .A–.Z
+            }
+            check(readstat_insert_tagged_missing_value(writer.get(), variable, tag));
             return;
+        }
         case CellCode::number: {
             const double value = take<double>(rows);
             switch (type) {

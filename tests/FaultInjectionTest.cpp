@@ -41,9 +41,7 @@ TEST(FaultInjection, FullDiskWhileExportingLeavesTheDestinationAlone) {
     testing::ScratchDirectory folder;
     testing::ScratchDirectory temporary;
     // The same cause reads the same for every target.
-    for (TableFormat format :
-         {TableFormat::csv, TableFormat::tsv, TableFormat::json, TableFormat::xlsx,
-          TableFormat::sav, TableFormat::zsav, TableFormat::dta}) {
+    for (TableFormat format : allTableFormats) {
         const std::string name = "out." + std::string(rawValue(format));
         const auto destination = folder / name;
         testing::writeFile(destination, "precious");
@@ -72,9 +70,7 @@ TEST(FaultInjection, UnwritableDestinationFolder) {
         (std::filesystem::temp_directory_path() / "lumetra-locked-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     std::filesystem::path locked = pattern;
-    const TableFormat formats[] = {TableFormat::csv,  TableFormat::tsv, TableFormat::json,
-                                   TableFormat::xlsx, TableFormat::sav, TableFormat::zsav,
-                                   TableFormat::dta};
+    const auto& formats = allTableFormats;
     for (TableFormat format : formats) {
         const auto destination = locked / ("out." + std::string(rawValue(format)));
         testing::writeFile(destination, "precious");

@@ -21,7 +21,7 @@ std::shared_ptr<const DataTable> makeTable(const ScratchDirectory& folder,
             }
             auto* variable = writer.addVariable(
                 column.name, column.isText ? READSTAT_TYPE_STRING : READSTAT_TYPE_DOUBLE,
-                column.isText ? width : 0, {}, column.format);
+                column.isText ? width : 0, column.label, column.format);
             if (!column.labels.empty()) {
                 auto* set = writer.addLabelSet(READSTAT_TYPE_DOUBLE, column.name + "_labels");
                 for (const auto& [value, label] : column.labels) {

@@ -18,6 +18,7 @@ struct ColumnSpec {
     std::vector<std::pair<double, double>> missingRanges = {};
     std::vector<std::pair<double, std::string>> labels = {};
     std::string format = {};
+    std::string label = {};
 };
 
 // Writes the columns as a plain .sav in folder (ReadStat's writer) and opens it.

@@ -76,8 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RoundTripTest,
 // The same cell as the target shows it: a date on the same day and time, a user-missing value
 // as a plain value, a tagged missing value as system-missing where the target has none.
 void expectSameCells(const DataTable& source, const DataTable& target, TableFormat format) {
-    const auto statistical =
-        format == TableFormat::dta ? StatisticalFormat::dta : StatisticalFormat::sav;
+    const auto statistical = statisticalFormatOf(format).value();
     ASSERT_EQ(source.variables().size(), target.variables().size());
     ASSERT_EQ(source.rowCount(), target.rowCount());
     for (std::size_t column = 0; column < source.variables().size(); ++column) {
@@ -113,10 +112,20 @@ void expectSameCells(const DataTable& source, const DataTable& target, TableForm
             } else if (a.isMissingCode()) {
                 // SAS's .A–.Z are Stata's .a–.z; SPSS has system-missing only.
                 std::string code = a.displayText();
-                code = format != TableFormat::dta || code == "._" ? "." : code;
-                std::transform(code.begin(), code.end(), code.begin(),
-                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-                EXPECT_EQ(b.displayText(), code) << from.name << " row " << row;
+                const bool keepsTags = format == TableFormat::dta || format == TableFormat::xpt;
+                code = !keepsTags || code == "._" ? "." : code;
+                const auto lower = [](std::string text) {
+                    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+                        return static_cast<char>(std::tolower(c));
+                    });
+                    return text;
+                };
+                EXPECT_EQ(lower(b.displayText()), lower(code)) << from.name << " row " << row;
+            } else if (format == TableFormat::xpt && a.isText()) {
+                // A transport file pads its texts with spaces, which readers take off.
+                std::string text = a.string();
+                text.erase(text.find_last_not_of(' ') + 1);
+                EXPECT_EQ(b.displayText(), text) << from.name << " row " << row;
             } else {
                 EXPECT_EQ(b, a) << from.name << " row " << row;
             }
@@ -250,7 +259,7 @@ TEST(StatisticalExport, StataTaggedMissingValuesBecomeSystemMissingInSpss) {
 
 TEST(StatisticalExport, DatesOfEveryPackageLandOnTheSameDay) {
     for (const char* fixture : {"dates.sav", "dates.dta", "mixed.sas7bdat", "mixed-v8.xpt"}) {
-        for (TableFormat format : {TableFormat::sav, TableFormat::dta}) {
+        for (TableFormat format : {TableFormat::sav, TableFormat::dta, TableFormat::xpt}) {
             SCOPED_TRACE(std::string(fixture) + " as " + std::string(rawValue(format)));
             ScratchDirectory folder;
             auto source = DataTable::open(testing::fixture(fixture));

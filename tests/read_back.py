@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Reads an export back with Python's own csv and json modules, as an independent reader would,
 and prints what it found as JSON: rows of cell texts for CSV/TSV; for JSON the variables as they
-stand and every row cell as {"bits": the double's 16 hex digits}, {"text": …} or {"missing": …}."""
+stand and every row cell as {"bits": the double's 16 hex digits}, {"text": …} or {"missing": …}.
+A SAS transport file is read by pandas and printed as lines of comma-separated cells."""
 import csv
 import json
+import math
 import re
 import struct
 import sys
@@ -66,8 +68,29 @@ def read_workbook(path):
     return result
 
 
+def transport_cell(value):
+    if isinstance(value, bytes):
+        return value.decode("utf-8")
+    if isinstance(value, float) and math.isnan(value):
+        return "nan"
+    # pandas reads IBM's zero as its smallest number, 5.4E-79.
+    return format(0.0 if abs(value) < 1e-78 else value, ".15g")
+
+
+def print_transport(path):
+    import pandas
+    frame = pandas.read_sas(path, format="xport")
+    lines = [",".join(frame.columns)]
+    for row in frame.itertuples(index=False):
+        lines.append(",".join(transport_cell(value) for value in row))
+    sys.stdout.write("\n".join(lines) + "\n")
+
+
 def main():
     kind, path = sys.argv[1], sys.argv[2]
+    if kind == "xpt":
+        print_transport(path)
+        return
     if kind == "csv":
         result = read_delimited(path, ",")
     elif kind == "tsv":

@@ -2,6 +2,7 @@
 
 #include "LumetraCore/convert/DictionaryDetailsPlan.h"
 #include "LumetraCore/convert/TargetNames.h"
+#include "OrvoKit/OrvoError.h"
 
 #include <algorithm>
 #include <charconv>
@@ -17,6 +18,13 @@ constexpr std::size_t spssLabelBytes = 256;
 constexpr std::size_t spssValueLabelBytes = 120;
 constexpr std::size_t spssFileLabelBytes = 64;
 constexpr std::size_t stataValueLabelBytes = 32000;
+constexpr std::size_t sasVersion5LabelBytes = 40;
+constexpr std::size_t sasLabelBytes = 256;
+constexpr std::size_t sasFileLabelBytes = 40;
+constexpr std::uint32_t sasVersion5LongestText = 200;
+constexpr std::uint32_t sasLongestText = 32767;
+// The largest magnitude of IBM's double, in which a transport file keeps its numbers.
+constexpr double ibmLargestNumber = 7.2370055773322621e+75;
 // Stata's value labels are for these whole numbers; larger ones are its missing values.
 constexpr double stataLowestLabelKey = -2147483647;
 constexpr double stataHighestLabelKey = 2147483620;
@@ -33,14 +41,23 @@ std::string widthFormat(char letter, std::uint32_t width, std::string_view after
     return format;
 }
 
+std::string inCapitals(std::string_view text) {
+    std::string capitals(text);
+    std::transform(capitals.begin(), capitals.end(), capitals.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return capitals;
+}
+
 std::string plural(std::size_t count, std::string_view one, std::string_view many) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
 class PlanBuilder {
 public:
-    PlanBuilder(const DataTable& table, StatisticalFormat format) : table(table), format(format) {
+    PlanBuilder(const DataTable& table, StatisticalFormat format, const TransportOptions& transport)
+        : table(table), format(format), transport(transport) {
         plan.dictionary.format = format;
+        plan.dictionary.transportVersion = static_cast<std::uint8_t>(transport.version);
         plan.dictionary.rowCount = static_cast<std::uint64_t>(table.rowCount());
     }
 
@@ -52,15 +69,27 @@ public:
     }
 
     bool toStata() const { return format == StatisticalFormat::dta; }
+    bool toSas() const { return format == StatisticalFormat::xpt; }
+    bool toSasVersion5() const { return toSas() && transport.version == 5; }
+
+    // A transport file's labels: 40 bytes in version 5, 256 in version 8.
+    std::size_t sasLabelLimit() const {
+        return toSasVersion5() ? sasVersion5LabelBytes : sasLabelBytes;
+    }
+    std::string sasTarget() const {
+        return toSasVersion5() ? "a SAS transport file of version 5" : "a SAS transport file";
+    }
 
     void fileLabel() {
         const std::string& label = table.fileLabel();
         std::string fitted = toStata() ? cutText(label, stataLabelCharacters, 4 * 80)
+                             : toSas() ? cutText(label, SIZE_MAX, sasFileLabelBytes)
                                        : cutText(label, SIZE_MAX, spssFileLabelBytes);
         if (fitted != label) {
             plan.report.changes.push_back(
                 {"",
                  toStata() ? "its label is cut to 80 characters, as long as Stata keeps"
+                 : toSas() ? "its label is cut to 40 bytes, as long as a SAS transport file keeps"
                            : "its label is cut to 64 bytes, as long as SPSS keeps",
                  false, 0});
             plan.onlyWithCells.push_back(false);
@@ -76,7 +105,9 @@ public:
             conversion.column = columns[i];
             TargetVariable target;
             target.name = names[i];
-            if (target.name != variable.name) {
+            if (toSasVersion5() && target.name == inCapitals(variable.name)) {
+                ++capitalised; // told once for all, below
+            } else if (target.name != variable.name) {
                 change(variable, "renamed to " + quotedName(target.name) + ": " +
                                      whyNotTheName(variable.name));
             }
@@ -88,26 +119,65 @@ public:
             plan.columns.push_back(std::move(conversion));
             plan.dictionary.variables.push_back(std::move(target));
         }
+        if (capitalised > 0) {
+            plan.report.changes.push_back(
+                {"",
+                 plural(capitalised, "name is", "names are") +
+                     " written in capitals, as SAS transport files of version 5 keep them",
+                 false, 0});
+            plan.onlyWithCells.push_back(false);
+        }
+    }
+
+    // A transport file's member: named as asked, or else made from the file's name.
+    void memberName() {
+        if (!toSas()) {
+            return;
+        }
+        if (!transport.dataset.empty()) {
+            const std::string reason = whyNotAName(transport.dataset, format, transport.version);
+            if (!reason.empty()) {
+                throw orvo::OrvoError("\u201C" + transport.dataset +
+                                      "\u201D cannot name the data set: " + reason + ".");
+            }
+            plan.dictionary.memberName = transport.dataset;
+            return;
+        }
+        const std::string stem = transport.fileStem.empty() ? "DATA" : transport.fileStem;
+        plan.dictionary.memberName = targetNames({stem}, format, transport.version).front();
+        if (plan.dictionary.memberName != stem) {
+            plan.report.changes.push_back({"",
+                                           "its data set is named " +
+                                               quotedName(plan.dictionary.memberName) +
+                                               ", made from the file\u2019s name: " +
+                                               whyNotAName(stem, format, transport.version),
+                                           false, 0});
+            plan.onlyWithCells.push_back(false);
+        }
     }
 
     ConversionPlan take() { return std::move(plan); }
 
 private:
     std::string whyNotTheName(const std::string& name) const {
-        std::string reason = whyNotAName(name, format);
+        std::string reason = whyNotAName(name, format, transport.version);
         if (!reason.empty()) {
             return reason;
         }
         return toStata() ? "another variable has that name"
+               : toSas() ? "another variable has that name (SAS ignores case)"
                          : "another variable has that name (SPSS ignores case)";
     }
 
     std::string label(const Variable& variable) {
         std::string fitted = toStata() ? cutText(variable.label, stataLabelCharacters, 4 * 80)
+                             : toSas() ? cutText(variable.label, SIZE_MAX, sasLabelLimit())
                                        : cutText(variable.label, SIZE_MAX, spssLabelBytes);
         if (fitted != variable.label) {
             change(variable, toStata() ? "its label is cut to 80 characters, as long as Stata "
                                          "keeps"
+                             : toSas() ? "its label is cut to " + std::to_string(sasLabelLimit()) +
+                                             " bytes, as long as " + sasTarget() + " keeps"
                                        : "its label is cut to 256 bytes, as long as SPSS keeps");
         }
         return fitted;
@@ -122,6 +192,8 @@ private:
                 target.storage =
                     longest > stataLongestText ? TargetStorage::longText : TargetStorage::text;
                 target.width = std::max<std::uint32_t>(1, std::min(longest, stataLongestText));
+            } else if (toSas()) {
+                sasText(variable, longest, conversion, target);
             } else {
                 target.storage = TargetStorage::text;
                 std::uint32_t declared = 0;
@@ -155,7 +227,8 @@ private:
             }
         }
         conversion.storage = target.storage;
-        conversion.keepsTags = toStata();
+        // SAS's special missing values are .A–.Z, written for .a–.z.
+        conversion.keepsTags = toStata() || toSas();
         if (conversion.date && conversion.date->format == "%tcHH:MM:SS" &&
             conversion.date->unit == "milliseconds") {
             conversion.clockChange =
@@ -172,16 +245,89 @@ private:
                            conversion.date->format + ")",
                        true);
         }
-        conversion.tagChange =
-            change(variable,
-                   toStata() ? "special missing values other than .a–.z became system-missing"
-                             : "tagged missing values (.a–.z) became system-missing: SPSS has "
-                               "none",
-                   true, true);
+        conversion.tagChange = change(
+            variable,
+            conversion.keepsTags ? "special missing values other than .a–.z became system-missing"
+                                 : "tagged missing values (.a–.z) became system-missing: SPSS has "
+                                   "none",
+            true, true);
         if (toStata()) {
+            conversion.rangeLimit = stataLargestNumber;
             conversion.rangeChange = change(
                 variable, "numbers beyond Stata\u2019s range became system-missing", true, true);
+        } else if (toSas()) {
+            conversion.rangeLimit = ibmLargestNumber;
+            conversion.rangeChange =
+                change(variable,
+                       "numbers beyond \u00B17.2E75, the range of a SAS transport file, became "
+                       "system-missing",
+                       true, true);
         }
+    }
+
+    // A transport file's texts: 200 bytes at most in version 5, 32,767 in version 8. Longer
+    // ones are refused unless cutting them was asked for.
+    void sasText(const Variable& variable, std::uint32_t longest, ColumnConversion& conversion,
+                 TargetVariable& target) {
+        const std::uint32_t limit = toSasVersion5() ? sasVersion5LongestText : sasLongestText;
+        target.storage = TargetStorage::text;
+        target.width = std::clamp<std::uint32_t>(longest, 1, limit);
+        conversion.textLimit = limit;
+        if (longest <= limit) {
+            return;
+        }
+        const std::string limitText = limit == sasLongestText ? "32,767" : "200";
+        if (!transport.cutLongTexts) {
+            throw orvo::OrvoError("\u201C" + variable.name + "\u201D holds texts of up to " +
+                                  std::to_string(longest) + " bytes, and " + sasTarget() +
+                                  " keeps " + limitText +
+                                  "; cut them to fit (--truncate) or write fewer variables.");
+        }
+        conversion.cutChange = change(variable,
+                                      "texts longer than " + limitText + " bytes, as long as " +
+                                          sasTarget() + " keeps, are cut",
+                                      true);
+    }
+
+    // SPSS's and Stata's number formats as SAS names them; a SAS source keeps its own.
+    std::string sasFormat(const Variable& variable, const TargetVariable& target) const {
+        if (target.storage == TargetStorage::text) {
+            return {};
+        }
+        const SourcePackage from = sourcePackage(variable);
+        if (from == SourcePackage::sas) {
+            std::string format = variable.format;
+            while (!format.empty() && format.back() == '.') {
+                format.pop_back();
+            }
+            return format;
+        }
+        const std::string spss = from == SourcePackage::stata
+                                     ? spssNumberFormatOfStata(variable.format)
+                                     : variable.format;
+        std::size_t letters = 0;
+        while (letters < spss.size() && std::isalpha(static_cast<unsigned char>(spss[letters]))) {
+            ++letters;
+        }
+        const std::string type = spss.substr(0, letters);
+        const std::string size = spss.substr(letters);
+        if (size.empty() || !std::isdigit(static_cast<unsigned char>(size.front()))) {
+            return {};
+        }
+        if (type == "F" || type == "COMMA" || type == "DOLLAR" || type == "E") {
+            return type + size;
+        }
+        if (type == "PCT") {
+            return "PERCENT" + size;
+        }
+        if (type == "N") {
+            return "Z" + size;
+        }
+        return {};
+    }
+
+    std::string spssNumberFormatOfStata(const std::string& format) const {
+        return numberFormatFor(format, false);
     }
 
     std::string displayFormat(const Variable& variable, const ColumnConversion& conversion,
@@ -190,6 +336,9 @@ private:
             return conversion.date->format;
         }
         const SourcePackage from = sourcePackage(variable);
+        if (toSas()) {
+            return sasFormat(variable, target);
+        }
         if (from != SourcePackage::sas && (from == SourcePackage::stata) == toStata()) {
             if (!toStata() && target.storage == TargetStorage::text) {
                 return widthFormat('A', target.width);
@@ -209,8 +358,12 @@ private:
     // F8.2 ⇄ %8.2f, COMMA10.2 ⇄ %10.2fc, E10.3 ⇄ %10.3e; Stata's general %9.0g shows as
     // F9.2. Anything else takes the target's default.
     std::string numberFormat(const std::string& format) const {
+        return numberFormatFor(format, toStata());
+    }
+
+    std::string numberFormatFor(const std::string& format, bool intoStata) const {
         std::size_t letters = 0;
-        if (toStata()) {
+        if (intoStata) {
             while (letters < format.size() &&
                    std::isalpha(static_cast<unsigned char>(format[letters]))) {
                 ++letters;
@@ -280,7 +433,7 @@ private:
         if (variable.ranges.empty()) {
             return;
         }
-        if (!toStata() && sourcePackage(variable) == SourcePackage::spss) {
+        if (!toStata() && !toSas() && sourcePackage(variable) == SourcePackage::spss) {
             target.missing = variable.ranges;
             return;
         }
@@ -305,6 +458,12 @@ private:
         const std::string& setName = table.sets()[column];
         auto source = table.labels().find(setName);
         if (setName.empty() || source == table.labels().end() || source->second.empty()) {
+            return -1;
+        }
+        if (toSas()) {
+            change(variable,
+                   "its " + plural(source->second.size(), "value label is", "value labels are") +
+                       " not written: a SAS transport file holds no value labels");
             return -1;
         }
         if (toStata() && !variable.isNumeric()) {
@@ -410,7 +569,8 @@ public:
             }
             return;
         }
-        const std::vector<std::string> names = targetNames(setSourceNames, format);
+        const std::vector<std::string> names =
+            targetNames(setSourceNames, format, transport.version);
         for (std::size_t i = 0; i < names.size(); ++i) {
             plan.dictionary.labelSets[i].name = names[i];
         }
@@ -419,7 +579,9 @@ public:
 private:
     const DataTable& table;
     StatisticalFormat format;
+    TransportOptions transport;
     ConversionPlan plan;
+    std::size_t capitalised = 0;
     std::map<std::string, std::pair<std::int32_t, Dropped>> madeSets;
     std::vector<std::string> setSourceNames;
 };
@@ -437,14 +599,16 @@ ConversionReport ConversionPlan::finishedReport() const {
 }
 
 ConversionPlan planConversion(const DataTable& table, std::span<const std::size_t> columns,
-                              std::span<const ColumnSurvey> survey, StatisticalFormat format) {
+                              std::span<const ColumnSurvey> survey, StatisticalFormat format,
+                              const TransportOptions& transport) {
     std::vector<std::string> sourceNames;
     for (std::size_t column : columns) {
         sourceNames.push_back(table.variables()[column].name);
     }
-    PlanBuilder builder(table, format);
+    PlanBuilder builder(table, format, transport);
+    builder.memberName();
     builder.fileLabel();
-    builder.variables(columns, survey, targetNames(sourceNames, format));
+    builder.variables(columns, survey, targetNames(sourceNames, format, transport.version));
     builder.nameLabelSets();
     ConversionPlan plan = builder.take();
     planDictionaryDetails(table, columns, plan);

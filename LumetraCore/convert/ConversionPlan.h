@@ -3,6 +3,7 @@
 #include "LumetraCore/convert/ConversionReport.h"
 #include "LumetraCore/convert/DateConversion.h"
 #include "LumetraCore/model/TargetDictionary.h"
+#include "LumetraCore/model/TransportOptions.h"
 #include "LumetraCore/table/DataTable.h"
 
 #include <cstdint>
@@ -34,6 +35,8 @@ struct ColumnConversion {
     int userMissingChange = -1;
     int cutChange = -1;
     int rangeChange = -1;
+    // A number of a greater magnitude is beyond the target's range (when rangeChange is set).
+    double rangeLimit = 0;
     // A duration shown by Stata as a clock: the cells of a day or more, or below zero, which
     // show only their time of day there.
     int clockChange = -1;
@@ -58,8 +61,10 @@ inline constexpr std::uint32_t spssLongestText = 32767;
 // Stata keeps larger doubles for its missing values.
 inline constexpr double stataLargestNumber = 8.9884656743115795e+307;
 
-// columns: the table's columns to write, in order; survey: one per column.
+// columns: the table's columns to write, in order; survey: one per column. Throws OrvoError when
+// a transport file cannot hold a text column's texts and cutting them was not asked for.
 ConversionPlan planConversion(const DataTable& table, std::span<const std::size_t> columns,
-                              std::span<const ColumnSurvey> survey, StatisticalFormat format);
+                              std::span<const ColumnSurvey> survey, StatisticalFormat format,
+                              const TransportOptions& transport = {});
 
 } // namespace lumetra

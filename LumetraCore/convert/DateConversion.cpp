@@ -33,6 +33,11 @@ DateConversion period(DateConversion::Rule rule, std::string format) {
     return {rule, 0, 1, 1, std::move(format), "seconds since 1582-10-14"};
 }
 
+// A Stata period's first day, as SAS counts days.
+DateConversion periodAsSasDay(DateConversion::Rule rule) {
+    return {rule, -spssEpochSeconds, 1, secondsPerDay, "DATE9", "days since 1960-01-01"};
+}
+
 // A Stata %tc format that shows only the time of day ("%tcHH:MM:SS"): a clock, not a moment.
 bool isClockFormat(std::string_view format) {
     std::string_view rest = format.substr(format.find("tc") + 2);
@@ -121,26 +126,78 @@ std::optional<DateConversion> toSpss(DateDisplay display, std::string_view forma
     }
 }
 
-} // namespace
+// SAS counts days (DATE9.) and seconds (DATETIME20., TIME8.) since 1960-01-01, as Stata's %td
+// does its days.
+std::optional<DateConversion> toSas(DateDisplay display, std::string_view format) {
+    const double ms = 1000;
+    const std::string days = "days since 1960-01-01";
+    const std::string seconds = "seconds since 1960-01-01";
+    // DATETIME20. and TIME8. show whole seconds; their fractions need three more places.
+    const auto withDecimals = [&](std::string_view whole, std::string_view wide) {
+        return display.decimals > 0
+                   ? std::string(wide).append(".").append(std::to_string(display.decimals))
+                   : std::string(whole);
+    };
+    switch (display.kind) {
+    case Kind::spssDate:
+    case Kind::spssWeek:
+    case Kind::spssQuarter:
+    case Kind::spssMonth:
+        return linear(-spssEpochSeconds, 1, secondsPerDay, "DATE9", days);
+    case Kind::spssDateTime:
+        return linear(-spssEpochSeconds, 1, 1, withDecimals("DATETIME20", "DATETIME23"), seconds);
+    case Kind::spssTime:
+    case Kind::spssDayTime:
+        return linear(0, 1, 1, withDecimals("TIME8", "TIME11"), "seconds");
+    case Kind::stataDay:
+        return linear(0, 1, 1, "DATE9", days);
+    case Kind::stataClock:
+    case Kind::stataLeapClock:
+        if (isClockFormat(format)) {
+            return linear(0, 1, ms, "TIME8", "seconds");
+        }
+        return linear(0, 1, ms,
+                      format.find(".s") != std::string_view::npos ? "DATETIME23.3" : "DATETIME20",
+                      seconds);
+    case Kind::stataWeek:
+        return periodAsSasDay(DateConversion::Rule::stataWeek);
+    case Kind::stataMonth:
+        return periodAsSasDay(DateConversion::Rule::stataMonth);
+    case Kind::stataQuarter:
+        return periodAsSasDay(DateConversion::Rule::stataQuarter);
+    case Kind::stataHalf:
+        return periodAsSasDay(DateConversion::Rule::stataHalf);
+    default:
+        return std::nullopt;
+    }
+}
 
-double DateConversion::apply(double value) const {
+double periodStart(DateConversion::Rule rule, double value) {
     switch (rule) {
-    case Rule::linear:
-        return (value + shift) * multiplier / divisor;
-    case Rule::stataWeek: {
+    case DateConversion::Rule::stataWeek: {
         const double week = std::floor(value);
         const double years = std::floor(week / 52);
         const double day = firstDayOfMonth(years * 12) + (week - years * 52) * 7;
         return (day + spssEpochDays) * secondsPerDay;
     }
-    case Rule::stataMonth:
+    case DateConversion::Rule::stataMonth:
         return (firstDayOfMonth(value) + spssEpochDays) * secondsPerDay;
-    case Rule::stataQuarter:
+    case DateConversion::Rule::stataQuarter:
         return (firstDayOfMonth(std::floor(value) * 3) + spssEpochDays) * secondsPerDay;
-    case Rule::stataHalf:
+    case DateConversion::Rule::stataHalf:
         return (firstDayOfMonth(std::floor(value) * 6) + spssEpochDays) * secondsPerDay;
+    case DateConversion::Rule::linear:
+        break;
     }
     return value;
+}
+
+} // namespace
+
+double DateConversion::apply(double value) const {
+    // A period's first day comes as SPSS counts seconds, then moves like any other value.
+    const double start = rule == Rule::linear ? value : periodStart(rule, value);
+    return (start + shift) * multiplier / divisor;
 }
 
 SourcePackage sourcePackage(const Variable& variable) {
@@ -155,12 +212,22 @@ std::optional<DateConversion> dateConversion(const Variable& variable, Statistic
         return std::nullopt;
     }
     const SourcePackage from = sourcePackage(variable);
-    const bool toStataFile = format == StatisticalFormat::dta;
-    if ((from == SourcePackage::stata) == toStataFile && from != SourcePackage::sas) {
+    const SourcePackage to = format == StatisticalFormat::dta   ? SourcePackage::stata
+                             : format == StatisticalFormat::xpt ? SourcePackage::sas
+                                                                : SourcePackage::spss;
+    if (from == to) {
         return std::nullopt;
     }
     const DateDisplay display = dateDisplayOf(variable.format, variable.formatFamily);
-    return toStataFile ? toStata(display) : toSpss(display, variable.format);
+    switch (to) {
+    case SourcePackage::stata:
+        return toStata(display);
+    case SourcePackage::sas:
+        return toSas(display, variable.format);
+    case SourcePackage::spss:
+        break;
+    }
+    return toSpss(display, variable.format);
 }
 
 } // namespace lumetra

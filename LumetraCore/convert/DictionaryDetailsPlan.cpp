@@ -40,23 +40,34 @@ std::string listed(const std::vector<std::string>& names) {
     return text;
 }
 
-std::string attributesNotWritten(const std::vector<std::string>& names) {
-    return (names.size() == 1 ? "its attribute " : "its attributes ") + listed(names) +
-           (names.size() == 1 ? " is" : " are") + " not written: Stata has none";
+// What the target is called where it lacks something: "Stata has none".
+std::string_view targetHas(StatisticalFormat format) {
+    return format == StatisticalFormat::dta ? "Stata has" : "a SAS transport file has";
 }
 
-// Stata has neither attributes nor multiple-response sets.
-void reportWhatStataCannotHold(const DataTable& table, std::span<const std::size_t> columns,
-                               ConversionPlan& plan) {
+std::string_view targetKeeps(StatisticalFormat format) {
+    return format == StatisticalFormat::dta ? "Stata keeps" : "a SAS transport file keeps";
+}
+
+std::string attributesNotWritten(const std::vector<std::string>& names, StatisticalFormat format) {
+    return (names.size() == 1 ? "its attribute " : "its attributes ") + listed(names) +
+           (names.size() == 1 ? " is" : " are") +
+           " not written: " + std::string(targetHas(format)) + " none";
+}
+
+// Stata and SAS transport files have neither attributes nor multiple-response sets.
+void reportWhatTargetCannotHold(const DataTable& table, std::span<const std::size_t> columns,
+                                ConversionPlan& plan) {
+    const StatisticalFormat format = plan.dictionary.format;
     const std::vector<std::string> fileAttributes = shownNames(table.fileAttributes());
     if (!fileAttributes.empty()) {
-        fileChange(plan, attributesNotWritten(fileAttributes));
+        fileChange(plan, attributesNotWritten(fileAttributes, format));
     }
     for (const std::size_t column : columns) {
         const Variable& variable = table.variables()[column];
         const std::vector<std::string> names = shownNames(variable.attributes);
         if (!names.empty()) {
-            variableChange(plan, variable.name, attributesNotWritten(names));
+            variableChange(plan, variable.name, attributesNotWritten(names, format));
         }
     }
     if (!table.responseSets().empty()) {
@@ -67,7 +78,7 @@ void reportWhatStataCannotHold(const DataTable& table, std::span<const std::size
         fileChange(plan, std::string(names.size() == 1 ? "its multiple-response set "
                                                        : "its multiple-response sets ") +
                              listed(names) + (names.size() == 1 ? " is" : " are") +
-                             " not written: Stata has none");
+                             " not written: " + std::string(targetHas(format)) + " none");
     }
 }
 
@@ -126,13 +137,16 @@ std::vector<std::string> documentLines(const std::string& text) {
 
 void planDictionaryDetails(const DataTable& table, std::span<const std::size_t> columns,
                            ConversionPlan& plan) {
-    const bool toStata = plan.dictionary.format == StatisticalFormat::dta;
+    const StatisticalFormat format = plan.dictionary.format;
+    const bool toStata = format == StatisticalFormat::dta;
+    const bool toSas = format == StatisticalFormat::xpt;
+    const bool toSpss = !toStata && !toSas;
     const std::vector<Variable>& variables = table.variables();
 
     std::size_t laidOut = 0;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const VariableLayout& layout = variables[columns[i]].layout;
-        if (!toStata) {
+        if (toSpss) {
             plan.dictionary.variables[i].layout = layout;
         } else if (layout.measure != Measure::unknown) {
             ++laidOut; // a Stata source's widths are its formats', which Stata keeps
@@ -141,11 +155,16 @@ void planDictionaryDetails(const DataTable& table, std::span<const std::size_t> 
     if (laidOut > 0) {
         fileChange(plan, "the measurement levels, column widths and alignments of " +
                              count(laidOut, "variable are", "variables are") +
-                             " not written: Stata keeps none");
+                             " not written: " + std::string(targetKeeps(format)) + " none");
     }
 
     std::size_t wrapped = 0;
-    for (const std::string& document : table.documents()) {
+    if (toSas && !table.documents().empty()) {
+        fileChange(plan, count(table.documents().size(), "document line or note is",
+                               "document lines or notes are") +
+                             " not written: a SAS transport file has none");
+    }
+    for (const std::string& document : toSas ? std::vector<std::string>() : table.documents()) {
         if (toStata) {
             plan.dictionary.notes.push_back(document);
             continue;
@@ -165,6 +184,14 @@ void planDictionaryDetails(const DataTable& table, std::span<const std::size_t> 
         if (written == columns.end()) {
             fileChange(plan, "its weight variable \u201C" + name +
                                  "\u201D is not written, so the file written is not weighted");
+        } else if (toSas) {
+            const std::string& targetName =
+                plan.dictionary.variables[static_cast<std::size_t>(written - columns.begin())].name;
+            fileChange(plan, "its weight variable \u201C" + name +
+                                 "\u201D is written as a plain variable: a SAS transport file "
+                                 "names no weight (weigh each procedure by it: FREQ " +
+                                 targetName + " for whole weights, WEIGHT " + targetName +
+                                 " for others)");
         } else if (toStata) {
             const std::string& targetName =
                 plan.dictionary.variables[static_cast<std::size_t>(written - columns.begin())].name;
@@ -178,8 +205,8 @@ void planDictionaryDetails(const DataTable& table, std::span<const std::size_t> 
         }
     }
 
-    if (toStata) {
-        reportWhatStataCannotHold(table, columns, plan);
+    if (!toSpss) {
+        reportWhatTargetCannotHold(table, columns, plan);
     } else {
         keepAttributesAndSets(table, columns, plan);
     }

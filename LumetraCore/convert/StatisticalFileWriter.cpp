@@ -158,7 +158,7 @@ private:
                 count(column.clockChange);
             }
         }
-        if (column.rangeChange >= 0 && !(std::fabs(value) <= stataLargestNumber)) {
+        if (column.rangeChange >= 0 && !(std::fabs(value) <= column.rangeLimit)) {
             count(column.rangeChange);
             out += static_cast<char>(CellCode::missing);
             return;
@@ -228,7 +228,18 @@ constexpr std::string_view writerStoppedCause = "the writer stopped unexpectedly
 ConversionReport writeStatisticalFile(const StatisticalFileRequest& request) {
     const std::string_view verb = "Cannot write";
     const std::vector<ColumnSurvey> survey = surveyColumns(request);
-    ConversionPlan plan = planConversion(request.table, request.columns, survey, request.format);
+    ConversionPlan plan = [&] {
+        try {
+            return planConversion(request.table, request.columns, survey, request.format,
+                                  request.transport);
+        } catch (const orvo::OrvoError& error) {
+            // What the target cannot hold is a cause: the sentence names the file it was for.
+            throw orvo::OrvoError(std::string(verb) + " " +
+                                      orvo::quotedFileName(request.outputName) + ": " +
+                                      error.what(),
+                                  request.outputName);
+        }
+    }();
     if (request.rows != nullptr) {
         plan.dictionary.rowCount = request.rows->size();
     }

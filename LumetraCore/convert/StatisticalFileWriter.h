@@ -3,6 +3,7 @@
 #include "LumetraCore/convert/ConversionReport.h"
 #include "LumetraCore/model/ReaderProcessOptions.h"
 #include "LumetraCore/model/TargetDictionary.h"
+#include "LumetraCore/model/TransportOptions.h"
 #include "LumetraCore/table/DataTable.h"
 
 #include <cstdint>
@@ -20,6 +21,8 @@ struct StatisticalFileRequest {
     // The rows to write, in order; null for every row in the file's order.
     const std::vector<std::int64_t>* rows = nullptr;
     StatisticalFormat format = StatisticalFormat::sav;
+    // For a SAS transport file: its version, member name and long texts.
+    TransportOptions transport = {};
     // The file to write, open for writing and empty; its name for the sentences.
     int output = -1;
     std::string outputName;
@@ -30,12 +33,12 @@ struct StatisticalFileRequest {
     std::stop_token stop = {};
 };
 
-// Writes the columns of the table as an SPSS or Stata file with its whole dictionary: names,
-// labels, display formats, value labels, missing values, dates moved to the target's epoch.
-// ReadStat's writer runs in the sandboxed helper, which gets the dictionary and the rows over a
-// socket and writes to the descriptor it is handed; no row is held in memory here (texts of a
-// Stata strL column excepted, which the file keeps after its rows). Returns what the target
-// could not hold as it was. Throws OrvoError "Cannot write “out.dta”: …", SystemError, or
+// Writes the columns of the table as an SPSS, Stata or SAS transport file with its whole
+// dictionary: names, labels, display formats, value labels, missing values, dates moved to the
+// target's epoch. ReadStat's writer runs in the sandboxed helper, which gets the dictionary and the
+// rows over a socket and writes to the descriptor it is handed; no row is held in memory here
+// (texts of a Stata strL column excepted, which the file keeps after its rows). Returns what the
+// target could not hold as it was. Throws OrvoError "Cannot write “out.dta”: …", SystemError, or
 // OperationCancelled once `stop` is requested.
 ConversionReport writeStatisticalFile(const StatisticalFileRequest& request);
 

@@ -14,9 +14,25 @@ namespace {
 
 constexpr std::size_t stataNameCharacters = 32;
 constexpr std::size_t spssNameBytes = 64;
+constexpr std::size_t sasNameCharacters = 32;
+constexpr std::size_t sasVersion5NameCharacters = 8;
 
-bool isStata(StatisticalFormat format) {
-    return format == StatisticalFormat::dta;
+// Whose rules a name follows: SAS's depend on the transport file's version.
+enum class Rule { spss, stata, sas5, sas8 };
+
+Rule ruleOf(StatisticalFormat format, int transportVersion) {
+    switch (format) {
+    case StatisticalFormat::dta:
+        return Rule::stata;
+    case StatisticalFormat::xpt:
+        return transportVersion == 5 ? Rule::sas5 : Rule::sas8;
+    default:
+        return Rule::spss;
+    }
+}
+
+bool isSas(Rule rule) {
+    return rule == Rule::sas5 || rule == Rule::sas8;
 }
 
 bool isLetter(utf8proc_int32_t codePoint) {
@@ -39,11 +55,17 @@ bool isDigit(utf8proc_int32_t codePoint) {
     return codePoint >= '0' && codePoint <= '9';
 }
 
-bool isNameCharacter(utf8proc_int32_t codePoint, bool first, StatisticalFormat format) {
+bool isNameCharacter(utf8proc_int32_t codePoint, bool first, Rule rule) {
+    if (isSas(rule)) {
+        // SAS names are ASCII only; version 5 files hold them in capitals.
+        const bool letter = codePoint < 0x80 && std::isalpha(static_cast<int>(codePoint)) != 0 &&
+                            (rule == Rule::sas8 || std::isupper(static_cast<int>(codePoint)));
+        return letter || codePoint == '_' || (!first && isDigit(codePoint));
+    }
     if (isLetter(codePoint)) {
         return true;
     }
-    if (isStata(format)) {
+    if (rule == Rule::stata) {
         return codePoint == '_' || (!first && isDigit(codePoint));
     }
     if (first) {
@@ -60,8 +82,8 @@ std::string upper(std::string_view text) {
     return result;
 }
 
-bool isReserved(std::string_view name, StatisticalFormat format) {
-    if (isStata(format)) {
+bool isReserved(std::string_view name, Rule rule) {
+    if (rule == Rule::stata) {
         static constexpr std::array<std::string_view, 20> words = {
             "_all", "_b", "byte", "_coef", "_cons", "double", "float", "if",   "in",    "int",
             "long", "_n", "_N",   "_pi",   "_pred", "_rc",    "_skip", "strL", "using", "with"};
@@ -72,6 +94,12 @@ bool isReserved(std::string_view name, StatisticalFormat format) {
         return name.size() > 3 && name.starts_with("str") &&
                std::all_of(name.begin() + 3, name.end(),
                            [](char c) { return c >= '0' && c <= '9'; });
+    }
+    if (isSas(rule)) {
+        // The automatic variables and the lists of variables a DATA step names.
+        static constexpr std::array<std::string_view, 5> words = {"_N_", "_ERROR_", "_ALL_",
+                                                                  "_NUMERIC_", "_CHARACTER_"};
+        return std::find(words.begin(), words.end(), upper(name)) != words.end();
     }
     static constexpr std::array<std::string_view, 13> words = {
         "ALL", "AND", "BY", "EQ", "GE", "GT", "LE", "LT", "NE", "NOT", "OR", "TO", "WITH"};
@@ -87,16 +115,27 @@ std::size_t characterCount(std::string_view text) {
     return count;
 }
 
-std::size_t maxCharacters(StatisticalFormat format) {
-    return isStata(format) ? stataNameCharacters : spssNameBytes;
-}
-std::size_t maxBytes(StatisticalFormat format) {
-    return isStata(format) ? stataNameCharacters * 4 : spssNameBytes;
+std::size_t maxCharacters(Rule rule) {
+    switch (rule) {
+    case Rule::stata:
+        return stataNameCharacters;
+    case Rule::sas5:
+        return sasVersion5NameCharacters;
+    case Rule::sas8:
+        return sasNameCharacters;
+    case Rule::spss:
+        break;
+    }
+    return spssNameBytes;
 }
 
-// SPSS tells names apart without regard to case, one letter at a time (ß is not SS).
-std::string uniquenessKey(std::string_view name, StatisticalFormat format) {
-    if (isStata(format)) {
+std::size_t maxBytes(Rule rule) {
+    return rule == Rule::stata ? stataNameCharacters * 4 : maxCharacters(rule);
+}
+
+// SPSS and SAS tell names apart without regard to case, SPSS one letter at a time (ß is not SS).
+std::string uniquenessKey(std::string_view name, Rule rule) {
+    if (rule == Rule::stata) {
         return std::string(name);
     }
     std::string key;
@@ -109,29 +148,94 @@ std::string uniquenessKey(std::string_view name, StatisticalFormat format) {
     return key;
 }
 
-std::string fittedName(std::string_view name, StatisticalFormat format) {
+std::string fittedName(std::string_view name, Rule rule) {
+    const std::string source = rule == Rule::sas5 ? upper(name) : std::string(name);
     std::string fitted;
     bool startsWell = false;
     orvo::forEachCodePoint(
-        name, [&](utf8proc_int32_t codePoint, std::string_view sequence, bool wellFormed) {
-            const bool fits = wellFormed && isNameCharacter(codePoint, false, format);
+        source, [&](utf8proc_int32_t codePoint, std::string_view sequence, bool wellFormed) {
+            const bool fits = wellFormed && isNameCharacter(codePoint, false, rule);
             if (fitted.empty()) {
-                startsWell = fits && isNameCharacter(codePoint, true, format);
+                startsWell = fits && isNameCharacter(codePoint, true, rule);
             }
             fitted += fits ? sequence : std::string_view("_");
             return true;
         });
     if (!startsWell) {
-        fitted = std::string("v").append(fitted);
+        fitted = std::string(rule == Rule::sas5 ? "V" : "v").append(fitted);
     }
-    fitted = cutText(fitted, maxCharacters(format), maxBytes(format));
-    if (!isStata(format) && fitted.back() == '.') {
+    fitted = cutText(fitted, maxCharacters(rule), maxBytes(rule));
+    if (rule == Rule::spss && fitted.back() == '.') {
         fitted.back() = '_';
     }
-    if (isReserved(fitted, format)) {
-        fitted = cutText(fitted, maxCharacters(format) - 1, maxBytes(format) - 1) + "_";
+    if (isReserved(fitted, rule)) {
+        fitted = cutText(fitted, maxCharacters(rule) - 1, maxBytes(rule) - 1) + "_";
     }
     return fitted;
+}
+
+std::string whyNot(std::string_view name, Rule rule) {
+    if (name.empty()) {
+        return "a name cannot be empty";
+    }
+    switch (rule) {
+    case Rule::stata:
+        if (characterCount(name) > stataNameCharacters) {
+            return "Stata names are at most 32 characters long";
+        }
+        break;
+    case Rule::sas5:
+        if (name.size() > sasVersion5NameCharacters) {
+            return "SAS transport files of version 5 keep names of at most 8 characters";
+        }
+        break;
+    case Rule::sas8:
+        if (name.size() > sasNameCharacters) {
+            return "SAS names are at most 32 characters long";
+        }
+        break;
+    case Rule::spss:
+        if (name.size() > spssNameBytes) {
+            return "SPSS names are at most 64 bytes long";
+        }
+        break;
+    }
+    bool valid = true;
+    bool first = true;
+    orvo::forEachCodePoint(name,
+                           [&](utf8proc_int32_t codePoint, std::string_view, bool wellFormed) {
+                               valid = wellFormed && isNameCharacter(codePoint, first, rule);
+                               first = false;
+                               return valid;
+                           });
+    if (!valid) {
+        switch (rule) {
+        case Rule::stata:
+            return "Stata names are letters, digits and _, and do not start with a digit";
+        case Rule::sas5:
+            return "SAS transport files of version 5 keep names of capital letters A to Z, "
+                   "digits and _, not starting with a digit";
+        case Rule::sas8:
+            return "SAS names are letters A to Z, digits and _, and do not start with a digit";
+        case Rule::spss:
+            break;
+        }
+        return "SPSS names are letters, digits and . _ $ # @, and start with a letter or @";
+    }
+    if (rule == Rule::spss && name.back() == '.') {
+        return "SPSS names do not end with a period";
+    }
+    if (isReserved(name, rule)) {
+        switch (rule) {
+        case Rule::stata:
+            return "it is a word of Stata\u2019s language";
+        case Rule::spss:
+            return "it is a word SPSS reserves";
+        default:
+            return "it is a name SAS gives its own variables";
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -150,45 +254,18 @@ std::string cutText(std::string_view text, std::size_t maxCharacters, std::size_
     return cut;
 }
 
-std::string whyNotAName(std::string_view name, StatisticalFormat format) {
-    const bool stata = isStata(format);
-    if (name.empty()) {
-        return "a name cannot be empty";
-    }
-    if (stata ? characterCount(name) > stataNameCharacters : name.size() > spssNameBytes) {
-        return stata ? "Stata names are at most 32 characters long"
-                     : "SPSS names are at most 64 bytes long";
-    }
-    bool valid = true;
-    bool first = true;
-    orvo::forEachCodePoint(name,
-                           [&](utf8proc_int32_t codePoint, std::string_view, bool wellFormed) {
-                               valid = wellFormed && isNameCharacter(codePoint, first, format);
-                               first = false;
-                               return valid;
-                           });
-    if (!valid) {
-        return stata ? "Stata names are letters, digits and _, and do not start with a digit"
-                     : "SPSS names are letters, digits and . _ $ # @, and start with a letter "
-                       "or @";
-    }
-    if (!stata && name.back() == '.') {
-        return "SPSS names do not end with a period";
-    }
-    if (isReserved(name, format)) {
-        return stata ? "it is a word of Stata\u2019s language" : "it is a word SPSS reserves";
-    }
-    return {};
+std::string whyNotAName(std::string_view name, StatisticalFormat format, int transportVersion) {
+    return whyNot(name, ruleOf(format, transportVersion));
 }
 
 std::vector<std::string> targetNames(const std::vector<std::string>& names,
-                                     StatisticalFormat format) {
+                                     StatisticalFormat format, int transportVersion) {
+    const Rule rule = ruleOf(format, transportVersion);
     std::vector<std::string> result(names.size());
     std::set<std::string> taken;
     // Valid names keep themselves first, so that a fitted name never pushes one aside.
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (whyNotAName(names[i], format).empty() &&
-            taken.insert(uniquenessKey(names[i], format)).second) {
+        if (whyNot(names[i], rule).empty() && taken.insert(uniquenessKey(names[i], rule)).second) {
             result[i] = names[i];
         }
     }
@@ -196,13 +273,13 @@ std::vector<std::string> targetNames(const std::vector<std::string>& names,
         if (!result[i].empty()) {
             continue;
         }
-        const std::string base = fittedName(names[i], format);
+        const std::string base = fittedName(names[i], rule);
         std::string candidate = base;
-        for (int number = 2; !taken.insert(uniquenessKey(candidate, format)).second; ++number) {
+        for (int number = 2; !taken.insert(uniquenessKey(candidate, rule)).second; ++number) {
             std::string suffix = "_";
             suffix += std::to_string(number);
-            candidate = cutText(base, maxCharacters(format) - suffix.size(),
-                                maxBytes(format) - suffix.size());
+            candidate =
+                cutText(base, maxCharacters(rule) - suffix.size(), maxBytes(rule) - suffix.size());
             candidate += suffix;
         }
         result[i] = candidate;

@@ -2,6 +2,7 @@
 
 #include "LumetraCore/model/CellPresentation.h"
 #include "LumetraCore/model/ReaderProcessOptions.h"
+#include "LumetraCore/model/TransportOptions.h"
 #include "LumetraCore/spool/RowScanner.h"
 #include "LumetraCore/table/DataTable.h"
 
@@ -23,6 +24,8 @@ struct ExportOptions {
     // How the sandboxed helper that writes SPSS and Stata files runs; tests put a misbehaving
     // one in.
     ReaderProcessOptions helper = {};
+    // How a SAS transport file is written: its version, member name and long texts.
+    TransportOptions transport = {};
 
     friend bool operator==(const ExportOptions&, const ExportOptions&) = default;
 };

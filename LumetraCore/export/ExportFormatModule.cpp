@@ -14,7 +14,7 @@ namespace lumetra {
 namespace {
 
 constexpr std::array<ExportFormatModule, allTableFormats.size()> modules = {{
-    // Each menu name has an access key of its own: three start with S, one with C.
+    // Each menu name has an access key of its own: four start with S, one with C.
     {TableFormat::csv, "csv", "CSV", "&CSV", {}, true, true, &writeCommaSeparated},
     {TableFormat::tsv, "tsv", "TSV", "&TSV", {}, true, true, &writeTabSeparated},
     {TableFormat::json, "json", "JSON", "&JSON", {}, true, true, &writeJsonDocument},
@@ -25,6 +25,8 @@ constexpr std::array<ExportFormatModule, allTableFormats.size()> modules = {{
      StatisticalFormat::zsav, false, false, &writeStatisticalExport},
     {TableFormat::dta, "dta", "Stata (.dta)", "Stata (.&dta)", StatisticalFormat::dta, false, false,
      &writeStatisticalExport},
+    {TableFormat::xpt, "xpt", "SAS transport (.xpt)", "S&AS transport (.xpt)",
+     StatisticalFormat::xpt, false, false, &writeStatisticalExport},
 }};
 
 // The table is looked up by the enumeration's value, and a statistical file's extension is its

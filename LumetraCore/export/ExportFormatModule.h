@@ -38,6 +38,8 @@ struct ExportJob {
     std::string destinationName;
     // How the sandboxed helper runs, for a module that writes through it.
     ReaderProcessOptions helper = {};
+    // How a SAS transport file is written.
+    TransportOptions transport = {};
 
     // Where a text format writes: the stream, or else file.
     TextSink openTextOutput() const;

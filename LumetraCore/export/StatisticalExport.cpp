@@ -15,11 +15,19 @@ void writeStatistical(const ExportJob& job, StatisticalFormat format) {
     if (!file.isOpen()) {
         orvo::throwSystemError("Cannot create the export\u2019s working copy");
     }
+    TransportOptions transport = job.transport;
+    // Written to a stream, the member is named after the table's source.
+    const std::filesystem::path named =
+        job.streamDescriptor >= 0 || job.destinationName == "standard output"
+            ? std::filesystem::path(job.table.source())
+            : std::filesystem::path(job.destinationName);
+    transport.fileStem = named.stem().string();
     ConversionReport report = writeStatisticalFile({
         .table = job.table,
         .columns = job.columns.indices(),
         .rows = job.columns.rowOrder(),
         .format = format,
+        .transport = std::move(transport),
         .output = file.descriptor(),
         .outputName = job.destinationName,
         .process = job.helper,

@@ -80,7 +80,8 @@ struct Export {
               .report = &report,
               .format = format,
               .destinationName = std::move(destinationName),
-              .helper = options.helper} {}
+              .helper = options.helper,
+              .transport = options.transport} {}
 };
 
 } // namespace

@@ -10,17 +10,17 @@
 namespace lumetra {
 
 // The export formats; each raw value is also the output file's extension.
-enum class TableFormat { csv, tsv, json, xlsx, sav, zsav, dta };
+enum class TableFormat { csv, tsv, json, xlsx, sav, zsav, dta, xpt };
 
-inline constexpr std::array<TableFormat, 7> allTableFormats = {
+inline constexpr std::array<TableFormat, 8> allTableFormats = {
     TableFormat::csv, TableFormat::tsv,  TableFormat::json, TableFormat::xlsx,
-    TableFormat::sav, TableFormat::zsav, TableFormat::dta};
+    TableFormat::sav, TableFormat::zsav, TableFormat::dta,  TableFormat::xpt};
 
 std::string_view rawValue(TableFormat format);
-// "CSV", "TSV", "JSON", "XLSX", "SAV", "ZSAV", "DTA".
+// "CSV", "TSV", "JSON", "XLSX", "SAV", "ZSAV", "DTA", "XPT".
 std::string upperCaseName(TableFormat format);
 // As menus and messages name it: "CSV" … "XLSX", "SPSS (.sav)", "SPSS compressed (.zsav)",
-// "Stata (.dta)".
+// "Stata (.dta)", "SAS transport (.xpt)".
 std::string_view displayName(TableFormat format);
 // As a menu names it, its access key after "&": "&CSV" … "SPSS com&pressed (.zsav)".
 std::string_view menuName(TableFormat format);
@@ -28,7 +28,7 @@ std::string_view menuName(TableFormat format);
 // and which.
 bool isStatisticalFile(TableFormat format);
 std::optional<StatisticalFormat> statisticalFormatOf(TableFormat format);
-// Every format's raw value, for a sentence: "csv, tsv, json, xlsx, sav, zsav or dta".
+// Every format's raw value, for a sentence: "csv, tsv, json, xlsx, sav, zsav, dta or xpt".
 std::string formatChoicesText();
 // Exact, case-sensitive: "csv" gives csv, "CSV" gives nothing.
 std::optional<TableFormat> tableFormatFromRawValue(std::string_view raw);

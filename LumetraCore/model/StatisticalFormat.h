@@ -12,6 +12,7 @@ enum class StatisticalFormat : std::uint8_t {
     sav,  // SPSS system file, rows bytecode-compressed
     zsav, // SPSS system file, zlib-compressed
     dta,  // Stata 118 (119 past 32,767 variables)
+    xpt,  // SAS transport, version 5 or 8
 };
 
 // What is known of each: its name (the file's extension, the writer's argument, the report's
@@ -23,20 +24,21 @@ struct StatisticalFormatRow {
     std::string_view package;
 };
 
-inline constexpr std::array<StatisticalFormatRow, 3> statisticalFormats = {{
+inline constexpr std::array<StatisticalFormatRow, 4> statisticalFormats = {{
     {StatisticalFormat::sav, "sav", "SPSS"},
     {StatisticalFormat::zsav, "zsav", "SPSS"},
     {StatisticalFormat::dta, "dta", "Stata"},
+    {StatisticalFormat::xpt, "xpt", "SAS"},
 }};
 
 constexpr const StatisticalFormatRow& statisticalFormatRow(StatisticalFormat format) {
     return statisticalFormats[static_cast<std::size_t>(format)];
 }
-// "sav", "zsav", "dta".
+// "sav", "zsav", "dta", "xpt".
 constexpr std::string_view statisticalFormatName(StatisticalFormat format) {
     return statisticalFormatRow(format).name;
 }
-// "SPSS", "Stata".
+// "SPSS", "Stata", "SAS".
 constexpr std::string_view packageName(StatisticalFormat format) {
     return statisticalFormatRow(format).package;
 }

@@ -168,13 +168,15 @@ std::string TargetDictionary::encode() const {
             field.text(name);
         }
     }
+    field.number(transportVersion);
+    field.text(memberName);
     return out;
 }
 
 TargetDictionary TargetDictionary::decode(std::string_view bytes) {
     FieldReader field(bytes);
     TargetDictionary dictionary;
-    dictionary.format = checkedEnum(field.number<std::uint8_t>(), StatisticalFormat::dta);
+    dictionary.format = checkedEnum(field.number<std::uint8_t>(), StatisticalFormat::xpt);
     dictionary.rowCount = field.number<std::uint64_t>();
     dictionary.fileLabel = field.text();
     dictionary.labelSets.resize(field.count(9));
@@ -234,6 +236,8 @@ TargetDictionary TargetDictionary::decode(std::string_view bytes) {
             name = field.text();
         }
     }
+    dictionary.transportVersion = field.number<std::uint8_t>();
+    dictionary.memberName = field.text();
     if (!field.atEnd()) {
         FieldReader::damaged();
     }

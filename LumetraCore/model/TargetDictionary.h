@@ -64,6 +64,9 @@ struct TargetDictionary {
     // named as the target names them.
     Attributes fileAttributes = {};
     std::vector<ResponseSet> responseSets = {};
+    // A SAS transport file's version (5 or 8) and its member's (data set's) name.
+    std::uint8_t transportVersion = 8;
+    std::string memberName = {};
 
     // The payload of the writer's dictionary frame, and back. decode throws OrvoError
     // "The table's dictionary arrived damaged." for bytes out of shape.
