@@ -3,6 +3,7 @@
 #include "LumetraCore/export/BatchConversion.h"
 #include "LumetraCore/export/ExportDestination.h"
 #include "LumetraCore/export/TableExport.h"
+#include "LumetraCore/parquet/PageCompression.h"
 #include "OrvoKit/SystemError.h"
 #include "OrvoKit/Utf8.h"
 #include "cli/ProgressLine.h"
@@ -70,9 +71,20 @@ void refuseTransportOptions(const ConvertOptions& options, TableFormat format) {
     }
 }
 
+// Likewise the Parquet options.
+void refuseParquetOptions(const ConvertOptions& options, TableFormat format) {
+    if (format != TableFormat::parquet && (options.compression || options.missingCodeColumns)) {
+        throw UsageError("--compression and --missing-codes are for Parquet files (.parquet).");
+    }
+}
+
 ExportOptions exportOptionsOf(const ConvertOptions& options) {
     ExportOptions exportOptions = options.showing.exportOptions();
     exportOptions.transport = options.transport;
+    if (options.compression) {
+        exportOptions.parquet.compression = *parquet::compressionNamed(*options.compression);
+    }
+    exportOptions.parquet.missingCodeColumns = options.missingCodeColumns;
     return exportOptions;
 }
 
@@ -86,8 +98,8 @@ void tellConversionReport(const ConvertOptions& options, TableFormat format,
         std::fprintf(stderr, "%s\n", orvo::printableText(text.substr(start, end - start)).c_str());
         start = end + 1;
     }
-    if (!options.report.empty() && isStatisticalFile(format)) {
-        writeWholeFile(options.report, conversionReportJson(report, *statisticalFormatOf(format)));
+    if (!options.report.empty() && (isStatisticalFile(format) || format == TableFormat::parquet)) {
+        writeWholeFile(options.report, conversionReportJson(report, rawValue(format)));
     }
 }
 
@@ -110,6 +122,7 @@ int convertOne(const ConvertOptions& options, CommandContext& context) {
     }
     refuseShownValues(options.showing, format);
     refuseTransportOptions(options, format);
+    refuseParquetOptions(options, format);
     auto table = openTable(source, options.reading, context);
     ExportOptions exportOptions = exportOptionsOf(options);
     exportOptions.rows = chosenRows(*table, options.rows, exportOptions.presentation, context);
@@ -149,6 +162,7 @@ int convertMany(const ConvertOptions& options, CommandContext& context) {
     TableFormat format = outputFormat({}, options.format);
     refuseShownValues(options.showing, format);
     refuseTransportOptions(options, format);
+    refuseParquetOptions(options, format);
     ProgressLine progress;
     std::filesystem::path folder = convertBatch(
         options.sources, options.into, format,

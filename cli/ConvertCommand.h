@@ -24,6 +24,9 @@ struct ConvertOptions {
     RowChoice rows; // --where, --sort
     // --xpt-version, --dataset, --truncate
     TransportOptions transport;
+    // --compression, --missing-codes
+    std::optional<std::string> compression;
+    bool missingCodeColumns = false;
 };
 // One file to -o, or every file --into a folder.
 int runConvert(const ConvertOptions& options, CommandContext& context);

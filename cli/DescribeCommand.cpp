@@ -4,6 +4,7 @@
 #include "LumetraCore/model/DictionaryDetails.h"
 #include "LumetraCore/model/JsonWriter.h"
 #include "LumetraCore/model/ValueLabelOrder.h"
+#include "LumetraCore/table/TableDescription.h"
 #include "OrvoKit/SystemError.h"
 #include "OrvoKit/Utf8.h"
 #include "cli/TextTable.h"
@@ -190,43 +191,9 @@ std::string describeText(const DataTable& table) {
     return out;
 }
 
-std::string describeJson(const DataTable& table) {
-    std::string out = "{\"source\":";
-    appendJsonString(out, table.source());
-    out += fmt::format(",\"rows\":{}", table.rowCount());
-    if (!table.fileLabel().empty()) {
-        out += ",\"fileLabel\":";
-        appendJsonString(out, table.fileLabel());
-    }
-    if (!table.tableName().empty()) {
-        out += ",\"tableName\":";
-        appendJsonString(out, table.tableName());
-    }
-    if (!table.labelCatalog().fileName.empty()) {
-        out += ",\"labelCatalog\":";
-        appendJsonString(out, table.labelCatalog().fileName);
-    }
-    out += ",\"variables\":[";
-    bool first = true;
-    for (const Variable& variable : table.variables()) {
-        if (!first) {
-            out += ',';
-        }
-        first = false;
-        appendVariableJson(out, variable);
-    }
-    out += ']';
-    if (hasDictionaryDetails(table.wholeDictionary())) {
-        out += ",\"dictionary\":";
-        out += dictionaryDetailsJson(table.wholeDictionary());
-    }
-    out += "}\n";
-    return out;
-}
-
 int runDescribe(const DescribeOptions& options, CommandContext& context) {
     auto table = openTable(options.file, options.reading, context);
-    print(options.json ? describeJson(*table) : describeText(*table));
+    print(options.json ? tableDescriptionJson(*table) + "\n" : describeText(*table));
     return 0;
 }
 

@@ -74,11 +74,12 @@ int main(int argc, char** argv) {
 
     auto* convertCommand = app.add_subcommand(
         "convert",
-        "Convert one file (-o OUTPUT) or many (--into FOLDER) to CSV, TSV, JSON, XLSX, an "
-        "SPSS (.sav, .zsav) or Stata (.dta) file with its whole dictionary, or a SAS transport "
-        "file (.xpt).\n"
+        "Convert one file (-o OUTPUT) or many (--into FOLDER) to CSV, TSV, JSON, XLSX, Parquet "
+        "(the dictionary in its metadata), an SPSS (.sav, .zsav) or Stata (.dta) file with its "
+        "whole dictionary, or a SAS transport file (.xpt).\n"
         "  lumetra-cli convert survey.sav -o survey.csv\n"
         "  lumetra-cli convert survey.sav -o survey.dta --report changes.json\n"
+        "  lumetra-cli convert survey.sav -o survey.parquet --labels\n"
         "  lumetra-cli convert survey.sav -o SURVEY.xpt --xpt-version 5 --truncate\n"
         "  lumetra-cli convert survey.sav -o - --to csv | head\n"
         "  lumetra-cli convert --to json a.sav b.dta --into exports/");
@@ -116,6 +117,15 @@ int main(int argc, char** argv) {
     convertCommand->add_flag("--truncate", convert.transport.cutLongTexts,
                              "Cut texts longer than a SAS transport file keeps (200 bytes in "
                              "version 5) and count them, instead of refusing to write");
+    convertCommand
+        ->add_option("--compression", convert.compression,
+                     "How a Parquet file's pages are compressed: zstd (the default), snappy or "
+                     "none")
+        ->check(CLI::IsMember({"zstd", "snappy", "none"}));
+    convertCommand->add_flag("--missing-codes", convert.missingCodeColumns,
+                             "Beside each Parquet column that can hold missing codes, a text "
+                             "column <name>_missing with each null's code (-9, .a); their counts "
+                             "are in the file's metadata either way");
     convertCommand
         ->add_option("--variables", convert.showing.variables,
                      "Write only these variables, in this order (a,b,c)")

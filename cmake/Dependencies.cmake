@@ -14,6 +14,9 @@ find_package(LibArchive REQUIRED)
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET libutf8proc)
+# Parquet pages are compressed with zstd (the default) or snappy.
+pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET libzstd)
+pkg_check_modules(SNAPPY REQUIRED IMPORTED_TARGET snappy)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
 pkg_check_modules(SECCOMP REQUIRED IMPORTED_TARGET libseccomp)
 # libdeflate inflates and deflates the whole zlib blocks of a .zsav two to three times as fast

@@ -290,6 +290,8 @@ int ReadStatHandlers::handleVariable(int, readstat_variable_t* variable, const c
     }
     dictionary.variables.push_back(std::move(entry));
     dictionary.longestTexts.push_back(0);
+    // Whole and small until a value says otherwise.
+    dictionary.wholeNumberBits.push_back(dictionary.variables.back().isNumeric() ? 32 : 0);
     dictionary.sets.push_back(reader.family == FormatFamily::sas ? std::string()
                                                                  : reader.labelSetName(labelSet));
     return READSTAT_HANDLER_OK;
@@ -382,6 +384,7 @@ void ReadStatHandlers::appendValue(const readstat_value_t& value) {
                                       entry.name + "\u201D holds " + numberText(number) +
                                       ", a number the table cannot store.");
             }
+            reader.noteWholeness(number);
             reader.writer.appendNumber(number);
         }
         void text(const char* bytes) {

@@ -5,6 +5,8 @@
 #include "reader/SavExtensionRecords.h"
 #include "reader/SpoolWriter.h"
 
+#include <cmath>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <map>
@@ -81,6 +83,21 @@ private:
     // Once every variable is known: the sets and the weight, their variables found by name.
     void settleDictionaryDetails();
     void appendValue(const readstat_value_t& value);
+    // Narrows what the pending variable's values are known to be (TableDictionary's
+    // wholeNumberBits) by one more.
+    void noteWholeness(double number) {
+        std::uint64_t& bits = dictionary.wholeNumberBits[pendingCount];
+        if (bits == 0) {
+            return;
+        }
+        constexpr double exactLimit = 9007199254740992.0; // 2^53
+        if (number != std::trunc(number) || std::fabs(number) > exactLimit ||
+            (number == 0 && std::signbit(number))) {
+            bits = 0;
+        } else if (bits == 32 && (number < -2147483648.0 || number > 2147483647.0)) {
+            bits = 64;
+        }
+    }
     std::string labelSetName(const char* name);
     // A text from the file as well-formed UTF-8, its replacements counted.
     std::string textFromFile(std::string_view bytes);

@@ -57,6 +57,10 @@ void ReportWriter::longestTexts(const TableDictionary& dictionary) {
         !dictionary.variables.empty()) {
         frame(Frame::longestTexts, encodeNumbers(dictionary.longestTexts));
     }
+    if (dictionary.wholeNumberBits.size() == dictionary.variables.size() &&
+        !dictionary.variables.empty()) {
+        frame(Frame::wholeNumbers, encodeNumbers(dictionary.wholeNumberBits));
+    }
 }
 
 void ReportWriter::numbersInBatches(Frame type, std::span<const std::uint64_t> numbers) {

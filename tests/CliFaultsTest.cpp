@@ -150,8 +150,8 @@ TEST(CliFaults, ExpectedConveniences) {
         {"head -n abc " + quotedFixture("no-rows.sav"),
          "\u201Cabc\u201D is not a number for --rows."},
         {"convert " + quotedFixture("no-rows.sav") + " -o - --to pdf",
-         "\u201Cpdf\u201D is no format lumetra-cli writes: csv, tsv, json, xlsx, sav, zsav, dta "
-         "or xpt."},
+         "\u201Cpdf\u201D is no format lumetra-cli writes: csv, tsv, json, xlsx, parquet, sav, "
+         "zsav, dta or xpt."},
     };
     for (const auto& [arguments, sentence] : mistakes) {
         auto result = runCommand(cliCommand(arguments));

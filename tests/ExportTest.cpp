@@ -271,8 +271,8 @@ TEST(TableFormat, OrderRawValuesAndExactParsing) {
         raw.emplace_back(rawValue(format));
         EXPECT_EQ(tableFormatFromRawValue(rawValue(format)), format);
     }
-    EXPECT_EQ(
-        raw, (std::vector<std::string>{"csv", "tsv", "json", "xlsx", "sav", "zsav", "dta", "xpt"}));
+    EXPECT_EQ(raw, (std::vector<std::string>{"csv", "tsv", "json", "xlsx", "parquet", "sav", "zsav",
+                                             "dta", "xpt"}));
     EXPECT_EQ(upperCaseName(TableFormat::json), "JSON");
     for (const char* other : {"CSV", "Csv", " csv", "xls", ""}) {
         EXPECT_EQ(tableFormatFromRawValue(other), std::nullopt) << other;

@@ -21,8 +21,12 @@ std::string conversionReportText(const ConversionReport& report) {
 }
 
 std::string conversionReportJson(const ConversionReport& report, StatisticalFormat format) {
+    return conversionReportJson(report, statisticalFormatName(format));
+}
+
+std::string conversionReportJson(const ConversionReport& report, std::string_view target) {
     std::string json = "{\"target\":";
-    appendJsonString(json, statisticalFormatName(format));
+    appendJsonString(json, target);
     json += ",\"changes\":[";
     bool first = true;
     for (const ConversionChange& change : report.changes) {

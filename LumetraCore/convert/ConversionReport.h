@@ -36,5 +36,7 @@ std::string conversionReportText(const ConversionReport& report);
 // {"target":"dta","changes":[{"variable":"q1 a","change":"…","cells":12}…]}; "variable" is
 // null for the file's own changes, "cells" for changes that touch none.
 std::string conversionReportJson(const ConversionReport& report, StatisticalFormat format);
+// The same for a target named otherwise ("parquet").
+std::string conversionReportJson(const ConversionReport& report, std::string_view target);
 
 } // namespace lumetra

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumetraCore/export/ParquetOptions.h"
 #include "LumetraCore/model/CellPresentation.h"
 #include "LumetraCore/model/ReaderProcessOptions.h"
 #include "LumetraCore/model/TransportOptions.h"
@@ -26,6 +27,8 @@ struct ExportOptions {
     ReaderProcessOptions helper = {};
     // How a SAS transport file is written: its version, member name and long texts.
     TransportOptions transport = {};
+    // How a Parquet file is written: its compression, and columns of missing codes.
+    ParquetOptions parquet = {};
 
     friend bool operator==(const ExportOptions&, const ExportOptions&) = default;
 };

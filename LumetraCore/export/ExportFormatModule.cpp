@@ -2,6 +2,7 @@
 
 #include "LumetraCore/export/DelimitedWriter.h"
 #include "LumetraCore/export/JsonDocumentWriter.h"
+#include "LumetraCore/export/ParquetExport.h"
 #include "LumetraCore/export/StatisticalExport.h"
 #include "LumetraCore/export/WorkbookWriter.h"
 #include "OrvoKit/SystemError.h"
@@ -19,6 +20,8 @@ constexpr std::array<ExportFormatModule, allTableFormats.size()> modules = {{
     {TableFormat::tsv, "tsv", "TSV", "&TSV", {}, true, true, &writeTabSeparated},
     {TableFormat::json, "json", "JSON", "&JSON", {}, true, true, &writeJsonDocument},
     {TableFormat::xlsx, "xlsx", "XLSX", "&XLSX", {}, false, false, &writeWorkbook},
+    // Streams: a Parquet file's footer comes last and names offsets already written.
+    {TableFormat::parquet, "parquet", "Parquet", "Pa&rquet", {}, false, true, &writeParquet},
     {TableFormat::sav, "sav", "SPSS (.sav)", "&SPSS (.sav)", StatisticalFormat::sav, false, false,
      &writeStatisticalExport},
     {TableFormat::zsav, "zsav", "SPSS compressed (.zsav)", "SPSS com&pressed (.zsav)",

@@ -2,6 +2,7 @@
 
 #include "LumetraCore/convert/ConversionReport.h"
 #include "LumetraCore/export/ExportColumns.h"
+#include "LumetraCore/export/ParquetOptions.h"
 #include "LumetraCore/export/RowProgress.h"
 #include "LumetraCore/export/TableFormat.h"
 #include "LumetraCore/export/TextSink.h"
@@ -40,6 +41,8 @@ struct ExportJob {
     ReaderProcessOptions helper = {};
     // How a SAS transport file is written.
     TransportOptions transport = {};
+    // How a Parquet file is written.
+    ParquetOptions parquet = {};
 
     // Where a text format writes: the stream, or else file.
     TextSink openTextOutput() const;

@@ -81,7 +81,8 @@ struct Export {
               .format = format,
               .destinationName = std::move(destinationName),
               .helper = options.helper,
-              .transport = options.transport} {}
+              .transport = options.transport,
+              .parquet = options.parquet} {}
 };
 
 } // namespace

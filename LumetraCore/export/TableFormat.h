@@ -10,14 +10,14 @@
 namespace lumetra {
 
 // The export formats; each raw value is also the output file's extension.
-enum class TableFormat { csv, tsv, json, xlsx, sav, zsav, dta, xpt };
+enum class TableFormat { csv, tsv, json, xlsx, parquet, sav, zsav, dta, xpt };
 
-inline constexpr std::array<TableFormat, 8> allTableFormats = {
-    TableFormat::csv, TableFormat::tsv,  TableFormat::json, TableFormat::xlsx,
+inline constexpr std::array<TableFormat, 9> allTableFormats = {
+    TableFormat::csv, TableFormat::tsv,  TableFormat::json, TableFormat::xlsx, TableFormat::parquet,
     TableFormat::sav, TableFormat::zsav, TableFormat::dta,  TableFormat::xpt};
 
 std::string_view rawValue(TableFormat format);
-// "CSV", "TSV", "JSON", "XLSX", "SAV", "ZSAV", "DTA", "XPT".
+// "CSV", "TSV", "JSON", "XLSX", "PARQUET", "SAV", "ZSAV", "DTA", "XPT".
 std::string upperCaseName(TableFormat format);
 // As menus and messages name it: "CSV" … "XLSX", "SPSS (.sav)", "SPSS compressed (.zsav)",
 // "Stata (.dta)", "SAS transport (.xpt)".
@@ -28,7 +28,8 @@ std::string_view menuName(TableFormat format);
 // and which.
 bool isStatisticalFile(TableFormat format);
 std::optional<StatisticalFormat> statisticalFormatOf(TableFormat format);
-// Every format's raw value, for a sentence: "csv, tsv, json, xlsx, sav, zsav, dta or xpt".
+// Every format's raw value, for a sentence: "csv, tsv, json, xlsx, parquet, sav, zsav, dta or
+// xpt".
 std::string formatChoicesText();
 // Exact, case-sensitive: "csv" gives csv, "CSV" gives nothing.
 std::optional<TableFormat> tableFormatFromRawValue(std::string_view raw);

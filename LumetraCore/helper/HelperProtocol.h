@@ -42,6 +42,8 @@ enum class Frame : char {
     details = 'X',  // the dictionary's details (DictionaryDetails.h), after the variables; sent
                     // when there are any, and again after the rows if they changed
     longestTexts = 'T',    // the bytes of each variable's longest text (u64 each), after the rows
+    wholeNumbers = 'I',    // each variable's TableDictionary::wholeNumberBits (u64 each), with
+                           // the longest texts
     recordEnds = 'O',      // a batch of row end offsets (u64 each)
     cellCheckpoints = 'K', // a batch of where every cellCheckpointStride-th cell of each row
                            // starts in its record (u64 each: the offset of the comma before it),

@@ -66,6 +66,11 @@ void ReportReader::handleFrame(char type, std::string_view payload) {
             dictionary.longestTexts.clear();
             appendDecodedNumbers(payload, dictionary.longestTexts);
             return;
+        case Frame::wholeNumbers:
+            require(payload.size() == 8 * dictionary.variables.size());
+            dictionary.wholeNumberBits.clear();
+            appendDecodedNumbers(payload, dictionary.wholeNumberBits);
+            return;
         case Frame::recordEnds:
             appendDecodedNumbers(payload, report.recordEnds);
             return;

@@ -27,6 +27,10 @@ struct TableDictionary {
     // The bytes of each variable's longest text as read (0 for a number variable), which the
     // widths of a file written from the table need; empty when not known.
     std::vector<std::uint64_t> longestTexts = {};
+    // For each number variable, whether every value read is a whole number: 32 when each fits
+    // a 32-bit integer, 64 when each is exact as a 64-bit one (within 2^53), 0 when one has a
+    // fraction or is -0; 0 for a text variable. Empty when not known.
+    std::vector<std::uint64_t> wholeNumberBits = {};
     // An SPSS file's documents (one entry a line) or a Stata file's notes (one entry a note).
     std::vector<std::string> documents = {};
     // The variable an SPSS file weights its cases by (WEIGHT BY), "" for none.

@@ -79,6 +79,8 @@ public:
     const std::string& tableName() const { return dictionary.tableName; }
     // The bytes of each variable's longest text (0 for numbers); empty when not known.
     const std::vector<std::uint64_t>& longestTexts() const { return dictionary.longestTexts; }
+    // Whether each number variable holds whole numbers only (TableDictionary::wholeNumberBits).
+    const std::vector<std::uint64_t>& wholeNumberBits() const { return dictionary.wholeNumberBits; }
     // The opened file's name, extension included, as well-formed UTF-8.
     const std::string& source() const { return sourceName; }
     // The file the table was read from, so that an export never overwrites it.

@@ -1,0 +1,47 @@
+#include "LumetraCore/export/ParquetExport.h"
+
+#include "LumetraCore/export/ParquetColumns.h"
+#include "LumetraCore/parquet/ParquetFileWriter.h"
+#include "LumetraCore/spool/RowScanner.h"
+#include "LumetraCore/table/TableDescription.h"
+
+namespace lumetra {
+
+void writeParquet(const ExportJob& job) {
+    const ExportColumns& columns = job.columns;
+    ParquetPlan plan = planParquet(columns, job.parquet.missingCodeColumns);
+    TextSink sink = job.openTextOutput();
+    parquet::ParquetFileWriter file(
+        [&sink](std::string_view bytes) {
+            sink.pending().append(bytes);
+            sink.flushIfFull();
+        },
+        plan.schema, job.parquet.compression);
+
+    const DataTable& table = columns.table();
+    RowScanner scanner = columns.rowOrder() != nullptr
+                             ? RowScanner(table.spool(), *columns.rowOrder())
+                             : RowScanner(table.spool());
+    while (const std::vector<CellView>* cells = scanner.next()) {
+        for (std::size_t i = 0; i < plan.columns.size(); ++i) {
+            ParquetColumn& column = plan.columns[i];
+            const int codes = plan.codeColumns[i];
+            column.add((*cells)[column.tableColumn()], file.column(i),
+                       codes >= 0 ? &file.column(static_cast<std::size_t>(codes)) : nullptr);
+        }
+        file.endRow();
+        job.rows.rowWritten(scanner.rowsRead());
+    }
+    parquet::KeyValues metadata = {{"lumetra.dictionary", tableDescriptionJson(table)}};
+    const std::string missing = missingCodesJson(plan);
+    if (missing != "{}") {
+        metadata.emplace_back("lumetra.missing", missing);
+    }
+    file.finish(metadata, "Lumetra");
+    sink.close();
+    if (job.report != nullptr) {
+        *job.report = parquetReport(columns, plan);
+    }
+}
+
+} // namespace lumetra

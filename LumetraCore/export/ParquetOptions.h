@@ -1,0 +1,17 @@
+#pragma once
+
+#include "LumetraCore/parquet/PageCompression.h"
+
+namespace lumetra {
+
+// How a Parquet file is written.
+struct ParquetOptions {
+    parquet::Compression compression = parquet::Compression::zstd;
+    // Beside each column with missing codes (user-missing values, .a–.z), a text column
+    // "<name>_missing" holding each null's code, so that every cell's code travels.
+    bool missingCodeColumns = false;
+
+    friend bool operator==(const ParquetOptions&, const ParquetOptions&) = default;
+};
+
+} // namespace lumetra

@@ -1,0 +1,95 @@
+#include "LumetraCore/parquet/ParquetFileWriter.h"
+
+#include "LumetraCore/parquet/FooterEncoding.h"
+
+#include <cstring>
+
+namespace lumetra::parquet {
+
+namespace {
+
+constexpr std::string_view magic = "PAR1";
+
+} // namespace
+
+ParquetFileWriter::ParquetFileWriter(ByteSink sink, std::vector<ColumnSchema> columns,
+                                     Compression compression, Limits limits)
+    : sink(std::move(sink)), schema(std::move(columns)), compressor(compression), limits(limits) {
+    for (std::vector<ColumnChunkBuilder>& builders : buffers) {
+        builders.reserve(schema.size());
+        for (const ColumnSchema& column : schema) {
+            builders.emplace_back(column);
+        }
+    }
+    emit(magic);
+}
+
+void ParquetFileWriter::emit(std::string_view bytes) {
+    sink(bytes);
+    offset += static_cast<std::int64_t>(bytes.size());
+}
+
+void ParquetFileWriter::endRow() {
+    ++rows;
+    if (++rowsInGroup >= limits.rowsPerGroup) {
+        writeRowGroup();
+        return;
+    }
+    // Checked now and then: the sum over the columns costs as much as a row's values.
+    if ((rowsInGroup & 255) == 0) {
+        std::size_t held = 0;
+        for (const ColumnChunkBuilder& builder : buffers[filling]) {
+            held += builder.heldBytes();
+        }
+        if (held >= limits.heldBytesPerGroup) {
+            writeRowGroup();
+        }
+    }
+}
+
+void ParquetFileWriter::writeRowGroup() {
+    if (rowsInGroup == 0) {
+        return;
+    }
+    if (writing.valid()) {
+        writing.get(); // the group before is out, or its failure is told here
+    }
+    writing = std::async(std::launch::async, &ParquetFileWriter::write, this,
+                         std::ref(buffers[filling]), rowsInGroup);
+    filling ^= 1;
+    rowsInGroup = 0;
+}
+
+void ParquetFileWriter::write(std::vector<ColumnChunkBuilder>& builders, std::int64_t rowCount) {
+    RowGroupWritten group;
+    group.rowCount = rowCount;
+    group.fileOffset = offset;
+    const ByteSink counted = [this](std::string_view bytes) {
+        emit(bytes);
+    };
+    for (ColumnChunkBuilder& builder : builders) {
+        group.chunks.push_back(builder.write(counted, offset, compressor));
+    }
+    groups.push_back(std::move(group));
+}
+
+void ParquetFileWriter::finish(const KeyValues& metadata, const std::string& createdBy) {
+    writeRowGroup();
+    if (writing.valid()) {
+        writing.get();
+    }
+    const std::string footer = encodeFooter({.columns = schema,
+                                             .rowGroups = groups,
+                                             .rowCount = rows,
+                                             .metadata = metadata,
+                                             .createdBy = createdBy,
+                                             .compression = compressor.compression()});
+    emit(footer);
+    char length[4];
+    const auto size = static_cast<std::uint32_t>(footer.size());
+    std::memcpy(length, &size, sizeof length);
+    emit(std::string_view(length, sizeof length));
+    emit(magic);
+}
+
+} // namespace lumetra::parquet

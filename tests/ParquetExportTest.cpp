@@ -1,0 +1,320 @@
+// Parquet files: read back by DuckDB, an independent reader, with every cell, its type, the row
+// groups' statistics and the dictionary in the metadata; and the writer's own layout rules.
+#include "LumetraCore/convert/DateConversion.h"
+#include "LumetraCore/export/TableExport.h"
+#include "LumetraCore/model/DateText.h"
+#include "LumetraCore/parquet/ParquetFileWriter.h"
+#include "LumetraCore/table/TableDescription.h"
+#include "OrvoKit/FileHandle.h"
+#include "SmallTables.h"
+#include "TestSupport.h"
+
+#include <charconv>
+#include <cmath>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <simdjson.h>
+
+namespace lumetra {
+namespace {
+
+using testing::ScratchDirectory;
+
+struct ParquetRead {
+    std::vector<std::pair<std::string, std::string>> columns; // name, DuckDB's type
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    std::vector<std::map<std::string, std::optional<std::string>>> chunks;
+    std::map<std::string, std::string> metadata;
+    std::map<std::string, std::string> labels;
+};
+
+std::optional<std::string> textOrNull(simdjson::dom::element value) {
+    if (value.is_null()) {
+        return std::nullopt;
+    }
+    return std::string(std::string_view(value.get_string().value()));
+}
+
+ParquetRead readWithDuckDb(const std::filesystem::path& file) {
+    const std::string readers = LUMETRA_TEST_READERS_DIR;
+    if (!std::filesystem::exists(readers + "/node_modules/@duckdb/node-api")) {
+        ADD_FAILURE() << "DuckDB's reader is not installed in " << readers
+                      << ": scripts/test installs it (scripts/install-test-readers).";
+        return {};
+    }
+    auto result = testing::runCommand(
+        "node " + testing::shellQuoted(LUMETRA_TEST_SOURCE_DIR "/read_parquet.mjs") + " " +
+        testing::shellQuoted(readers) + " " + testing::shellQuoted(file.string()));
+    if (result.status != 0) {
+        ADD_FAILURE() << result.standardError;
+        return {};
+    }
+    simdjson::dom::parser parser;
+    simdjson::dom::object document = parser.parse(result.standardOutput).get_object().value();
+    ParquetRead read;
+    const simdjson::dom::array columns = document["columns"].get_array().value();
+    for (simdjson::dom::element column : columns) {
+        const simdjson::dom::object fields = column.get_object().value();
+        read.columns.emplace_back(std::string_view(fields["name"].get_string().value()),
+                                  std::string_view(fields["type"].get_string().value()));
+    }
+    const simdjson::dom::array rows = document["rows"].get_array().value();
+    for (simdjson::dom::element row : rows) {
+        auto& cells = read.rows.emplace_back();
+        const simdjson::dom::array values = row.get_array().value();
+        for (simdjson::dom::element cell : values) {
+            cells.push_back(textOrNull(cell));
+        }
+    }
+    const simdjson::dom::array chunks = document["chunks"].get_array().value();
+    for (simdjson::dom::element chunk : chunks) {
+        auto& fields = read.chunks.emplace_back();
+        const simdjson::dom::object object = chunk.get_object().value();
+        for (const simdjson::dom::key_value_pair field : object) {
+            fields[std::string(field.key)] = textOrNull(field.value);
+        }
+    }
+    for (const char* member : {"metadata", "labels"}) {
+        const simdjson::dom::object object = document[member].get_object().value();
+        for (const simdjson::dom::key_value_pair field : object) {
+            (std::string_view(member) == "labels" ? read.labels
+                                                  : read.metadata)[std::string(field.key)] =
+                *textOrNull(field.value);
+        }
+    }
+    return read;
+}
+
+// The cell as DuckDB should show it: null for every missing value, a date as the day (and time)
+// it stands for, a number as itself (compared as a double).
+std::optional<std::string> expectedText(const Variable& variable, const Cell& cell,
+                                        std::string_view type) {
+    if (cell.isMissingCode() || variable.isMissing(cell)) {
+        return std::nullopt;
+    }
+    if (!cell.isNumber()) {
+        return cell.string();
+    }
+    const double value = *cell.numberValue();
+    const auto toSpss = dateConversion(variable, StatisticalFormat::sav);
+    const double seconds = toSpss ? toSpss->apply(value) : value;
+    using Kind = DateDisplay::Kind;
+    if (type == "DATE") {
+        return dateText(seconds, {Kind::spssDate});
+    }
+    if (type == "TIMESTAMP") {
+        // To the millisecond (the fixtures hold no finer), as DuckDB shows it: no trailing zeros.
+        std::string text = dateText(seconds, {Kind::spssDateTime, 3}).value();
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') {
+            text.pop_back();
+        }
+        return text;
+    }
+    if (type == "TIME") {
+        return dateText(dateDisplayOf(variable.format, variable.formatFamily).kind ==
+                                Kind::sasTimeOfDay
+                            ? std::fmod(value, 86400)
+                            : seconds,
+                        {Kind::spssTime});
+    }
+    return cell.displayText();
+}
+
+void expectSameNumberOrText(const std::optional<std::string>& read,
+                            const std::optional<std::string>& expected, std::string_view type,
+                            const std::string& where) {
+    ASSERT_EQ(read.has_value(), expected.has_value()) << where;
+    if (!read) {
+        return;
+    }
+    if (type == "DOUBLE" || type == "INTEGER" || type == "BIGINT") {
+        double a = 0;
+        double b = 0;
+        std::from_chars(read->data(), read->data() + read->size(), a);
+        std::from_chars(expected->data(), expected->data() + expected->size(), b);
+        EXPECT_EQ(a, b) << where << ": " << *read << " against " << *expected;
+    } else {
+        EXPECT_EQ(*read, *expected) << where;
+    }
+}
+
+TEST(ParquetExport, DuckDbReadsEveryFixtureWithItsTypesValuesAndDictionary) {
+    struct Case {
+        const char* fixture;
+        std::map<std::string, std::string> types; // some columns' DuckDB types
+    };
+    const Case cases[] = {
+        {"mixed-plain.sav", {}},
+        {"open-ranges.sav", {}},
+        {"dates.sav", {{"day", "DATE"}, {"stamp", "TIMESTAMP"}, {"answer", "INTEGER"}}},
+        {"dates.dta", {}},
+        {"mixed-118.dta", {{"b", "INTEGER"}, {"l", "INTEGER"}, {"f", "DOUBLE"}, {"s", "VARCHAR"}}},
+        {"mixed.sas7bdat", {{"DAY", "DATE"}, {"STAMP", "TIMESTAMP"}}},
+        {"dictionary.sav",
+         {{"id", "INTEGER"}, {"income", "DOUBLE"}, {"comment", "VARCHAR"}, {"wt", "DOUBLE"}}},
+        {"no-rows.sav", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ScratchDirectory folder;
+        auto table = DataTable::open(testing::fixture(c.fixture));
+        const auto file = folder / "read.parquet";
+        TableExport::write(*table, TableFormat::parquet, file);
+        const ParquetRead read = readWithDuckDb(file);
+        ASSERT_EQ(read.columns.size(), table->variables().size());
+        for (std::size_t i = 0; i < read.columns.size(); ++i) {
+            EXPECT_EQ(read.columns[i].first, table->variables()[i].name);
+            if (auto type = c.types.find(read.columns[i].first); type != c.types.end()) {
+                EXPECT_EQ(read.columns[i].second, type->second) << type->first;
+            }
+            // Each column chunk holds its column's label: a file without rows has none.
+            const std::string& label = table->rowCount() > 0 ? table->variables()[i].label : "";
+            EXPECT_EQ(read.labels.contains(read.columns[i].first)
+                          ? read.labels.at(read.columns[i].first)
+                          : std::string(),
+                      label);
+        }
+        ASSERT_EQ(read.rows.size(), static_cast<std::size_t>(table->rowCount()));
+        for (std::int64_t row = 0; row < table->rowCount(); ++row) {
+            const std::vector<Cell> cells = table->row(row);
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                const auto& [name, type] = read.columns[i];
+                expectSameNumberOrText(read.rows[row][i],
+                                       expectedText(table->variables()[i], cells[i], type), type,
+                                       name + " row " + std::to_string(row));
+            }
+        }
+        EXPECT_EQ(read.metadata.at("lumetra.dictionary"), tableDescriptionJson(*table));
+    }
+}
+
+TEST(ParquetExport, MissingCodesAreNullAndKeptBesideTheValues) {
+    ScratchDirectory folder;
+    auto table = testing::makeTable(
+        folder, {{.name = "q1",
+                  .cells = {Cell::number(3), Cell::number(-9), Cell::missing("."), Cell::number(-8),
+                            Cell::number(-9)},
+                  .missingRanges = {{-9, -8}},
+                  .labels = {{3, "Often"}, {-9, "Refused"}}},
+                 {.name = "q1_missing",
+                  .cells = {Cell::number(1), Cell::number(2), Cell::number(3), Cell::number(4),
+                            Cell::number(5)}}});
+    const auto file = folder / "codes.parquet";
+    ExportOptions options;
+    options.parquet.missingCodeColumns = true;
+    options.presentation.valueLabels = true;
+    ConversionReport report =
+        TableExport::write(*table, TableFormat::parquet, file, {}, {}, options);
+    const ParquetRead read = readWithDuckDb(file);
+    ASSERT_EQ(read.columns.size(), 4u);
+    // Labels shown; a codes column for each number column, its name made unique.
+    EXPECT_EQ(read.columns[0], (std::pair<std::string, std::string>{"q1", "VARCHAR"}));
+    EXPECT_EQ(read.columns[2].first, "q1_missing_2");
+    EXPECT_EQ(read.columns[3].first, "q1_missing_missing");
+    const std::vector<std::optional<std::string>> values = {"Often", std::nullopt, std::nullopt,
+                                                            std::nullopt, std::nullopt};
+    const std::vector<std::optional<std::string>> codes = {std::nullopt, "-9", std::nullopt, "-8",
+                                                           "-9"};
+    for (std::size_t row = 0; row < 5; ++row) {
+        EXPECT_EQ(read.rows[row][0], values[row]) << row;
+        EXPECT_EQ(read.rows[row][2], codes[row]) << row;
+    }
+    EXPECT_EQ(read.metadata.at("lumetra.missing"), R"({"q1":{"-8":1,"-9":2}})");
+    EXPECT_NE(conversionReportText(report).find(
+                  "\u201Cq1\u201D: user-missing values are null, their codes kept in the metadata "
+                  "(\u201Clumetra.missing\u201D) (3 cells)"),
+              std::string::npos)
+        << conversionReportText(report);
+}
+
+// The writer's own rules, on rows it is given directly: row groups cut at the limit, each
+// chunk's least and greatest value and nulls, texts numbered in a dictionary or, when they
+// seldom repeat, written as they are.
+TEST(ParquetExport, RowGroupsCarryTheirOwnStatistics) {
+    ScratchDirectory folder;
+    const auto path = folder / "groups.parquet";
+    for (parquet::Compression compression :
+         {parquet::Compression::zstd, parquet::Compression::snappy, parquet::Compression::none}) {
+        SCOPED_TRACE(parquet::compressionName(compression));
+        orvo::FileHandle output(
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        ASSERT_TRUE(output.isOpen());
+        using parquet::PhysicalType;
+        parquet::ParquetFileWriter writer(
+            [&](std::string_view bytes) {
+                ASSERT_EQ(orvo::writeAllTo(output.descriptor(), std::as_bytes(std::span(bytes))),
+                          0);
+            },
+            {{"n", PhysicalType::int32},
+             {"x", PhysicalType::float64},
+             {"word", PhysicalType::byteArray, parquet::LogicalType::string},
+             {"unique", PhysicalType::byteArray, parquet::LogicalType::string}},
+            compression, {.rowsPerGroup = 5000, .heldBytesPerGroup = 64 << 20});
+        for (int row = 0; row < 12000; ++row) {
+            writer.column(0).addInt32(row);
+            if (row % 7 == 0) {
+                writer.column(1).addNull();
+            } else {
+                writer.column(1).addDouble(row == 1 ? -0.0 : row * 0.5);
+            }
+            writer.column(2).addText(row % 3 == 0 ? "alpha" : "beta");
+            writer.column(3).addText("id-" + std::to_string(100000 + row));
+            writer.endRow();
+        }
+        writer.finish({{"key", "value"}}, "test");
+        output.close();
+
+        const ParquetRead read = readWithDuckDb(path);
+        ASSERT_EQ(read.rows.size(), 12000u);
+        EXPECT_EQ(read.rows[7][1], std::nullopt);
+        EXPECT_EQ(read.rows[11999][3], "id-111999");
+        EXPECT_EQ(read.metadata.at("key"), "value");
+        ASSERT_EQ(read.chunks.size(), 12u); // 5000 + 5000 + 2000 rows, 4 columns each
+        const auto chunk = [&](std::size_t group, std::size_t column) {
+            return read.chunks.at(group * 4 + column);
+        };
+        EXPECT_EQ(chunk(2, 0).at("row_group_num_rows"), "2000");
+        EXPECT_EQ(chunk(1, 0).at("stats_min_value"), "5000");
+        EXPECT_EQ(chunk(1, 0).at("stats_max_value"), "9999");
+        EXPECT_EQ(chunk(0, 1).at("stats_null_count"), "715"); // 0, 7, … 4998
+        EXPECT_EQ(chunk(0, 1).at("stats_max_value"), "2499.5");
+        EXPECT_EQ(chunk(0, 2).at("stats_min_value"), "alpha");
+        EXPECT_EQ(chunk(0, 2).at("stats_max_value"), "beta");
+        EXPECT_EQ(chunk(0, 2).at("encodings"), "PLAIN, RLE, RLE_DICTIONARY");
+        EXPECT_EQ(chunk(2, 3).at("encodings"), "PLAIN, RLE");
+        EXPECT_EQ(chunk(2, 3).at("stats_min_value"), "id-110000");
+        EXPECT_EQ(chunk(2, 3).at("stats_max_value"), "id-111999");
+        const std::map<parquet::Compression, std::string> codecs = {
+            {parquet::Compression::zstd, "ZSTD"},
+            {parquet::Compression::snappy, "SNAPPY"},
+            {parquet::Compression::none, "UNCOMPRESSED"}};
+        EXPECT_EQ(chunk(0, 0).at("compression"), codecs.at(compression));
+    }
+}
+
+TEST(ParquetExportCli, WritesToStandardOutputAndRefusesOptionsOfOtherFormats) {
+    ScratchDirectory folder;
+    const auto file = folder / "piped.parquet";
+    auto piped = testing::runCommand(testing::cliCommand(
+        "convert " + testing::quotedFixture("dates.sav") +
+        " -o - --to parquet --compression snappy > " + testing::shellQuoted(file.string())));
+    ASSERT_EQ(piped.status, 0) << piped.standardError;
+    const ParquetRead read = readWithDuckDb(file);
+    ASSERT_EQ(read.rows.size(), 3u);
+    EXPECT_EQ(read.rows[0][1], "2024-03-15 13:45:00");
+
+    auto refused = testing::runCommand(testing::cliCommand(
+        "convert " + testing::quotedFixture("dates.sav") + " -o " +
+        testing::shellQuoted((folder / "x.csv").string()) + " --compression none"));
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.standardError.find(
+                  "--compression and --missing-codes are for Parquet files (.parquet)."),
+              std::string::npos)
+        << refused.standardError;
+}
+
+} // namespace
+} // namespace lumetra
