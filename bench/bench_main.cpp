@@ -134,7 +134,10 @@ int main(int argc, char** argv) {
             double filter, sortNumber, sortText, viewMemory, cliView;
             // Writing the table as an SPSS (.sav, .zsav) and a Stata file, and the peak memory
             // of each; measured for the .sav and .dta sources, 0 elsewhere.
-            std::array<double, 3> statistical{}, statisticalMemory{};
+            std::array<double, 4> statistical{}, statisticalMemory{};
+            // The command line's convert to Parquet (beside its convert to CSV, cli), its peak
+            // memory, and the sizes of both files.
+            double cliParquet, cliParquetMemory, csvBytes, parquetBytes;
         };
         std::vector<Figures> exports;
         fmt::print("{:<14} {:>9} {:>8} {:>8} {:>6} {:>10} {:>10} {:>12}\n", "file", "rows", "floor",
@@ -170,12 +173,12 @@ int main(int argc, char** argv) {
                 });
             });
             std::filesystem::remove(xlsxPath);
-            std::array<double, 3> statistical{}, statisticalMemory{};
+            std::array<double, 4> statistical{}, statisticalMemory{};
             const std::string_view sourceName = source.name;
             if (sourceName == "bench.sav" || sourceName == "bench.dta") {
                 const TableFormat targets[] = {TableFormat::sav, TableFormat::zsav,
-                                               TableFormat::dta};
-                for (std::size_t i = 0; i < 3; ++i) {
+                                               TableFormat::dta, TableFormat::xpt};
+                for (std::size_t i = 0; i < 4; ++i) {
                     auto target = folder / ("bench-export." + std::string(rawValue(targets[i])));
                     auto written = bench::fastestOf(repeats, [&] {
                         return timeOnTable(path, [&](const DataTable& table) {
@@ -245,14 +248,45 @@ int main(int argc, char** argv) {
                 cli.peakMemoryMiB = std::max(cli.peakMemoryMiB, next.peakMemoryMiB);
                 cli.figures[0] = std::min(cli.figures[0], next.figures[0]);
             }
+            const double csvBytes = static_cast<double>(std::filesystem::file_size(csvPath));
             std::filesystem::remove(csvPath);
+            const auto parquetPath = folder / "bench-export.parquet";
+            const std::vector<std::string> toParquet = {cliPath.string(), "convert", path.string(),
+                                                        "-o", parquetPath.string()};
+            bench::Measurement cliParquet = bench::measureCommand(toParquet);
+            for (int run = 1; run < repeats; ++run) {
+                auto next = bench::measureCommand(toParquet);
+                cliParquet.peakMemoryMiB = std::max(cliParquet.peakMemoryMiB, next.peakMemoryMiB);
+                cliParquet.figures[0] = std::min(cliParquet.figures[0], next.figures[0]);
+            }
+            const double parquetBytes =
+                static_cast<double>(std::filesystem::file_size(parquetPath));
+            if (!keep) {
+                std::filesystem::remove(parquetPath);
+            }
             exports.push_back(
-                {source.name, floor.figures[0], csv.figures[0], summary.figures[0], cli.figures[0],
-                 cli.peakMemoryMiB, xlsx.figures[0], xlsx.peakMemoryMiB, labelledSummary.figures[0],
-                 labelledStatistics.figures[0], findNothing.figures[0], filter.figures[0],
-                 sortNumber.figures[0], sortText.figures[0],
+                {source.name,
+                 floor.figures[0],
+                 csv.figures[0],
+                 summary.figures[0],
+                 cli.figures[0],
+                 cli.peakMemoryMiB,
+                 xlsx.figures[0],
+                 xlsx.peakMemoryMiB,
+                 labelledSummary.figures[0],
+                 labelledStatistics.figures[0],
+                 findNothing.figures[0],
+                 filter.figures[0],
+                 sortNumber.figures[0],
+                 sortText.figures[0],
                  std::max({filter.peakMemoryMiB, sortNumber.peakMemoryMiB, sortText.peakMemoryMiB}),
-                 cliView.figures[0], statistical, statisticalMemory});
+                 cliView.figures[0],
+                 statistical,
+                 statisticalMemory,
+                 cliParquet.figures[0],
+                 cliParquet.peakMemoryMiB,
+                 csvBytes,
+                 parquetBytes});
             if (!keep) {
                 std::filesystem::remove(path);
             }
@@ -272,18 +306,30 @@ int main(int argc, char** argv) {
             fmt::print("{:<14} {:>7.2f}s {:>7.2f}s {:>9.2f}× {:>6.1f} MiB\n", figures.name,
                        figures.csv, figures.xlsx, figures.xlsx / figures.csv, figures.xlsxMemory);
         }
-        fmt::print("\n{:<14} {:>8} {:>8} {:>6} {:>8} {:>6} {:>8} {:>6} {:>9}\n", "file", "csv",
-                   "sav", "ratio", "zsav", "ratio", "dta", "ratio", "peak mem");
+        fmt::print("\n{:<14} {:>9} {:>11} {:>6} {:>9} {:>9} {:>6} {:>12}\n", "file", "cli csv",
+                   "cli parquet", "ratio", "csv MB", "parquet MB", "ratio", "parquet mem");
+        for (const Figures& figures : exports) {
+            fmt::print("{:<14} {:>8.2f}s {:>10.2f}s {:>5.2f}× {:>9.1f} {:>10.1f} {:>5.2f}× "
+                       "{:>8.1f} MiB\n",
+                       figures.name, figures.cli, figures.cliParquet,
+                       figures.cliParquet / figures.cli, figures.csvBytes / 1e6,
+                       figures.parquetBytes / 1e6, figures.parquetBytes / figures.csvBytes,
+                       figures.cliParquetMemory);
+        }
+        fmt::print("\n{:<14} {:>8} {:>8} {:>6} {:>8} {:>6} {:>8} {:>6} {:>8} {:>6} {:>9}\n", "file",
+                   "csv", "sav", "ratio", "zsav", "ratio", "dta", "ratio", "xpt", "ratio",
+                   "peak mem");
         for (const Figures& figures : exports) {
             if (figures.statistical[0] == 0) {
                 continue;
             }
             fmt::print("{:<14} {:>7.2f}s {:>7.2f}s {:>5.2f}× {:>7.2f}s {:>5.2f}× {:>7.2f}s "
-                       "{:>5.2f}× {:>5.1f} MiB\n",
+                       "{:>5.2f}× {:>7.2f}s {:>5.2f}× {:>5.1f} MiB\n",
                        figures.name, figures.csv, figures.statistical[0],
                        figures.statistical[0] / figures.csv, figures.statistical[1],
                        figures.statistical[1] / figures.csv, figures.statistical[2],
-                       figures.statistical[2] / figures.csv,
+                       figures.statistical[2] / figures.csv, figures.statistical[3],
+                       figures.statistical[3] / figures.csv,
                        *std::max_element(figures.statisticalMemory.begin(),
                                          figures.statisticalMemory.end()));
         }
@@ -333,9 +379,10 @@ int main(int argc, char** argv) {
                    tinyOpen.figures[0] * 1e3, tinyFloor.figures[0] * 1e3,
                    (tinyOpen.figures[0] - tinyFloor.figures[0]) * 1e3);
         fmt::print(
-            "csv, xlsx, sav, zsav, dta = TableExport::write of the opened table (sav … dta "
+            "csv, xlsx, sav, zsav, dta, xpt = TableExport::write of the opened table (sav … xpt "
             "ratios to csv; peak mem of this process, the sandboxed writer apart); summary = "
-            "summary(0); cli conv = lumetra-cli convert FILE -o FILE.csv, open included\n");
+            "summary(0); cli conv = lumetra-cli convert FILE -o FILE.csv, open included; cli "
+            "parquet = the same to FILE.parquet (zstd), its ratio to cli csv\n");
         fmt::print("filter = the rows where d0 > 50000 and n1 == \"Level 3\" and their first 200 "
                    "read; sort num / text = every row sorted by d2 / s0; view mem = the peak "
                    "memory of these (the table's open included); cli view = convert with that "

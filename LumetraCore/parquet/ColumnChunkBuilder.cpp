@@ -100,7 +100,7 @@ void ColumnChunkBuilder::addPlainText(std::string_view text) {
 void ColumnChunkBuilder::writeTextsPlain() {
     numbering = false;
     for (std::uint32_t index : textIndices) {
-        addPlainText(dictionary[index]);
+        addPlainText(*dictionary[index]);
     }
     textIndices.clear();
     numbers.clear();
@@ -116,9 +116,10 @@ void ColumnChunkBuilder::addText(std::string_view text) {
     }
     auto found = numbers.find(text);
     if (found == numbers.end()) {
-        const std::string& kept = dictionary.emplace_back(text);
-        dictionaryBytes += kept.size() + 4;
-        found = numbers.emplace(kept, static_cast<std::uint32_t>(dictionary.size() - 1)).first;
+        found =
+            numbers.emplace(std::string(text), static_cast<std::uint32_t>(dictionary.size())).first;
+        dictionary.push_back(&found->first);
+        dictionaryBytes += text.size() + 4;
     }
     textIndices.push_back(found->second);
     if ((textIndices.size() == dictionaryTrial && dictionary.size() > mostlyNew) ||
@@ -158,10 +159,13 @@ void ColumnChunkBuilder::statistics(ChunkWritten& chunk) const {
         if (dictionary.empty()) {
             return;
         }
-        const auto [least, greatest] = std::minmax_element(dictionary.begin(), dictionary.end());
-        if (least->size() <= longestStatisticText && greatest->size() <= longestStatisticText) {
-            chunk.min = *least;
-            chunk.max = *greatest;
+        const auto [least, greatest] =
+            std::minmax_element(dictionary.begin(), dictionary.end(),
+                                [](const std::string* a, const std::string* b) { return *a < *b; });
+        if ((*least)->size() <= longestStatisticText &&
+            (*greatest)->size() <= longestStatisticText) {
+            chunk.min = **least;
+            chunk.max = **greatest;
         }
         return;
     }
@@ -219,9 +223,9 @@ ChunkWritten ColumnChunkBuilder::write(const ByteSink& sink, std::int64_t offset
     if (text && numbering && !dictionary.empty()) {
         std::string words;
         words.reserve(dictionaryBytes);
-        for (const std::string& word : dictionary) {
-            appendLength(words, word.size());
-            words += word;
+        for (const std::string* word : dictionary) {
+            appendLength(words, word->size());
+            words += *word;
         }
         chunk.dictionaryPageOffset = offset;
         offset += page(sink, words, static_cast<std::int32_t>(dictionary.size()), true,

@@ -4,7 +4,6 @@
 #include "LumetraCore/parquet/ParquetSchema.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -53,9 +52,16 @@ private:
     const ColumnSchema& schema;
     std::vector<std::uint8_t> definitions; // 1 for a value, 0 for a null
     std::string plain;                     // the values of number columns
-    // Texts: each distinct one once, and the number of each row's.
-    std::deque<std::string> dictionary;
-    std::unordered_map<std::string_view, std::uint32_t> numbers;
+    // Texts: each distinct one once (kept by the map, whose keys stay put; a column of numbers
+    // allocates nothing here), and the number of each row's.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>()(text);
+        }
+    };
+    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> numbers;
+    std::vector<const std::string*> dictionary;
     std::vector<std::uint32_t> textIndices;
     std::size_t dictionaryBytes = 0;
     // Whether texts are numbered in the dictionary: until they prove too varied for it to pay,

@@ -76,7 +76,7 @@ void schemaElement(ThriftCompactWriter& thrift, const ColumnSchema& column) {
 }
 
 void columnChunk(ThriftCompactWriter& thrift, const ColumnSchema& column, const ChunkWritten& chunk,
-                 Compression compression) {
+                 Compression compression, bool firstGroup) {
     thrift.beginStructElement();
     const std::int64_t first =
         chunk.dictionaryPageOffset >= 0 ? chunk.dictionaryPageOffset : chunk.dataPageOffset;
@@ -93,7 +93,9 @@ void columnChunk(ThriftCompactWriter& thrift, const ColumnSchema& column, const 
     thrift.i64Field(5, chunk.valueCount);
     thrift.i64Field(6, chunk.uncompressedSize);
     thrift.i64Field(7, chunk.compressedSize);
-    if (!column.metadata.empty()) {
+    // Once, in the first row group: a wide file's footer would otherwise repeat every label
+    // in every group.
+    if (firstGroup && !column.metadata.empty()) {
         keyValues(thrift, 8, column.metadata);
     }
     thrift.i64Field(9, chunk.dataPageOffset);
@@ -159,7 +161,7 @@ std::string encodeFooter(const FileFooter& footer) {
         std::int64_t uncompressed = 0;
         std::int64_t compressed = 0;
         for (std::size_t i = 0; i < group.chunks.size(); ++i) {
-            columnChunk(thrift, footer.columns[i], group.chunks[i], footer.compression);
+            columnChunk(thrift, footer.columns[i], group.chunks[i], footer.compression, index == 0);
             uncompressed += group.chunks[i].uncompressedSize;
             compressed += group.chunks[i].compressedSize;
         }

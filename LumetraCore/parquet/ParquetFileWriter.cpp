@@ -2,6 +2,7 @@
 
 #include "LumetraCore/parquet/FooterEncoding.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace lumetra::parquet {
@@ -15,6 +16,14 @@ constexpr std::string_view magic = "PAR1";
 ParquetFileWriter::ParquetFileWriter(ByteSink sink, std::vector<ColumnSchema> columns,
                                      Compression compression, Limits limits)
     : sink(std::move(sink)), schema(std::move(columns)), compressor(compression), limits(limits) {
+    // A number takes 8 bytes and its definition level one; a text is guessed at 16, and its
+    // bytes are counted as they come.
+    std::size_t rowBytes = 1;
+    for (const ColumnSchema& column : schema) {
+        rowBytes += column.type == PhysicalType::byteArray ? 17 : 9;
+    }
+    rowsPerGroup = std::clamp<std::int64_t>(
+        static_cast<std::int64_t>(limits.heldBytesPerGroup / rowBytes), 1, limits.rowsPerGroup);
     for (std::vector<ColumnChunkBuilder>& builders : buffers) {
         builders.reserve(schema.size());
         for (const ColumnSchema& column : schema) {
@@ -31,12 +40,12 @@ void ParquetFileWriter::emit(std::string_view bytes) {
 
 void ParquetFileWriter::endRow() {
     ++rows;
-    if (++rowsInGroup >= limits.rowsPerGroup) {
+    if (++rowsInGroup >= rowsPerGroup) {
         writeRowGroup();
         return;
     }
     // Checked now and then: the sum over the columns costs as much as a row's values.
-    if ((rowsInGroup & 255) == 0) {
+    if ((rowsInGroup & 63) == 0) {
         std::size_t held = 0;
         for (const ColumnChunkBuilder& builder : buffers[filling]) {
             held += builder.heldBytes();

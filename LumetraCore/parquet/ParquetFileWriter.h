@@ -51,6 +51,8 @@ private:
     Limits limits;
     std::vector<RowGroupWritten> groups;
     std::int64_t rowsInGroup = 0;
+    // Rows a group holds: the limit, or fewer for rows so wide that it would pass the bytes'.
+    std::int64_t rowsPerGroup = 0;
     std::int64_t rows = 0;
     std::int64_t offset = 0;
     // The row group being written; last, so that it is waited for before anything it uses goes.

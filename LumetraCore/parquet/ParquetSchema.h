@@ -27,7 +27,8 @@ struct ColumnSchema {
     std::string name;
     PhysicalType type = PhysicalType::float64;
     LogicalType logical = LogicalType::none;
-    // Written in each of the column's chunks (Parquet has no other place for a column's own).
+    // Written in the column's chunk of the first row group (Parquet has no other place for a
+    // column's own).
     KeyValues metadata = {};
 };
 

@@ -289,13 +289,17 @@ bool TableSession::exportTable(TableFormat format, const std::filesystem::path& 
                                       options);
         },
         [this, format, destination](const ConversionReport& report) {
+            // A package's file names the package ("Stata"), another target itself ("Parquet").
+            const std::optional<StatisticalFormat> package = statisticalFormatOf(format);
+            const std::string_view target = package ? packageName(*package) : displayName(format);
             if (!report.empty()) {
                 emit conversionReported(
                     QCoreApplication::translate("Lumetra",
                                                 "\u201C%1\u201D is written. What %2 could not "
                                                 "hold as the table has it:")
                         .arg(QString::fromStdString(destination.filename().string()),
-                             QString::fromUtf8(packageName(*statisticalFormatOf(format)))),
+                             QString::fromUtf8(target.data(),
+                                               static_cast<qsizetype>(target.size()))),
                     QString::fromStdString(conversionReportText(report)));
             }
         },

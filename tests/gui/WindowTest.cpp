@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <thread>
+#include <tuple>
 
 namespace lumetra::app {
 namespace {
@@ -236,12 +237,31 @@ TEST(Window, ShowsWhatAStataFileCouldNotHoldOnceItIsWritten) {
         << report.toStdString();
     EXPECT_TRUE(std::filesystem::exists(folder / "out.dta"));
 
+    // The other targets that cannot hold everything say so in their own names.
+    for (const auto& [format, name, start] :
+         {std::tuple{TableFormat::parquet, "out.parquet",
+                     "\u201Cout.parquet\u201D is written. What Parquet could not hold as the "
+                     "table has it:\n\u201Cq1\u201D: user-missing values are null"},
+          std::tuple{TableFormat::xpt, "out.xpt",
+                     "\u201Cout.xpt\u201D is written. What SAS could not hold as the table has "
+                     "it:\n"}}) {
+        window.panels->saveAs = QString::fromStdString((folder / name).string());
+        window->exportTable(format);
+        ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+        QApplication::processEvents();
+        EXPECT_TRUE(window.alerts.isEmpty()) << window.alerts.join("\n").toStdString();
+        EXPECT_TRUE(window.panels->reports.back().startsWith(QString::fromUtf8(start)))
+            << window.panels->reports.back().toStdString();
+        EXPECT_TRUE(std::filesystem::exists(folder / name));
+    }
+    const auto reportsBefore = window.panels->reports.size();
+
     // An exact copy is written without a word.
     window.panels->saveAs = QString::fromStdString((folder / "copy.sav").string());
     window->exportTable(TableFormat::sav);
     ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
     QApplication::processEvents();
-    EXPECT_EQ(window.panels->reports.size(), 1);
+    EXPECT_EQ(window.panels->reports.size(), reportsBefore);
     EXPECT_TRUE(std::filesystem::exists(folder / "copy.sav"));
 }
 
