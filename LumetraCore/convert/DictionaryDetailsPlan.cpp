@@ -184,22 +184,18 @@ void planDictionaryDetails(const DataTable& table, std::span<const std::size_t> 
         if (written == columns.end()) {
             fileChange(plan, "its weight variable \u201C" + name +
                                  "\u201D is not written, so the file written is not weighted");
-        } else if (toSas) {
-            const std::string& targetName =
+        } else if (!toSpss) {
+            // How the target's own commands weigh by it, for whole weights and for others.
+            const std::string& target =
                 plan.dictionary.variables[static_cast<std::size_t>(written - columns.begin())].name;
+            const std::string advice =
+                toSas
+                    ? "a SAS transport file names no weight (weigh each procedure by it: FREQ " +
+                          target + " for whole weights, WEIGHT " + target + " for others)"
+                    : "a Stata file names no weight (weigh each command by it: [fweight=" + target +
+                          "] for whole weights, [pweight=" + target + "] for others)";
             fileChange(plan, "its weight variable \u201C" + name +
-                                 "\u201D is written as a plain variable: a SAS transport file "
-                                 "names no weight (weigh each procedure by it: FREQ " +
-                                 targetName + " for whole weights, WEIGHT " + targetName +
-                                 " for others)");
-        } else if (toStata) {
-            const std::string& targetName =
-                plan.dictionary.variables[static_cast<std::size_t>(written - columns.begin())].name;
-            fileChange(plan, "its weight variable \u201C" + name +
-                                 "\u201D is written as a plain variable: a Stata file names no "
-                                 "weight (weigh each command by it: [fweight=" +
-                                 targetName + "] for whole weights, [pweight=" + targetName +
-                                 "] for others)");
+                                 "\u201D is written as a plain variable: " + advice);
         } else {
             plan.dictionary.weight = static_cast<std::int32_t>(written - columns.begin());
         }

@@ -1,14 +1,8 @@
 #include "LumetraCore/parquet/RleHybridEncoder.h"
 
-namespace lumetra::parquet {
+#include "LumetraCore/parquet/Varint.h"
 
-void RleHybridEncoder::varint(std::uint64_t value) {
-    while (value >= 0x80) {
-        encoded += static_cast<char>((value & 0x7F) | 0x80);
-        value >>= 7;
-    }
-    encoded += static_cast<char>(value);
-}
+namespace lumetra::parquet {
 
 void RleHybridEncoder::add(std::uint32_t value) {
     group[inGroup++] = value;
@@ -54,7 +48,7 @@ void RleHybridEncoder::flushRun() {
     if (runLength == 0) {
         return;
     }
-    varint(runLength << 1);
+    appendVarint(encoded, runLength << 1);
     for (int written = 0; written < width; written += 8) {
         encoded += static_cast<char>((runValue >> written) & 0xFF);
     }
@@ -65,7 +59,7 @@ void RleHybridEncoder::flushPacked() {
     if (packedGroups == 0) {
         return;
     }
-    varint((packedGroups << 1) | 1);
+    appendVarint(encoded, (packedGroups << 1) | 1);
     encoded += packed;
     packed.clear();
     packedGroups = 0;

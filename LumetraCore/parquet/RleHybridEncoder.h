@@ -20,7 +20,6 @@ private:
     void flushGroup();
     void flushRun();
     void flushPacked();
-    void varint(std::uint64_t value);
 
     int width;
     std::string encoded;

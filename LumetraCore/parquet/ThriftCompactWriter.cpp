@@ -1,17 +1,12 @@
 #include "LumetraCore/parquet/ThriftCompactWriter.h"
 
+#include "LumetraCore/parquet/Varint.h"
+
 namespace lumetra::parquet {
 
-void ThriftCompactWriter::varint(std::uint64_t value) {
-    while (value >= 0x80) {
-        out += static_cast<char>((value & 0x7F) | 0x80);
-        value >>= 7;
-    }
-    out += static_cast<char>(value);
-}
-
 void ThriftCompactWriter::zigzag(std::int64_t value) {
-    varint((static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63));
+    appendVarint(out, (static_cast<std::uint64_t>(value) << 1) ^
+                          static_cast<std::uint64_t>(value >> 63));
 }
 
 void ThriftCompactWriter::fieldHeader(std::int16_t id, Type type) {
@@ -65,7 +60,7 @@ void ThriftCompactWriter::beginListField(std::int16_t id, Type element, std::siz
         out += static_cast<char>((count << 4) | static_cast<std::size_t>(element));
     } else {
         out += static_cast<char>(0xF0 | static_cast<int>(element));
-        varint(count);
+        appendVarint(out, count);
     }
 }
 
@@ -74,7 +69,7 @@ void ThriftCompactWriter::i32Element(std::int32_t value) {
 }
 
 void ThriftCompactWriter::binaryElement(std::string_view value) {
-    varint(value.size());
+    appendVarint(out, value.size());
     out += value;
 }
 

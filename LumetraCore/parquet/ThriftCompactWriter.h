@@ -49,7 +49,6 @@ public:
 
 private:
     void fieldHeader(std::int16_t id, Type type);
-    void varint(std::uint64_t value);
     void zigzag(std::int64_t value);
 
     std::string& out;
