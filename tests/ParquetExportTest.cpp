@@ -201,7 +201,12 @@ TEST(ParquetExport, MissingCodesAreNullAndKeptBesideTheValues) {
                   .labels = {{3, "Often"}, {-9, "Refused"}}},
                  {.name = "q1_missing",
                   .cells = {Cell::number(1), Cell::number(2), Cell::number(3), Cell::number(4),
-                            Cell::number(5)}}});
+                            Cell::number(5)}},
+                 // Durations a Parquet TIME cannot hold travel with the codes too.
+                 {.name = "took",
+                  .cells = {Cell::number(3600), Cell::number(90000), Cell::number(-5),
+                            Cell::missing("."), Cell::number(0)},
+                  .format = "TIME8"}});
     const auto file = folder / "codes.parquet";
     ExportOptions options;
     options.parquet.missingCodeColumns = true;
@@ -209,20 +214,29 @@ TEST(ParquetExport, MissingCodesAreNullAndKeptBesideTheValues) {
     ConversionReport report =
         TableExport::write(*table, TableFormat::parquet, file, {}, {}, options);
     const ParquetRead read = readWithDuckDb(file);
-    ASSERT_EQ(read.columns.size(), 4u);
+    ASSERT_EQ(read.columns.size(), 6u);
     // Labels shown; a codes column for each number column, its name made unique.
     EXPECT_EQ(read.columns[0], (std::pair<std::string, std::string>{"q1", "VARCHAR"}));
-    EXPECT_EQ(read.columns[2].first, "q1_missing_2");
-    EXPECT_EQ(read.columns[3].first, "q1_missing_missing");
+    EXPECT_EQ(read.columns[2], (std::pair<std::string, std::string>{"took", "TIME"}));
+    EXPECT_EQ(read.columns[3].first, "q1_missing_2");
+    EXPECT_EQ(read.columns[4].first, "q1_missing_missing");
+    EXPECT_EQ(read.columns[5].first, "took_missing");
     const std::vector<std::optional<std::string>> values = {"Often", std::nullopt, std::nullopt,
                                                             std::nullopt, std::nullopt};
     const std::vector<std::optional<std::string>> codes = {std::nullopt, "-9", std::nullopt, "-8",
                                                            "-9"};
+    const std::vector<std::optional<std::string>> times = {"01:00:00", std::nullopt, std::nullopt,
+                                                           std::nullopt, "00:00:00"};
+    const std::vector<std::optional<std::string>> timeCodes = {std::nullopt, "90000", "-5",
+                                                               std::nullopt, std::nullopt};
     for (std::size_t row = 0; row < 5; ++row) {
         EXPECT_EQ(read.rows[row][0], values[row]) << row;
-        EXPECT_EQ(read.rows[row][2], codes[row]) << row;
+        EXPECT_EQ(read.rows[row][3], codes[row]) << row;
+        EXPECT_EQ(read.rows[row][2], times[row]) << row;
+        EXPECT_EQ(read.rows[row][5], timeCodes[row]) << row;
     }
-    EXPECT_EQ(read.metadata.at("lumetra.missing"), R"({"q1":{"-8":1,"-9":2}})");
+    EXPECT_EQ(read.metadata.at("lumetra.missing"),
+              R"({"q1":{"-8":1,"-9":2},"took":{"-5":1,"90000":1}})");
     EXPECT_NE(conversionReportText(report).find(
                   "\u201Cq1\u201D: user-missing values are null, their codes kept in the metadata "
                   "(\u201Clumetra.missing\u201D) (3 cells)"),

@@ -192,10 +192,10 @@ void ParquetColumn::add(const CellView& cell, parquet::ColumnChunkBuilder& chunk
                 codeChunk);
         return;
     }
-    if (codeChunk != nullptr) {
-        codeChunk->addNull();
-    }
     if (cell.kind == Cell::Case::text) {
+        if (codeChunk != nullptr) {
+            codeChunk->addNull();
+        }
         if (kind == ParquetValue::text) {
             chunk.addText(cell.text);
         } else {
@@ -207,7 +207,18 @@ void ParquetColumn::add(const CellView& cell, parquet::ColumnChunkBuilder& chunk
 }
 
 void ParquetColumn::addNumber(const CellView& cell, parquet::ColumnChunkBuilder& chunk,
-                              parquet::ColumnChunkBuilder*) {
+                              parquet::ColumnChunkBuilder* codeChunk) {
+    const bool timeOrDate =
+        kind == ParquetValue::date || kind == ParquetValue::time || kind == ParquetValue::timestamp;
+    if (codeChunk != nullptr && !timeOrDate) {
+        codeChunk->addNull();
+    }
+    // A value the column's type cannot hold is null there, and kept with the missing codes.
+    const auto beyondType = [&] {
+        ++outOfRange;
+        char buffer[maxNumberTextLength];
+        addCode(cell.numberDisplayText(buffer), chunk, codeChunk);
+    };
     switch (kind) {
     case ParquetValue::float64:
         chunk.addDouble(cell.number());
@@ -222,17 +233,27 @@ void ParquetColumn::addNumber(const CellView& cell, parquet::ColumnChunkBuilder&
         const double days =
             std::floor((spssSeconds(cell.number()) - spssSecondsBefore1970) / secondsPerDay);
         if (std::fabs(days) > 2147483647.0) {
-            chunk.addNull();
-            ++outOfRange;
+            beyondType();
             return;
+        }
+        if (codeChunk != nullptr) {
+            codeChunk->addNull();
         }
         chunk.addInt32(static_cast<std::int32_t>(days));
         return;
     }
-    case ParquetValue::timestamp:
-        chunk.addInt64(
-            std::llround((spssSeconds(cell.number()) - spssSecondsBefore1970) * 1000000.0));
+    case ParquetValue::timestamp: {
+        const double micros = (spssSeconds(cell.number()) - spssSecondsBefore1970) * 1000000.0;
+        if (!(std::fabs(micros) < 9.2e18)) {
+            beyondType();
+            return;
+        }
+        if (codeChunk != nullptr) {
+            codeChunk->addNull();
+        }
+        chunk.addInt64(std::llround(micros));
         return;
+    }
     case ParquetValue::time: {
         double seconds = cell.number();
         if (timeOfDay) {
@@ -243,9 +264,11 @@ void ParquetColumn::addNumber(const CellView& cell, parquet::ColumnChunkBuilder&
         }
         const std::int64_t micros = std::llround(seconds * 1000000.0);
         if (micros < 0 || micros >= 86400LL * 1000000) {
-            chunk.addNull();
-            ++outOfRange;
+            beyondType();
             return;
+        }
+        if (codeChunk != nullptr) {
+            codeChunk->addNull();
         }
         chunk.addInt64(micros);
         return;
@@ -339,9 +362,10 @@ ConversionReport parquetReport(const ExportColumns& columns, const ParquetPlan& 
             report.changes.push_back(
                 {variable.name,
                  column.value() == ParquetValue::time
-                     ? "durations of a day or more, or below zero, are null: a Parquet TIME "
-                       "holds a time of day"
-                     : "dates beyond Parquet\u2019s range are null",
+                     ? "durations of a day or more, or below zero, are null, their values kept "
+                       "with the missing codes: a Parquet TIME holds a time of day"
+                     : "dates beyond Parquet\u2019s range are null, their values kept with "
+                       "the missing codes",
                  true, static_cast<std::uint64_t>(column.timesOutOfRange())});
         }
     }
