@@ -244,10 +244,10 @@ TEST(ParquetExport, MissingCodesAreNullAndKeptBesideTheValues) {
         << conversionReportText(report);
 }
 
-// The writer's own rules, on rows it is given directly: row groups cut at the limit, each
-// chunk's least and greatest value and nulls, texts numbered in a dictionary or, when they
-// seldom repeat, written as they are.
-TEST(ParquetExport, RowGroupsCarryTheirOwnStatistics) {
+// The writer's own rules, on rows it is given directly: row groups cut at the limit (each
+// written on a second thread while the next gathers), each chunk's least and greatest value
+// and nulls, texts numbered in a dictionary or, when they seldom repeat, written as they are.
+TEST(ParquetWriterThreads, RowGroupsWrittenBesideTheNextCarryTheirOwnStatistics) {
     ScratchDirectory folder;
     const auto path = folder / "groups.parquet";
     for (parquet::Compression compression :
