@@ -244,6 +244,33 @@ TEST(ParquetExport, MissingCodesAreNullAndKeptBesideTheValues) {
         << conversionReportText(report);
 }
 
+// Moments to the microsecond as their numbers' shortest texts give them (a double's 0.1 of a
+// second is 0.100000381 at this size), and a date's time of day, which a DATE drops, told.
+TEST(ParquetExport, MomentsAreExactAndADaysTimeIsNotDroppedSilently) {
+    ScratchDirectory folder;
+    const double quarterToTwo = 13929889500; // 2024-03-15 13:45:00 in SPSS's seconds
+    auto table = testing::makeTable(
+        folder, {{.name = "stamp",
+                  .cells = {Cell::number(quarterToTwo + 0.1), Cell::number(-0.5)},
+                  .format = "DATETIME23.2"},
+                 {.name = "day",
+                  .cells = {Cell::number(quarterToTwo), Cell::number(quarterToTwo - 49500)},
+                  .format = "DATE11"}});
+    const auto file = folder / "moments.parquet";
+    ConversionReport report = TableExport::write(*table, TableFormat::parquet, file);
+    const ParquetRead read = readWithDuckDb(file);
+    ASSERT_EQ(read.rows.size(), 2u);
+    EXPECT_EQ(read.rows[0][0], "2024-03-15 13:45:00.1");
+    EXPECT_EQ(read.rows[1][0], "1582-10-13 23:59:59.5");
+    EXPECT_EQ(read.rows[0][1], "2024-03-15");
+    EXPECT_EQ(read.rows[1][1], "2024-03-15");
+    EXPECT_NE(conversionReportText(report).find(
+                  "\u201Cday\u201D: dates that hold a time of day are written as their day: a "
+                  "Parquet DATE has no time (1 cell)"),
+              std::string::npos)
+        << conversionReportText(report);
+}
+
 // The writer's own rules, on rows it is given directly: row groups cut at the limit (each
 // written on a second thread while the next gathers), each chunk's least and greatest value
 // and nulls, texts numbered in a dictionary or, when they seldom repeat, written as they are.

@@ -23,8 +23,11 @@ constexpr std::size_t sasLabelBytes = 256;
 constexpr std::size_t sasFileLabelBytes = 40;
 constexpr std::uint32_t sasVersion5LongestText = 200;
 constexpr std::uint32_t sasLongestText = 32767;
-// The largest magnitude of IBM's double, in which a transport file keeps its numbers.
-constexpr double ibmLargestNumber = 7.2370055773322621e+75;
+// ReadStat's transport writer converts numbers to IBM's doubles exactly below 2^249 (IBM's
+// format reaches 7.2E75, but larger ones come out as its largest number); the largest below.
+constexpr double transportLargestNumber = 0x1.fffffffffffffp+248;
+// A transport file holds at most 9,999 variables: its header counts them in four digits.
+constexpr std::size_t transportVariableLimit = 9999;
 // Stata's value labels are for these whole numbers; larger ones are its missing values.
 constexpr double stataLowestLabelKey = -2147483647;
 constexpr double stataHighestLabelKey = 2147483620;
@@ -256,11 +259,11 @@ private:
             conversion.rangeChange = change(
                 variable, "numbers beyond Stata\u2019s range became system-missing", true, true);
         } else if (toSas()) {
-            conversion.rangeLimit = ibmLargestNumber;
+            conversion.rangeLimit = transportLargestNumber;
             conversion.rangeChange =
                 change(variable,
-                       "numbers beyond \u00B17.2E75, the range of a SAS transport file, became "
-                       "system-missing",
+                       "numbers of \u00B19.0E74 or more, beyond what a SAS transport file is "
+                       "written with exactly, became system-missing",
                        true, true);
         }
     }
@@ -601,6 +604,11 @@ ConversionReport ConversionPlan::finishedReport() const {
 ConversionPlan planConversion(const DataTable& table, std::span<const std::size_t> columns,
                               std::span<const ColumnSurvey> survey, StatisticalFormat format,
                               const TransportOptions& transport) {
+    if (format == StatisticalFormat::xpt && columns.size() > transportVariableLimit) {
+        throw orvo::OrvoError("a SAS transport file holds at most 9,999 variables, and " +
+                              std::to_string(columns.size()) +
+                              " are to be written; choose fewer (--variables).");
+    }
     std::vector<std::string> sourceNames;
     for (std::size_t column : columns) {
         sourceNames.push_back(table.variables()[column].name);

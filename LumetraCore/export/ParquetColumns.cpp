@@ -5,7 +5,10 @@
 #include "LumetraCore/model/NumberText.h"
 
 #include <cctype>
+#include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 
 namespace lumetra {
@@ -15,9 +18,51 @@ namespace {
 using parquet::LogicalType;
 using parquet::PhysicalType;
 
-// SPSS's calendar begins 141,428 days before 1970.
-constexpr double spssSecondsBefore1970 = 12219379200.0;
-constexpr double secondsPerDay = 86400.0;
+// SPSS's calendar begins 141,428 days before 1970, Stata's and SAS's 3,653 days.
+constexpr std::int64_t spssSecondsBefore1970 = 12219379200;
+constexpr std::int64_t daysFrom1960To1970 = 3653;
+constexpr std::int64_t secondsPerDay = 86400;
+constexpr std::int64_t microsPerDay = secondsPerDay * 1000000;
+
+std::int64_t floorDivide(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+// The number as its shortest text shows it, split exactly: whole units (rounded down) and the
+// fraction left, so that 13929889500.1 seconds are 13929889500 and 0.1, not a double's
+// 0.100000381. Nothing when it is too large for whole units.
+std::optional<std::pair<std::int64_t, double>> splitExactly(const CellView& cell) {
+    std::string_view text = cell.encodedNumber();
+    const bool decimal =
+        !text.empty() && text.find_first_of("eE") == std::string_view::npos && text.size() < 40;
+    if (!decimal) {
+        const double value = cell.number();
+        const double whole = std::floor(value);
+        if (!(std::fabs(whole) < 9.0e15)) {
+            return std::nullopt;
+        }
+        return std::pair{static_cast<std::int64_t>(whole), value - whole};
+    }
+    const bool negative = text.front() == '-';
+    text.remove_prefix(negative ? 1 : 0);
+    const std::size_t point = std::min(text.find('.'), text.size());
+    std::int64_t whole = 0;
+    const auto parsed = std::from_chars(text.data(), text.data() + point, whole);
+    if (parsed.ec != std::errc() || parsed.ptr != text.data() + point) {
+        return std::nullopt;
+    }
+    double fraction = 0;
+    if (point < text.size()) {
+        std::string digits(1, '0');
+        digits.append(text.substr(point));
+        std::from_chars(digits.data(), digits.data() + digits.size(), fraction);
+    }
+    if (negative) {
+        whole = -whole - (fraction > 0 ? 1 : 0);
+        fraction = fraction > 0 ? 1 - fraction : 0;
+    }
+    return std::pair{whole, fraction};
+}
 
 // Whether the variable's display format shows whole numbers: SPSS's F8.0, N5, COMMA10, SAS's
 // 8. or F4., Stata's %9.0f, and Stata's integer storage types.
@@ -57,40 +102,59 @@ bool showsWholeNumbers(const Variable& variable) {
 
 struct Temporal {
     ParquetValue value;
-    std::optional<DateConversion> toSpss;
+    // Stata's weeks, months, quarters and half-years: their first day, as SPSS's seconds.
+    std::optional<DateConversion> period = {};
     bool timeOfDay = false;
+    TemporalScale scale = {};
 };
 
-// A date, date-time or time variable's Parquet type, and how its values become SPSS's seconds
-// since 1582 (Parquet's epochs are reached from there).
+// A date, date-time or time variable's Parquet type, and the unit and epoch its values count in.
 std::optional<Temporal> temporalOf(const Variable& variable) {
     using Kind = DateDisplay::Kind;
     const DateDisplay display = dateDisplayOf(variable.format, variable.formatFamily);
+    const TemporalScale spss = {1000000, secondsPerDay, spssSecondsBefore1970};
+    const TemporalScale seconds = {1000000, secondsPerDay, 0};
+    const TemporalScale sasSeconds = {1000000, secondsPerDay, daysFrom1960To1970 * secondsPerDay};
+    const TemporalScale days = {1000000, 1, daysFrom1960To1970};
     switch (display.kind) {
     case Kind::spssDate:
     case Kind::spssQuarter:
     case Kind::spssMonth:
     case Kind::spssWeek:
-        return Temporal{ParquetValue::date, std::nullopt};
+        return Temporal{ParquetValue::date, {}, false, spss};
     case Kind::spssDateTime:
-        return Temporal{ParquetValue::timestamp, std::nullopt};
+        return Temporal{ParquetValue::timestamp, {}, false, spss};
     case Kind::spssTime:
     case Kind::spssDayTime:
-        return Temporal{ParquetValue::time, std::nullopt};
+    case Kind::sasTime:
+        return Temporal{ParquetValue::time, {}, false, seconds};
     case Kind::sasTimeOfDay:
-        return Temporal{ParquetValue::time, std::nullopt, true};
-    default:
-        break;
+        return Temporal{ParquetValue::time, {}, true, seconds};
+    case Kind::sasDate:
+    case Kind::stataDay:
+        return Temporal{ParquetValue::date, {}, false, days};
+    case Kind::sasDateTime:
+        return Temporal{ParquetValue::timestamp, {}, false, sasSeconds};
+    case Kind::stataClock:
+    case Kind::stataLeapClock: {
+        // A clock format that shows only the time of day is a time; others are moments.
+        const std::optional<DateConversion> toSpss =
+            dateConversion(variable, StatisticalFormat::sav);
+        if (toSpss && toSpss->format.starts_with("TIME")) {
+            return Temporal{ParquetValue::time, {}, false, {1000, 86400000, 0}};
+        }
+        return Temporal{
+            ParquetValue::timestamp, {}, false, {1000, 86400000, daysFrom1960To1970 * 86400000}};
     }
-    std::optional<DateConversion> conversion = dateConversion(variable, StatisticalFormat::sav);
-    if (!conversion) {
+    case Kind::stataWeek:
+    case Kind::stataMonth:
+    case Kind::stataQuarter:
+    case Kind::stataHalf:
+        return Temporal{ParquetValue::date, dateConversion(variable, StatisticalFormat::sav), false,
+                        spss};
+    default:
         return std::nullopt; // a Stata year, or no date at all
     }
-    const ParquetValue value = conversion->format.starts_with("TIME") ? ParquetValue::time
-                               : conversion->format.starts_with("DATETIME")
-                                   ? ParquetValue::timestamp
-                                   : ParquetValue::date;
-    return Temporal{value, std::move(conversion)};
 }
 
 ParquetValue valueOf(const Variable& variable, std::uint64_t wholeBits, bool showsLabels,
@@ -145,17 +209,14 @@ ParquetColumn::ParquetColumn(const Variable& variable, std::size_t tableColumn, 
     if (kind == ParquetValue::date || kind == ParquetValue::timestamp ||
         kind == ParquetValue::time) {
         if (std::optional<Temporal> temporal = temporalOf(variable)) {
-            toSpss = std::move(temporal->toSpss);
+            period = std::move(temporal->period);
             timeOfDay = temporal->timeOfDay;
+            scale = temporal->scale;
         }
     }
     if (kind == ParquetValue::labelText) {
         presenter.emplace(variable, Presentation{.valueLabels = showsLabels});
     }
-}
-
-double ParquetColumn::spssSeconds(double value) const {
-    return toSpss ? toSpss->apply(value) : value;
 }
 
 void ParquetColumn::addCode(std::string_view code, parquet::ColumnChunkBuilder& chunk,
@@ -230,40 +291,58 @@ void ParquetColumn::addNumber(const CellView& cell, parquet::ColumnChunkBuilder&
         chunk.addInt64(static_cast<std::int64_t>(cell.number()));
         return;
     case ParquetValue::date: {
-        const double days =
-            std::floor((spssSeconds(cell.number()) - spssSecondsBefore1970) / secondsPerDay);
-        if (std::fabs(days) > 2147483647.0) {
+        std::optional<std::pair<std::int64_t, double>> split;
+        if (period) {
+            // A period's first day, a whole day of SPSS's seconds.
+            split = std::pair{static_cast<std::int64_t>(period->apply(cell.number())), 0.0};
+        } else {
+            split = splitExactly(cell);
+        }
+        if (!split || std::llabs(split->first) > (std::int64_t{1} << 52)) {
             beyondType();
             return;
+        }
+        const std::int64_t units = split->first - scale.unitsBefore1970;
+        const std::int64_t day = floorDivide(units, scale.unitsPerDay);
+        if (day < INT32_MIN || day > INT32_MAX) {
+            beyondType();
+            return;
+        }
+        if (units != day * scale.unitsPerDay || split->second != 0) {
+            ++dayTimesDropped;
         }
         if (codeChunk != nullptr) {
             codeChunk->addNull();
         }
-        chunk.addInt32(static_cast<std::int32_t>(days));
+        chunk.addInt32(static_cast<std::int32_t>(day));
         return;
     }
     case ParquetValue::timestamp: {
-        const double micros = (spssSeconds(cell.number()) - spssSecondsBefore1970) * 1000000.0;
-        if (!(std::fabs(micros) < 9.2e18)) {
+        const std::optional<std::pair<std::int64_t, double>> split = splitExactly(cell);
+        const std::int64_t limit = INT64_MAX / scale.microsPerUnit - 1;
+        if (!split || std::llabs(split->first) >= limit / 2) {
             beyondType();
             return;
         }
         if (codeChunk != nullptr) {
             codeChunk->addNull();
         }
-        chunk.addInt64(std::llround(micros));
+        chunk.addInt64((split->first - scale.unitsBefore1970) * scale.microsPerUnit +
+                       std::llround(split->second * static_cast<double>(scale.microsPerUnit)));
         return;
     }
     case ParquetValue::time: {
-        double seconds = cell.number();
-        if (timeOfDay) {
-            seconds = std::fmod(seconds, secondsPerDay);
-            seconds += seconds < 0 ? secondsPerDay : 0;
-        } else {
-            seconds = spssSeconds(seconds);
+        std::optional<std::pair<std::int64_t, double>> split = splitExactly(cell);
+        if (split && timeOfDay) {
+            split->first = split->first - floorDivide(split->first, secondsPerDay) * secondsPerDay;
         }
-        const std::int64_t micros = std::llround(seconds * 1000000.0);
-        if (micros < 0 || micros >= 86400LL * 1000000) {
+        const std::int64_t limit = INT64_MAX / scale.microsPerUnit - 1;
+        const std::int64_t micros =
+            split && std::llabs(split->first) < limit / 2
+                ? split->first * scale.microsPerUnit +
+                      std::llround(split->second * static_cast<double>(scale.microsPerUnit))
+                : -1;
+        if (micros < 0 || micros >= microsPerDay) {
             beyondType();
             return;
         }
@@ -357,6 +436,19 @@ ConversionReport parquetReport(const ExportColumns& columns, const ParquetPlan& 
                  "special missing values (.a\u2013.z) are null, their codes kept in the metadata "
                  "(\u201Clumetra.missing\u201D)",
                  true, static_cast<std::uint64_t>(column.taggedCells())});
+        }
+        if (column.timesOfDayDropped() > 0) {
+            report.changes.push_back(
+                {variable.name,
+                 "dates that hold a time of day are written as their day: a Parquet DATE has "
+                 "no time",
+                 true, static_cast<std::uint64_t>(column.timesOfDayDropped())});
+        }
+        if (column.writesPeriodsAsDays()) {
+            report.changes.push_back({variable.name,
+                                      "Stata\u2019s weeks, months, quarters or half-years are "
+                                      "written as the first day of each (a Parquet DATE)",
+                                      false, 0});
         }
         if (column.timesOutOfRange() > 0) {
             report.changes.push_back(

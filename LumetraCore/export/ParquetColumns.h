@@ -26,6 +26,14 @@ enum class ParquetValue : std::uint8_t {
     labelText, // a number shown as its value label (--labels), else as its number
 };
 
+// How a date or time variable's numbers count: for timestamps and times the microseconds in a
+// unit, for dates the units in a day, and how many units 1970 begins after the source's epoch.
+struct TemporalScale {
+    std::int64_t microsPerUnit = 1000000;
+    std::int64_t unitsPerDay = 86400;
+    std::int64_t unitsBefore1970 = 0;
+};
+
 // How one exported variable becomes one Parquet column (and, when asked, a second column of
 // its missing codes), and what of it Parquet could not hold: counted as the cells are written.
 class ParquetColumn {
@@ -46,26 +54,31 @@ public:
     std::int64_t taggedCells() const { return tagged; }
     // Durations a Parquet TIME cannot hold (a day or more, or below zero), written as null.
     std::int64_t timesOutOfRange() const { return outOfRange; }
+    // Dates with a time of day, which a Parquet DATE drops.
+    std::int64_t timesOfDayDropped() const { return dayTimesDropped; }
+    // Whether Stata's periods are written as their first days.
+    bool writesPeriodsAsDays() const { return period.has_value(); }
 
 private:
     void addNumber(const CellView& cell, parquet::ColumnChunkBuilder& chunk,
                    parquet::ColumnChunkBuilder* codes);
     void addCode(std::string_view code, parquet::ColumnChunkBuilder& chunk,
                  parquet::ColumnChunkBuilder* codes);
-    double spssSeconds(double value) const;
 
     const Variable& variable;
     std::size_t column;
     ParquetValue kind;
     bool declaresMissing;
-    std::optional<DateConversion> toSpss;
+    std::optional<DateConversion> period;
     bool timeOfDay = false;
+    TemporalScale scale;
     std::optional<ColumnPresenter> presenter;
     std::string scratch;
     std::map<std::string, std::int64_t, std::less<>> codes;
     std::int64_t userMissing = 0;
     std::int64_t tagged = 0;
     std::int64_t outOfRange = 0;
+    std::int64_t dayTimesDropped = 0;
 };
 
 // The whole plan: the schema and each variable's column, decided before a row is written.
