@@ -123,9 +123,9 @@ int main(int argc, char** argv) {
                      "none")
         ->check(CLI::IsMember({"zstd", "snappy", "none"}));
     convertCommand->add_flag("--missing-codes", convert.missingCodeColumns,
-                             "Beside each Parquet column that can hold missing codes, a text "
-                             "column <name>_missing with each null's code (-9, .a); their counts "
-                             "are in the file's metadata either way");
+                             "After the variables, a text column <name>_missing for each Parquet "
+                             "column that can hold missing codes, with each null's code (-9, .a); "
+                             "their counts are in the file's metadata either way");
     convertCommand
         ->add_option("--variables", convert.showing.variables,
                      "Write only these variables, in this order (a,b,c)")

@@ -347,6 +347,26 @@ TEST(ParquetExportCli, WritesToStandardOutputAndRefusesOptionsOfOtherFormats) {
     ASSERT_EQ(read.rows.size(), 3u);
     EXPECT_EQ(read.rows[0][1], "2024-03-15 13:45:00");
 
+    // The dictionary in the metadata is the written file's: its variables, in their order, and
+    // its rows; a set of variables left out goes too.
+    const auto subset = folder / "subset.parquet";
+    auto chosen = testing::runCommand(testing::cliCommand(
+        "convert " + testing::quotedFixture("dictionary.sav") + " -o " +
+        testing::shellQuoted(subset.string()) + " --variables brand2,id --where 'id <= 3'"));
+    ASSERT_EQ(chosen.status, 0) << chosen.standardError;
+    const std::string dictionary = readWithDuckDb(subset).metadata.at("lumetra.dictionary");
+    simdjson::dom::parser parser;
+    const simdjson::dom::element document = parser.parse(dictionary).value();
+    EXPECT_EQ(std::int64_t(document["rows"].get_int64().value()), 3);
+    const simdjson::dom::array variables = document["variables"].get_array().value();
+    std::vector<std::string> names;
+    for (simdjson::dom::element variable : variables) {
+        names.emplace_back(std::string_view(variable["name"].get_string().value()));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"brand2", "id"}));
+    EXPECT_EQ(dictionary.find("responseSets"), std::string::npos) << dictionary;
+    EXPECT_NE(dictionary.find("Wave 3 of the Lumetra field test."), std::string::npos);
+
     auto refused = testing::runCommand(testing::cliCommand(
         "convert " + testing::quotedFixture("dates.sav") + " -o " +
         testing::shellQuoted((folder / "x.csv").string()) + " --compression none"));

@@ -42,6 +42,10 @@ TEST(TransportExport, NamesFollowEachVersionsRules) {
          {"GR__E", "Q1_A", "V_FLAG"},
          {"Gr__e", "q1_a", "v_flag"}},
         {{"_n_", "_ERROR_"}, {"_N__", "_ERROR__"}, {"_n__", "_ERROR__"}},
+        // A name that fits once in capitals keeps its place before a cut one takes it.
+        {{"averyveryverylongname_one", "averyver", "Age", "age"},
+         {"AVERYV_2", "AVERYVER", "AGE", "AGE_2"},
+         {"averyveryverylongname_one", "averyver", "Age", "age_2"}},
         {{"a_name_of_exactly_thirty_two_chr", "a_name_of_exactly_thirty_two_chrs"},
          {"A_NAME_O", "A_NAME_2"},
          {"a_name_of_exactly_thirty_two_chr", "a_name_of_exactly_thirty_two_c_2"}},

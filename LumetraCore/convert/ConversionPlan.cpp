@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 namespace lumetra {
@@ -138,12 +139,20 @@ public:
             return;
         }
         if (!transport.dataset.empty()) {
-            const std::string reason = whyNotAName(transport.dataset, format, transport.version);
+            // Version 5 keeps the name in capitals, as it does the variables'.
+            const std::string name =
+                toSasVersion5() ? inCapitals(transport.dataset) : transport.dataset;
+            const std::string reason = whyNotAName(name, format, transport.version);
             if (!reason.empty()) {
                 throw orvo::OrvoError("\u201C" + transport.dataset +
                                       "\u201D cannot name the data set: " + reason + ".");
             }
-            plan.dictionary.memberName = transport.dataset;
+            plan.dictionary.memberName = name;
+            if (name != transport.dataset) {
+                plan.report.changes.push_back(
+                    {"", "its data set is named " + quotedName(name) + ", in capitals", false, 0});
+                plan.onlyWithCells.push_back(false);
+            }
             return;
         }
         const std::string stem = transport.fileStem.empty() ? "DATA" : transport.fileStem;
@@ -163,7 +172,9 @@ public:
 
 private:
     std::string whyNotTheName(const std::string& name) const {
-        std::string reason = whyNotAName(name, format, transport.version);
+        // Version 5's capitals are told once for all: a name they make valid was taken.
+        std::string reason =
+            whyNotAName(toSasVersion5() ? inCapitals(name) : name, format, transport.version);
         if (!reason.empty()) {
             return reason;
         }
@@ -274,7 +285,13 @@ private:
                  TargetVariable& target) {
         const std::uint32_t limit = toSasVersion5() ? sasVersion5LongestText : sasLongestText;
         target.storage = TargetStorage::text;
-        target.width = std::clamp<std::uint32_t>(longest, 1, limit);
+        // An SPSS text keeps its declared width where the version has room for it.
+        std::uint32_t declared = 0;
+        if (sourcePackage(variable) == SourcePackage::spss && variable.format.starts_with('A')) {
+            std::from_chars(variable.format.data() + 1,
+                            variable.format.data() + variable.format.size(), declared);
+        }
+        target.width = std::clamp<std::uint32_t>(std::max(longest, declared), 1, limit);
         conversion.textLimit = limit;
         if (longest <= limit) {
             return;
@@ -298,6 +315,21 @@ private:
             return {};
         }
         const SourcePackage from = sourcePackage(variable);
+        if (from == SourcePackage::stata) {
+            // Stata's whole-number types show as whole numbers, its general format as SAS's.
+            const std::size_t digits = variable.format.find_first_of("0123456789");
+            const std::size_t width =
+                digits == std::string::npos
+                    ? 8
+                    : std::clamp<std::size_t>(
+                          std::strtoul(variable.format.c_str() + digits, nullptr, 10), 1, 32);
+            if (variable.kind == "Int8" || variable.kind == "Int16" || variable.kind == "Int32") {
+                return "F" + std::to_string(width);
+            }
+            if (variable.format.find('g') != std::string::npos) {
+                return "BEST" + std::to_string(std::max<std::size_t>(width, 12));
+            }
+        }
         if (from == SourcePackage::sas) {
             std::string format = variable.format;
             while (!format.empty() && format.back() == '.') {

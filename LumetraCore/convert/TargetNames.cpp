@@ -174,9 +174,41 @@ std::string fittedName(std::string_view name, Rule rule) {
     return fitted;
 }
 
+std::string whyNotTheCharacters(std::string_view name, Rule rule) {
+    bool valid = true;
+    bool first = true;
+    orvo::forEachCodePoint(name,
+                           [&](utf8proc_int32_t codePoint, std::string_view, bool wellFormed) {
+                               valid = wellFormed && isNameCharacter(codePoint, first, rule);
+                               first = false;
+                               return valid;
+                           });
+    if (valid) {
+        return {};
+    }
+    switch (rule) {
+    case Rule::stata:
+        return "Stata names are letters, digits and _, and do not start with a digit";
+    case Rule::sas5:
+        return "SAS transport files of version 5 keep names of capital letters A to Z, digits "
+               "and _, not starting with a digit";
+    case Rule::sas8:
+        return "SAS names are letters A to Z, digits and _, and do not start with a digit";
+    case Rule::spss:
+        break;
+    }
+    return "SPSS names are letters, digits and . _ $ # @, and start with a letter or @";
+}
+
 std::string whyNot(std::string_view name, Rule rule) {
     if (name.empty()) {
         return "a name cannot be empty";
+    }
+    // A SAS name of other characters is told so first: its length says too little.
+    if (isSas(rule)) {
+        if (std::string reason = whyNotTheCharacters(name, rule); !reason.empty()) {
+            return reason;
+        }
     }
     switch (rule) {
     case Rule::stata:
@@ -200,27 +232,8 @@ std::string whyNot(std::string_view name, Rule rule) {
         }
         break;
     }
-    bool valid = true;
-    bool first = true;
-    orvo::forEachCodePoint(name,
-                           [&](utf8proc_int32_t codePoint, std::string_view, bool wellFormed) {
-                               valid = wellFormed && isNameCharacter(codePoint, first, rule);
-                               first = false;
-                               return valid;
-                           });
-    if (!valid) {
-        switch (rule) {
-        case Rule::stata:
-            return "Stata names are letters, digits and _, and do not start with a digit";
-        case Rule::sas5:
-            return "SAS transport files of version 5 keep names of capital letters A to Z, "
-                   "digits and _, not starting with a digit";
-        case Rule::sas8:
-            return "SAS names are letters A to Z, digits and _, and do not start with a digit";
-        case Rule::spss:
-            break;
-        }
-        return "SPSS names are letters, digits and . _ $ # @, and start with a letter or @";
+    if (std::string reason = whyNotTheCharacters(name, rule); !reason.empty()) {
+        return reason;
     }
     if (rule == Rule::spss && name.back() == '.') {
         return "SPSS names do not end with a period";
@@ -265,8 +278,10 @@ std::vector<std::string> targetNames(const std::vector<std::string>& names,
     std::set<std::string> taken;
     // Valid names keep themselves first, so that a fitted name never pushes one aside.
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (whyNot(names[i], rule).empty() && taken.insert(uniquenessKey(names[i], rule)).second) {
-            result[i] = names[i];
+        // Version 5 writes names in capitals: one that fits once in capitals keeps its place.
+        const std::string name = rule == Rule::sas5 ? upper(names[i]) : names[i];
+        if (whyNot(name, rule).empty() && taken.insert(uniquenessKey(name, rule)).second) {
+            result[i] = name;
         }
     }
     for (std::size_t i = 0; i < names.size(); ++i) {

@@ -117,6 +117,10 @@ std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sou
             try {
                 ExportOptions chosen = options;
                 chosen.rows = chooseRows(*table, rows, options.presentation, stop);
+                // A transport file's data set is named after its source, not its number.
+                if (chosen.transport.fileStem.empty()) {
+                    chosen.transport.fileStem = source.stem().string();
+                }
                 const ConversionReport changes =
                     TableExport::write(*table, format, folder / batchFileName(k, source, format),
                                        fileProgress.writing(), stop, chosen);

@@ -450,6 +450,16 @@ ConversionReport parquetReport(const ExportColumns& columns, const ParquetPlan& 
                                       "written as the first day of each (a Parquet DATE)",
                                       false, 0});
         }
+        if (const int codes = plan.codeColumns[&column - plan.columns.data()]; codes >= 0) {
+            const std::string& name = plan.schema[static_cast<std::size_t>(codes)].name;
+            if (name != variable.name + "_missing") {
+                report.changes.push_back({variable.name,
+                                          "its missing codes are in \u201C" + name +
+                                              "\u201D: \u201C" + variable.name +
+                                              "_missing\u201D is another variable",
+                                          false, 0});
+            }
+        }
         if (column.timesOutOfRange() > 0) {
             report.changes.push_back(
                 {variable.name,

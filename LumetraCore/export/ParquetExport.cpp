@@ -4,11 +4,18 @@
 #include "LumetraCore/parquet/ParquetFileWriter.h"
 #include "LumetraCore/spool/RowScanner.h"
 #include "LumetraCore/table/TableDescription.h"
+#include "OrvoKit/OrvoError.h"
+#include "OrvoKit/SystemError.h"
 
 namespace lumetra {
 
 void writeParquet(const ExportJob& job) {
     const ExportColumns& columns = job.columns;
+    if (columns.indices().empty()) {
+        throw orvo::OrvoError("A Parquet file needs at least one column, and " +
+                              orvo::quotedFileName(columns.table().source()) +
+                              " has no variables to write.");
+    }
     ParquetPlan plan = planParquet(columns, job.parquet.missingCodeColumns);
     TextSink sink = job.openTextOutput();
     parquet::ParquetFileWriter file(
@@ -32,7 +39,10 @@ void writeParquet(const ExportJob& job) {
         file.endRow();
         job.rows.rowWritten(scanner.rowsRead());
     }
-    parquet::KeyValues metadata = {{"lumetra.dictionary", tableDescriptionJson(table)}};
+    // The dictionary of what is written: the variables chosen, the rows that met a condition.
+    parquet::KeyValues metadata = {
+        {"lumetra.dictionary",
+         tableDescriptionJson(table, columns.indices(), job.rows.rowCount())}};
     const std::string missing = missingCodesJson(plan);
     if (missing != "{}") {
         metadata.emplace_back("lumetra.missing", missing);

@@ -21,7 +21,9 @@ void writeStatistical(const ExportJob& job, StatisticalFormat format) {
         job.streamDescriptor >= 0 || job.destinationName == "standard output"
             ? std::filesystem::path(job.table.source())
             : std::filesystem::path(job.destinationName);
-    transport.fileStem = named.stem().string();
+    if (transport.fileStem.empty()) {
+        transport.fileStem = named.stem().string();
+    }
     ConversionReport report = writeStatisticalFile({
         .table = job.table,
         .columns = job.columns.indices(),

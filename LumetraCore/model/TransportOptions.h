@@ -12,8 +12,8 @@ struct TransportOptions {
     std::string dataset = {};
     // Texts longer than the version keeps are cut (and counted) instead of refused.
     bool cutLongTexts = false;
-    // The name of the file written, without its extension, of which the member's name is made
-    // when none is given; set by the export.
+    // The name, without its extension, of which the member's name is made when none is given:
+    // a batch's source's; else the export takes the file written's.
     std::string fileStem = {};
 
     friend bool operator==(const TransportOptions&, const TransportOptions&) = default;

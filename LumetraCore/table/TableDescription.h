@@ -2,6 +2,8 @@
 
 #include "LumetraCore/table/DataTable.h"
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 namespace lumetra {
@@ -11,5 +13,9 @@ namespace lumetra {
 // values) and the dictionary's details (DictionaryDetails.h). `describe --json` prints it, and
 // a Parquet file keeps it.
 std::string tableDescriptionJson(const DataTable& table);
+// The same of the chosen columns, in their order, and a count of rows written (a Parquet file's
+// own dictionary): a multiple-response set or weight of variables left out is left out too.
+std::string tableDescriptionJson(const DataTable& table, std::span<const std::size_t> columns,
+                                 std::int64_t rowCount);
 
 } // namespace lumetra
