@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
@@ -167,8 +168,11 @@ public:
         list->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         // Tab leaves the list for the buttons instead of staying in it.
         list->setTabChangesFocus(true);
-        list->setMinimumSize(list->fontMetrics().averageCharWidth() * 90,
-                             list->fontMetrics().lineSpacing() * 12);
+        // Small at the least, so that the layout always fits the dialog; opened at 90
+        // characters by 12 lines, or at what the screen has room for (a large scale leaves it
+        // little).
+        const QFontMetrics metrics = list->fontMetrics();
+        list->setMinimumSize(metrics.averageCharWidth() * 30, metrics.lineSpacing() * 4);
         layout->addWidget(list);
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
         QPushButton* copy = buttons->addButton(translated("Copy"), QDialogButtonBox::ActionRole);
@@ -180,6 +184,12 @@ public:
         layout->addWidget(buttons);
         buttons->button(QDialogButtonBox::Close)->setDefault(true);
         buttons->button(QDialogButtonBox::Close)->setFocus();
+        const QRect room = (parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen())
+                               ->availableGeometry();
+        const QSize wanted = dialog.sizeHint().expandedTo(
+            {metrics.averageCharWidth() * 96, metrics.lineSpacing() * 18});
+        dialog.resize(std::min(wanted.width(), room.width() * 9 / 10),
+                      std::min(wanted.height(), room.height() * 9 / 10));
         dialog.exec();
     }
 
