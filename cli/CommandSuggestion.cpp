@@ -84,6 +84,24 @@ std::optional<std::string> usageSentence(const std::string& parserMessage, int a
         return orvo::quotedPath(parserMessage.substr(formats.size(), end - formats.size())) +
                " is no format lumetra-cli writes: " + formatChoicesText() + ".";
     }
+    // The same for the other options with choices: "--compression: gzip not in {zstd,…}".
+    if (const std::size_t notIn = parserMessage.find(" not in {"), colon = parserMessage.find(": ");
+        parserMessage.starts_with("--") && parserMessage.ends_with("}") &&
+        notIn != std::string::npos && colon < notIn) {
+        const std::string listed =
+            parserMessage.substr(notIn + 9, parserMessage.size() - notIn - 10);
+        std::string choices;
+        for (std::size_t start = 0; start <= listed.size();) {
+            const std::size_t comma = std::min(listed.find(',', start), listed.size());
+            if (!choices.empty()) {
+                choices += comma == listed.size() ? " or " : ", ";
+            }
+            choices += listed.substr(start, comma - start);
+            start = comma + 1;
+        }
+        return orvo::quotedPath(parserMessage.substr(colon + 2, notIn - colon - 2)) +
+               " is not a choice for " + parserMessage.substr(0, colon) + ": " + choices + ".";
+    }
     const std::string_view conversion = "Could not convert: ";
     if (parserMessage.starts_with(conversion)) {
         const std::string rest = parserMessage.substr(conversion.size());

@@ -149,6 +149,10 @@ TEST(CliFaults, ExpectedConveniences) {
         {"", "Name a command: describe, stats, head, freq or convert."},
         {"head -n abc " + quotedFixture("no-rows.sav"),
          "\u201Cabc\u201D is not a number for --rows."},
+        {"convert " + quotedFixture("no-rows.sav") + " -o out.parquet --compression gzip",
+         "\u201Cgzip\u201D is not a choice for --compression: zstd, snappy or none."},
+        {"convert " + quotedFixture("no-rows.sav") + " -o out.xpt --xpt-version 6",
+         "\u201C6\u201D is not a choice for --xpt-version: 5 or 8."},
         {"convert " + quotedFixture("no-rows.sav") + " -o - --to pdf",
          "\u201Cpdf\u201D is no format lumetra-cli writes: csv, tsv, json, xlsx, parquet, sav, "
          "zsav, dta or xpt."},
