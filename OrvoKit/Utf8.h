@@ -50,4 +50,8 @@ inline bool isControlCharacter(utf8proc_int32_t codePoint) {
 // act on the terminal.
 std::string printableText(std::string_view text);
 
+// The same for text of several lines, whose line feeds and tabs are its own: every other control
+// character "\xHH". What a program writes for a person to read on a terminal goes through this.
+std::string terminalText(std::string_view text);
+
 } // namespace orvo

@@ -6,6 +6,7 @@
 #include "OrvoKit/Utf8.h"
 #include "cli/ColumnNames.h"
 #include "cli/ProgressLine.h"
+#include "cli/TerminalOutput.h"
 #include "cli/UsageError.h"
 
 #include <cstdio>
@@ -38,18 +39,17 @@ std::shared_ptr<const DataTable> openWithProgress(const std::filesystem::path& f
 void noteReplacedBytes(const DataTable& table) {
     const std::uint64_t replaced = table.textDecoding().replacedBytes;
     if (replaced > 0) {
-        std::fprintf(stderr,
-                     "Note: %llu byte%s of %s could not be read as text and show as \uFFFD; "
-                     "try --encoding.\n",
-                     static_cast<unsigned long long>(replaced), replaced == 1 ? "" : "s",
-                     orvo::quotedFileName(table.source()).c_str());
+        printError(fmt::format("Note: {} byte{} of {} could not be read as text and show as "
+                               "\uFFFD; try --encoding.\n",
+                               replaced, replaced == 1 ? "" : "s",
+                               orvo::quotedFileName(table.source())));
     }
 }
 
 // A SAS table shown without the labels of a catalog that could not be used.
 void noteCatalogWarning(const DataTable& table) {
     if (!table.labelCatalog().warning.empty()) {
-        std::fprintf(stderr, "Warning: %s\n", table.labelCatalog().warning.c_str());
+        printError("Warning: " + table.labelCatalog().warning + "\n");
     }
 }
 
@@ -176,10 +176,6 @@ std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
     noteReplacedBytes(*table);
     noteCatalogWarning(*table);
     return table;
-}
-
-void print(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
 } // namespace lumetra::cli

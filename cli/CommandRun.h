@@ -75,7 +75,4 @@ std::optional<std::size_t> chosenWeight(const DataTable& table, const std::strin
 std::string weightText(const DataTable& table, std::optional<std::size_t> weight,
                        std::int64_t rowsWithoutWeight);
 
-// Writes text to standard output as it is.
-void print(const std::string& text);
-
 } // namespace lumetra::cli

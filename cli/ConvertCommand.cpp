@@ -7,6 +7,7 @@
 #include "OrvoKit/SystemError.h"
 #include "OrvoKit/Utf8.h"
 #include "cli/ProgressLine.h"
+#include "cli/TerminalOutput.h"
 #include "cli/UsageError.h"
 
 #include <algorithm>
@@ -92,12 +93,7 @@ ExportOptions exportOptionsOf(const ConvertOptions& options) {
 // --report FILE (written even when nothing changed, so a script can rely on it).
 void tellConversionReport(const ConvertOptions& options, TableFormat format,
                           const ConversionReport& report) {
-    std::string text = conversionReportText(report);
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = text.find('\n', start);
-        std::fprintf(stderr, "%s\n", orvo::printableText(text.substr(start, end - start)).c_str());
-        start = end + 1;
-    }
+    printError(conversionReportText(report));
     if (!options.report.empty() && (isStatisticalFile(format) || format == TableFormat::parquet)) {
         writeWholeFile(options.report, conversionReportJson(report, rawValue(format)));
     }
@@ -175,12 +171,12 @@ int convertMany(const ConvertOptions& options, CommandContext& context) {
         context.stop, options.reading.readerOptions(), exportOptionsOf(options),
         [&](const std::string& warning) {
             progress.clear();
-            std::fprintf(stderr, "Warning: %s\n", warning.c_str());
+            printError("Warning: " + warning + "\n");
         },
         options.rows);
     progress.clear();
-    print(batchSuccessMessage(options.sources.size(), format) + "\n" +
-          orvo::printableText(folder.string()) + "\n");
+    printOut(batchSuccessMessage(options.sources.size(), format) + "\n" +
+             orvo::printableText(folder.string()) + "\n");
     return 0;
 }
 

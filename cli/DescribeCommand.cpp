@@ -7,6 +7,7 @@
 #include "LumetraCore/table/TableDescription.h"
 #include "OrvoKit/SystemError.h"
 #include "OrvoKit/Utf8.h"
+#include "cli/TerminalOutput.h"
 #include "cli/TextTable.h"
 
 #include <algorithm>
@@ -193,7 +194,7 @@ std::string describeText(const DataTable& table) {
 
 int runDescribe(const DescribeOptions& options, CommandContext& context) {
     auto table = openTable(options.file, options.reading, context);
-    print(options.json ? tableDescriptionJson(*table) + "\n" : describeText(*table));
+    printOut(options.json ? tableDescriptionJson(*table) + "\n" : describeText(*table));
     return 0;
 }
 

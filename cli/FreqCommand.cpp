@@ -4,6 +4,7 @@
 #include "LumetraCore/model/StatisticRounding.h"
 #include "cli/ColumnNames.h"
 #include "cli/ResponseSetOutput.h"
+#include "cli/TerminalOutput.h"
 #include "cli/TextTable.h"
 
 #include <fmt/format.h>
@@ -247,7 +248,7 @@ int runFreq(const FreqOptions& options, CommandContext& context) {
             out += part;
         }
     }
-    print(out);
+    printOut(out);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/HeadCommand.h"
 
 #include "LumetraCore/model/NumberText.h"
+#include "cli/TerminalOutput.h"
 #include "cli/TextTable.h"
 #include "cli/UsageError.h"
 
@@ -55,8 +56,8 @@ int runHead(const HeadOptions& options, CommandContext& context) {
     context.subject.path.clear();
     ExportOptions shown = options.showing.exportOptions();
     shown.rows = chosenRows(*table, options.rows, shown.presentation, context);
-    print(headText(*table, options.rowLimit, shown,
-                   chosenRowsText(*table, options.rows, shown.rows.get())));
+    printOut(headText(*table, options.rowLimit, shown,
+                      chosenRowsText(*table, options.rows, shown.rows.get())));
     return 0;
 }
 

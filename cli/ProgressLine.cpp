@@ -1,5 +1,7 @@
 #include "cli/ProgressLine.h"
 
+#include "OrvoKit/Utf8.h"
+
 #include <unistd.h>
 
 namespace lumetra::cli {
@@ -22,8 +24,9 @@ void ProgressLine::show(const std::string& text) {
     }
     lastDraw = std::chrono::steady_clock::now();
     drawn = true;
-    // \r and "erase to end of line" redraw the same line in place.
-    std::fprintf(stream, "\r%s\x1b[K", text.c_str());
+    // \r and "erase to end of line" redraw the same line in place; they are the only control
+    // characters written, the text's own are shown escaped.
+    std::fprintf(stream, "\r%s\x1b[K", orvo::printableText(text).c_str());
     std::fflush(stream);
 }
 

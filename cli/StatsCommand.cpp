@@ -6,6 +6,7 @@
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
 #include "cli/ColumnNames.h"
+#include "cli/TerminalOutput.h"
 #include "cli/TextTable.h"
 
 #include <cmath>
@@ -132,9 +133,10 @@ int runStats(const StatsOptions& options, CommandContext& context) {
     const auto rows = chooseRows(*table, {options.rows.condition, {}}, {}, context.stop);
     const std::optional<std::size_t> weight = chosenWeight(*table, options.weight);
     auto summaries = table->summaries(columns, context.stop, rows.get(), weight);
-    print(options.json ? statisticsJson(*table, columns, summaries)
-                       : statisticsText(*table, columns, summaries,
-                                        chosenRowsText(*table, options.rows, rows.get()), weight));
+    printOut(options.json
+                 ? statisticsJson(*table, columns, summaries)
+                 : statisticsText(*table, columns, summaries,
+                                  chosenRowsText(*table, options.rows, rows.get()), weight));
     return 0;
 }
 

@@ -25,20 +25,22 @@ std::size_t displayWidth(std::string_view text) {
 }
 
 std::string fitToWidth(std::string_view text, std::size_t maxWidth) {
+    // A cell is one line: its line feeds and tabs are escaped too.
+    const std::string printable = orvo::printableText(text);
     std::string fitted;
     std::size_t width = 0;
-    const bool needsCut = displayWidth(text) > maxWidth;
+    const bool needsCut = displayWidth(printable) > maxWidth;
     const std::size_t budget = needsCut && maxWidth > 0 ? maxWidth - 1 : maxWidth;
-    orvo::forEachCodePoint(text, [&](utf8proc_int32_t codePoint, std::string_view bytes, bool) {
-        bool control = orvo::isControlCharacter(codePoint);
-        std::size_t cellWidth = control ? 1 : codePointWidth(codePoint);
-        if (width + cellWidth > budget) {
-            return false;
-        }
-        width += cellWidth;
-        fitted += control ? std::string_view(" ") : bytes;
-        return true;
-    });
+    orvo::forEachCodePoint(printable,
+                           [&](utf8proc_int32_t codePoint, std::string_view bytes, bool) {
+                               std::size_t cellWidth = codePointWidth(codePoint);
+                               if (width + cellWidth > budget) {
+                                   return false;
+                               }
+                               width += cellWidth;
+                               fitted += bytes;
+                               return true;
+                           });
     if (needsCut) {
         fitted += "\u2026";
     }
@@ -46,7 +48,7 @@ std::string fitToWidth(std::string_view text, std::size_t maxWidth) {
 }
 
 void TextTable::addColumn(std::string heading, Align align, std::size_t maxWidth) {
-    columns.push_back({std::move(heading), align, maxWidth});
+    columns.push_back({orvo::printableText(heading), align, maxWidth});
 }
 
 void TextTable::addRow(std::vector<std::string> cells) {

@@ -29,7 +29,8 @@ private:
 // Width of UTF-8 text in terminal cells.
 std::size_t displayWidth(std::string_view text);
 
-// Text fit for one table cell: control characters shown as spaces, cut to maxWidth with "…".
+// Text fit for one table cell: control characters shown as "\xHH" (orvo::printableText), cut to
+// maxWidth with "…".
 std::string fitToWidth(std::string_view text, std::size_t maxWidth);
 
 } // namespace lumetra::cli

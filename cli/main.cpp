@@ -13,6 +13,7 @@
 #include "cli/HeadCommand.h"
 #include "cli/SignalStop.h"
 #include "cli/StatsCommand.h"
+#include "cli/TerminalOutput.h"
 #include "cli/UsageError.h"
 
 #include <CLI/CLI.hpp>
@@ -33,7 +34,8 @@ int finishStandardOutput(int status) {
         if (errno == EPIPE) {
             return 128 + SIGPIPE; // its reader went away (… | head): as a pipe's end has it
         }
-        std::fprintf(stderr, "Cannot write to standard output: %s.\n", std::strerror(errno));
+        cli::printError("Cannot write to standard output: " + std::string(std::strerror(errno)) +
+                        ".\n");
         return 1;
     }
     return status;
@@ -196,8 +198,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> commandNames = {"describe", "stats", "head", "freq",
                                                         "convert"};
     if (auto suggestion = cli::unknownCommandSuggestion(argc, argv, commandNames)) {
-        std::fprintf(stderr, "%s\nRun lumetra-cli --help for every command.\n",
-                     suggestion->c_str());
+        cli::printError(*suggestion + "\nRun lumetra-cli --help for every command.\n");
         return 2;
     }
     try {
@@ -207,8 +208,7 @@ int main(int argc, char** argv) {
         }
     } catch (const CLI::ParseError& error) {
         if (auto sentence = cli::usageSentence(error.what(), argc, argv, commandNames)) {
-            std::fprintf(stderr, "%s\nRun lumetra-cli --help for every command.\n",
-                         sentence->c_str());
+            cli::printError(*sentence + "\nRun lumetra-cli --help for every command.\n");
             return 2;
         }
         // CLI11 gives 0 for --help and --version; every usage error is status 2.
@@ -235,7 +235,8 @@ int main(int argc, char** argv) {
             status = cli::runConvert(convert, context);
         }
     } catch (const cli::UsageError& error) {
-        std::fprintf(stderr, "%s\nRun lumetra-cli --help for every command.\n", error.what());
+        cli::printError(std::string(error.what()) +
+                        "\nRun lumetra-cli --help for every command.\n");
         return 2;
     } catch (const std::exception& error) {
         std::fflush(stdout);
@@ -249,7 +250,7 @@ int main(int argc, char** argv) {
         std::string sentence = subject.path.empty()
                                    ? std::string(error.what())
                                    : fileFailureSentence(subject.path, error, subject.whatFailed);
-        std::fprintf(stderr, "%s\n", sentence.c_str());
+        cli::printError(sentence + "\n");
         return 1;
     }
     if (signals.signal() != 0) {

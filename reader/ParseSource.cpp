@@ -32,15 +32,16 @@ int stataRelease(int descriptor) {
 }
 
 // ReadStat 1.1.8 can hand over a Stata value-label set name that lacks its terminating NUL
-// (found by fuzzing). The name sits in a field of 9 bytes (releases before 108), 33 bytes (up
-// to 117) or 129 bytes (118, 119), so reading no further than that stays inside ReadStat's
-// buffer.
+// (found by fuzzing). It keeps every variable's name in an entry of its value-label list, whose
+// width dta_ctx_init sets by release: 9 bytes before 110, 33 up to 117, 129 from 118. Reading no
+// further than that entry stays inside ReadStat's buffer; a width taken from the format's history
+// instead (33 from release 108) read past its end (found by fuzzing too).
 std::size_t labelSetNameLimit(SourceFormat format, int descriptor) {
     if (format != SourceFormat::stata) {
         return labelSetField;
     }
     const int release = stataRelease(descriptor);
-    return release >= 118 ? labelSetField : release >= 108 ? 33 : 9;
+    return release >= 118 ? labelSetField : release >= 110 ? 33 : 9;
 }
 
 bool isSas(SourceFormat format) {

@@ -32,7 +32,12 @@ extern "C" void* readstat_calloc(std::size_t count, std::size_t size) {
 }
 
 extern "C" void* readstat_realloc(void* memory, std::size_t length) {
-    if (length == 0 || length > largestAllocation) {
+    if (length == 0) {
+        // ReadStat takes null for a failure whatever the length: a table of nothing (a SAS data
+        // set's columns when it has none) is a block of one byte, never null.
+        return std::realloc(memory, 1);
+    }
+    if (length > largestAllocation) {
         // As ReadStat's own: a refused reallocation releases the old block.
         std::free(memory);
         return nullptr;

@@ -8,6 +8,8 @@
 //   miscounts  gives the number of variables in a frame of the wrong size
 //   peeks      tells of first rows that end past what the spool holds
 //   shows-then-stalls  writes and tells of its first rows, then never another word
+//   empty-set  a whole report of a multiple-response set without variables
+//   short-rows a whole report of two variables whose rows hold one cell each
 // and, as the writer of SPSS and Stata files:
 //   writer-dies        reads part of the request, then dies by a signal
 //   writer-never-reads takes nothing of the request and never answers
@@ -37,6 +39,44 @@ std::string frame(Frame type, const std::string& payload) {
     std::string out;
     lumetra::frames::append(out, static_cast<char>(type), payload);
     return out;
+}
+
+std::string count(std::uint64_t value) {
+    return std::string(reinterpret_cast<const char*>(&value), 8);
+}
+
+// A report that is whole and well framed: number variables x0, x1, … and three rows of
+// `cellsPerRow` cells each in the spool, with these details (DictionaryDetails.h).
+void sendWholeReport(std::size_t variables, std::size_t cellsPerRow, const std::string& details) {
+    orvo::ByteBuffer records;
+    lumetra::SpoolRecordWriter record(records);
+    std::string ends;
+    constexpr std::uint64_t rows = 3;
+    for (std::uint64_t row = 0; row < rows; ++row) {
+        for (std::size_t cell = 0; cell < cellsPerRow; ++cell) {
+            record.number(static_cast<double>(row));
+        }
+        record.endRecord();
+        ends += count(records.size());
+    }
+    [[maybe_unused]] auto written =
+        ::write(lumetra::readerProtocol::spoolSlot, records.data(), records.size());
+    std::string report = frame(Frame::variableCount, count(variables));
+    for (std::size_t i = 0; i < variables; ++i) {
+        std::string variable(4, '\0'); // no label set
+        lumetra::Variable x;
+        x.name = "x";
+        x.name += std::to_string(i);
+        x.kind = "Float64";
+        x.format = "F8.0";
+        lumetra::appendVariableJson(variable, x);
+        report += frame(Frame::variable, variable);
+    }
+    report += frame(Frame::labels, lumetra::labelSetsJson({}));
+    if (!details.empty()) {
+        report += frame(Frame::details, details);
+    }
+    send(report + frame(Frame::recordEnds, ends) + frame(Frame::done, count(rows) + count(0)));
 }
 
 } // namespace
@@ -102,6 +142,12 @@ int main() {
         for (;;) {
             ::pause();
         }
+    } else if (how == "empty-set") {
+        sendWholeReport(1, 1,
+                        R"({"variables":[{}],"responseSets":[{"name":"$none","label":"",)"
+                        R"("kind":"categories","variables":[]}]})");
+    } else if (how == "short-rows") {
+        sendWholeReport(2, 1, "");
     } else if (how == "writer-dies") {
         static char part[65536];
         [[maybe_unused]] auto taken = ::read(lumetra::readerProtocol::inputSlot, part, sizeof part);

@@ -43,7 +43,21 @@ TEST_P(FakeReaderTest, MisbehavingReaderIsADamagedFile) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, FakeReaderTest,
                          ::testing::Values("crash", "hang", "truncated", "garbage", "silent",
-                                           "exit", "lies", "miscounts", "peeks"));
+                                           "exit", "lies", "miscounts", "peeks", "empty-set"));
+
+// Rows of fewer cells than the variables are found where they are read, never indexed past.
+TEST(ReaderProcess, RowsOfTheWrongLengthAreRefusedWhereTheyAreRead) {
+    ::setenv("LUMETRA_FAKE_READER", "short-rows", 1);
+    ReaderProcessOptions options{LUMETRA_FAKE_READER_PATH, 500ms, {}};
+    auto table = DataTable::open(testing::fixture("mixed-plain.sav"), {}, {}, options);
+    ::unsetenv("LUMETRA_FAKE_READER");
+    ASSERT_EQ(table->variables().size(), 2u);
+    const std::size_t columns[] = {0, 1};
+    EXPECT_THROW(table->statistics(columns), orvo::OrvoError);
+    EXPECT_THROW(table->row(0), orvo::OrvoError);
+    std::string record;
+    EXPECT_THROW(table->row(0, 1, 1, record), orvo::OrvoError);
+}
 
 // Whatever the writer of an SPSS or Stata file does wrong, the export ends in a sentence, the
 // destination stays as it was, and no process is left: one that stops taking the request is

@@ -115,6 +115,8 @@ TEST(RowCondition, AMistakeIsASentenceWithItsPlace) {
         {"idd > 3", "Unknown variable \u201Cidd\u201D at column 1 (did you mean \u201Cid\u201D?)",
          1},
         {"id >", "Expected a value after \u201C>\u201D at column 5.", 5},
+        {"id = = 3", "Expected a value after \u201C=\u201D at column 6.", 6},
+        {"id EQ", "Expected a value after \u201CEQ\u201D at column 6.", 6},
         {"id > 3 and", "Expected a value at the start at column 11.", 11},
         {"(id > 3", "Expected \u201C)\u201D at column 8 to close the \u201C(\u201D at column 1.",
          8},

@@ -3,6 +3,7 @@
 #include "reader/PortableTable.h"
 #include "reader/StataLayout.h"
 #include "tools/DictionaryFixture.h"
+#include "tools/EscapeFixture.h"
 #include "tools/SourceWriter.h"
 
 #include <cmath>
@@ -560,6 +561,7 @@ void writeFixtures(const std::filesystem::path& folder) {
     writeUnknownRowCount(folder / "unknown-count.sav", SourceKind::spssPlain);
     writeUnknownRowCount(folder / "unknown-count-rows.sav", SourceKind::spssRowCompressed);
     writeDictionaryFixture(folder / "dictionary.sav");
+    writeTerminalEscapeFixture(folder / "terminal-escapes.dta");
 }
 
 } // namespace lumetra::tools

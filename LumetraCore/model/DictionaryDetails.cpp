@@ -171,6 +171,11 @@ ResponseSet decodeResponseSet(simdjson::dom::element element) {
     }
     set.variables =
         decodeStrings(take<simdjson::dom::element>(object["variables"], "a set"), "a response set");
+    // Everything that counts a set counts over its variables, and finds it by its name: the
+    // reader leaves out a set without either, so one that arrives so is no report of a file.
+    if (set.variables.empty() || set.name.empty()) {
+        fail("a response set without variables or a name");
+    }
     return set;
 }
 

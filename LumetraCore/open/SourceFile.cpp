@@ -21,6 +21,11 @@ orvo::FileHandle openRegularFile(const std::filesystem::path& path, FileIdentity
     if (::fstat(input.descriptor(), &status) != 0) {
         orvo::throwFileError("Cannot open", path);
     }
+    if (S_ISDIR(status.st_mode)) {
+        // A folder's last component alone ("data/" has none) would not tell which was meant.
+        throw orvo::OrvoError(
+            "Cannot open " + orvo::quotedPath(path) + ": it is a folder, not a data file.", path);
+    }
     if (!S_ISREG(status.st_mode)) {
         throw orvo::OrvoError(orvo::aboutFile("Cannot open", path) + ": it is not a regular file.",
                               path);

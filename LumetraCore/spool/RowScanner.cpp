@@ -54,6 +54,7 @@ const std::vector<CellView>* RowScanner::next() {
         return nullptr;
     }
     const std::vector<CellView>* cells = decodeRow(row);
+    spool.checkCellCount(cells->size(), 0, columnLimit);
     ++index;
     ++read;
     last = row;

@@ -59,6 +59,16 @@ void RowSpool::adoptEnds(std::vector<std::uint64_t> ends, bool wholeFile) {
     writtenBytes = previous;
 }
 
+void RowSpool::checkCellCount(std::size_t decoded, std::size_t first, std::size_t count) const {
+    if (cellsPerRecord == 0) {
+        return;
+    }
+    const std::size_t held = first < cellsPerRecord ? cellsPerRecord - first : 0;
+    if (decoded != std::min(held, count)) {
+        throw orvo::OrvoError("The row storage does not match its index.");
+    }
+}
+
 void RowSpool::commitRecord() {
     recordEnds.push_back(writtenBytes + buffer.size());
     if (buffer.size() >= writeThreshold) {

@@ -47,6 +47,15 @@ public:
     void adoptCellCheckpoints(std::size_t stride, std::size_t perRecord,
                               std::vector<std::uint64_t> offsets);
 
+    // How many cells each record holds, which every decoding of a record checks: set by the table
+    // the spool belongs to, from its dictionary; 0 while unknown.
+    void expectCells(std::size_t count) { cellsPerRecord = count; }
+    std::size_t expectedCells() const { return cellsPerRecord; }
+    // Throws OrvoError "The row storage does not match its index." unless `decoded` is as many
+    // cells as a record holds from cell `first` on, at most `count` of them.
+    void checkCellCount(std::size_t decoded, std::size_t first = 0,
+                        std::size_t count = SIZE_MAX) const;
+
     // The record being assembled is appended here; commitRecord then counts it as a row.
     orvo::ByteBuffer& writeBuffer() { return buffer; }
 
@@ -93,6 +102,7 @@ private:
 
     orvo::FileHandle file;
     std::vector<std::uint64_t> recordEnds{0};
+    std::size_t cellsPerRecord = 0;
     std::size_t checkpointStride = 0;
     std::size_t checkpointsPerRecord = 0;
     std::vector<std::uint64_t> checkpoints;

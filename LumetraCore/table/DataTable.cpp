@@ -22,6 +22,9 @@ DataTable::DataTable(std::string source, TableDictionary dictionary, RowSpool ro
             set == this->dictionary.labels.end() ? ValueLabels{} : set->second;
     }
     checkDetails();
+    // Every reader of the rows indexes their cells by variable: a record of another length,
+    // which only a misbehaving reader process writes, is refused where it is decoded.
+    this->rows.expectCells(this->dictionary.variables.size());
 }
 
 void DataTable::checkDetails() {
@@ -42,14 +45,17 @@ void DataTable::checkDetails() {
         }
     }
     std::erase_if(dictionary.responseSets, [&](const ResponseSet& set) {
-        return std::any_of(set.variables.begin(), set.variables.end(),
+        return set.variables.empty() ||
+               std::any_of(set.variables.begin(), set.variables.end(),
                            [&](const std::string& name) { return !columns.contains(name); });
     });
 }
 
 std::vector<Cell> DataTable::row(std::int64_t index) const {
     std::string record;
-    return SpoolRecordDecoder().decodeCells(rows.readRecord(index, record));
+    std::vector<Cell> cells = SpoolRecordDecoder().decodeCells(rows.readRecord(index, record));
+    rows.checkCellCount(cells.size());
+    return cells;
 }
 
 std::vector<Cell> DataTable::row(std::int64_t index, std::size_t first, std::size_t count) const {
@@ -59,6 +65,13 @@ std::vector<Cell> DataTable::row(std::int64_t index, std::size_t first, std::siz
 
 std::vector<Cell> DataTable::row(std::int64_t index, std::size_t first, std::size_t count,
                                  std::string& record) const {
+    std::vector<Cell> cells = cellsOfRow(index, first, count, record);
+    rows.checkCellCount(cells.size(), first, count);
+    return cells;
+}
+
+std::vector<Cell> DataTable::cellsOfRow(std::int64_t index, std::size_t first, std::size_t count,
+                                        std::string& record) const {
     SpoolRecordDecoder decoder;
     // A wide row is read from its checkpoint nearest before the first cell asked for.
     if (auto part = rows.readRecordFrom(index, first, count, 64, record)) {

@@ -144,6 +144,9 @@ private:
                   const std::vector<std::int64_t>* rows, VisitRow&& visitRow) const;
     // Holds the weight and the sets to the variables there are.
     void checkDetails();
+    // row(index, first, count, record) before its cells are counted.
+    std::vector<Cell> cellsOfRow(std::int64_t index, std::size_t first, std::size_t count,
+                                 std::string& record) const;
 
     TableDictionary dictionary;
     std::optional<std::size_t> weightColumn;

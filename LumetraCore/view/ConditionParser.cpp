@@ -134,7 +134,8 @@ private:
         const Operand left = parseOperand("at the start", token);
         if (peek().kind == Kind::compare) {
             const ConditionToken& sign = take();
-            const Operand right = parseOperand("after " + inQuotes(sign.text), sign);
+            const Operand right = parseOperand(
+                "after " + inQuotes(sign.typed.empty() ? sign.text : sign.typed), sign);
             return comparison(left, comparisonOf(sign.text), right, sign.column);
         }
         if (left.sort == Operand::Sort::variable && table.variables()[left.column].isNumeric()) {

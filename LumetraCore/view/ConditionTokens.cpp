@@ -53,6 +53,7 @@ std::vector<ConditionToken> conditionTokens(std::string_view condition) {
         ConditionToken token;
         token.kind = kind;
         token.text = std::move(text);
+        token.typed = std::string(condition.substr(at, bytes));
         token.column = column;
         tokens.push_back(std::move(token));
         advance(bytes);

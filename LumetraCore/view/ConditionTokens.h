@@ -25,6 +25,7 @@ struct ConditionToken {
     };
     Kind kind = Kind::end;
     std::string text;       // as typed (a text's content for Kind::text; "==" for "=" and "eq")
+    std::string typed;      // an operator's characters as typed ("=", "eq"), for a sentence
     double number = 0;      // for Kind::number
     std::size_t column = 1; // where it starts, counted in characters from 1
 };

@@ -1,5 +1,7 @@
 #include "LumetraDirect/dictionary/DetailTexts.h"
 
+#include "LumetraDirect/widgets/ShownText.h"
+
 #include <QCoreApplication>
 #include <algorithm>
 
@@ -13,13 +15,13 @@ QStringList valueLabelTexts(const Variable& variable, std::size_t limit) {
         if (static_cast<std::size_t>(texts.size()) == limit) {
             break;
         }
-        texts.push_back(QString::fromStdString(value) + " = " + QString::fromStdString(label));
+        texts.push_back(shownText(value) + " = " + shownText(label));
     }
     return texts;
 }
 
 QString formatAndLayoutText(const Variable& variable) {
-    QStringList parts = {QString::fromStdString(variable.format)};
+    QStringList parts = {shownText(variable.format)};
     const VariableLayout& layout = variable.layout;
     if (layout.measure != Measure::unknown) {
         parts.push_back(QString::fromUtf8(measureName(layout.measure)));
@@ -39,17 +41,17 @@ QString attributesAndSetsText(const Variable& variable, const std::vector<Respon
     for (const ResponseSet& set : sets) {
         if (std::find(set.variables.begin(), set.variables.end(), variable.name) !=
             set.variables.end()) {
-            parts.push_back(QCoreApplication::translate("Lumetra", "in %1")
-                                .arg(QString::fromStdString(set.name)));
+            parts.push_back(
+                QCoreApplication::translate("Lumetra", "in %1").arg(shownText(set.name)));
         }
     }
     for (const Attribute& attribute : variable.attributes) {
         if (!attribute.isInternal()) {
             QStringList values;
             for (const std::string& value : attribute.values) {
-                values.push_back(QString::fromStdString(value));
+                values.push_back(shownText(value));
             }
-            parts.push_back(QString::fromStdString(attribute.name) + " = " + values.join(", "));
+            parts.push_back(shownText(attribute.name) + " = " + values.join(", "));
         }
     }
     return parts.join(" \u00B7 ");
@@ -58,10 +60,9 @@ QString attributesAndSetsText(const Variable& variable, const std::vector<Respon
 QStringList missingRangeTexts(const Variable& variable) {
     QStringList texts;
     for (const MissingRange& range : variable.ranges) {
-        const QString bounds = range.lo == range.hi
-                                   ? QString::fromStdString(range.lo.displayText())
-                                   : QString::fromStdString(range.lo.displayText()) + "\u2026" +
-                                         QString::fromStdString(range.hi.displayText());
+        const QString bounds = range.lo == range.hi ? shownText(range.lo.displayText())
+                                                    : shownText(range.lo.displayText()) + "\u2026" +
+                                                          shownText(range.hi.displayText());
         texts.push_back(QCoreApplication::translate("Lumetra", "Missing: ") + bounds);
     }
     return texts;

@@ -1,5 +1,6 @@
 #include "LumetraDirect/dictionary/DocumentsPanel.h"
 
+#include "LumetraDirect/widgets/ShownText.h"
 #include "LumetraDirect/widgets/TitleRoom.h"
 
 #include <QCoreApplication>
@@ -24,12 +25,11 @@ QString attributeLines(const Attributes& attributes, const QString& indent) {
             continue; // SPSS's own, which SPSS does not show either
         }
         for (std::size_t i = 0; i < attribute.values.size(); ++i) {
-            const QString name = attribute.values.size() == 1
-                                     ? QString::fromStdString(attribute.name)
-                                     : QStringLiteral("%1[%2]")
-                                           .arg(QString::fromStdString(attribute.name))
-                                           .arg(i + 1);
-            text += indent + name + " = " + QString::fromStdString(attribute.values[i]) + "\n";
+            const QString name =
+                attribute.values.size() == 1
+                    ? shownText(attribute.name)
+                    : QStringLiteral("%1[%2]").arg(shownText(attribute.name)).arg(i + 1);
+            text += indent + name + " = " + shownText(attribute.values[i]) + "\n";
         }
     }
     return text;
@@ -46,14 +46,14 @@ QString documentsText(const DataTable& table) {
     };
     QString documents;
     for (const std::string& line : table.documents()) {
-        documents += "  " + QString::fromStdString(line) + "\n";
+        documents += "  " + shownText(line) + "\n";
     }
     section(translated("Documents and notes"), documents);
     QString attributes = attributeLines(table.fileAttributes(), "  ");
     for (const Variable& variable : table.variables()) {
         const QString lines = attributeLines(variable.attributes, "    ");
         if (!lines.isEmpty()) {
-            attributes += "  " + QString::fromStdString(variable.name) + ":\n" + lines;
+            attributes += "  " + shownText(variable.name) + ":\n" + lines;
         }
     }
     section(translated("Attributes"), attributes);
@@ -61,20 +61,19 @@ QString documentsText(const DataTable& table) {
     for (const ResponseSet& set : table.responseSets()) {
         QStringList members;
         for (const std::string& name : set.variables) {
-            members.push_back(QString::fromStdString(name));
+            members.push_back(shownText(name));
         }
-        const QString kind = set.kind == ResponseSet::Kind::categories
-                                 ? translated("categories")
-                                 : translated("dichotomies counting %1")
-                                       .arg(QString::fromStdString(set.countedValue));
+        const QString kind =
+            set.kind == ResponseSet::Kind::categories
+                ? translated("categories")
+                : translated("dichotomies counting %1").arg(shownText(set.countedValue));
         sets += QStringLiteral("  %1 (%2): %3\n    %4\n")
-                    .arg(QString::fromStdString(set.name), kind, QString::fromStdString(set.label),
-                         members.join(", "));
+                    .arg(shownText(set.name), kind, shownText(set.label), members.join(", "));
     }
     section(translated("Multiple-response sets"), sets);
     QString warnings;
     for (const std::string& warning : table.dictionaryWarnings()) {
-        warnings += "  " + QString::fromStdString(warning) + "\n";
+        warnings += "  " + shownText(warning) + "\n";
     }
     section(translated("Warnings"), warnings);
     return text;

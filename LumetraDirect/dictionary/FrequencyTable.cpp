@@ -3,6 +3,7 @@
 #include "LumetraDirect/dictionary/StatisticText.h"
 #include "LumetraDirect/widgets/Colors.h"
 #include "LumetraDirect/widgets/SecondaryLabel.h"
+#include "LumetraDirect/widgets/ShownText.h"
 #include "LumetraDirect/widgets/Typography.h"
 
 #include <QCoreApplication>
@@ -127,14 +128,14 @@ void FrequencyTable::display(const Variable& variable,
     for (const FrequencyRow& line : frequencies->rows) {
         std::string scratch;
         const std::string_view value = values.shownText(CellView::of(line.value), scratch);
-        const QString items[] = {
-            QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())),
-            QString::fromStdString(line.label),
-            line.weightedCount ? localNumber(*line.weightedCount, locale)
-                               : locale.toString(static_cast<qlonglong>(line.count)),
-            percentText(line.percent, locale),
-            percentText(line.validPercent, locale),
-            percentText(line.cumulativePercent, locale)};
+        const QString items[] = {shownText(value),
+                                 shownText(line.label),
+                                 line.weightedCount
+                                     ? localNumber(*line.weightedCount, locale)
+                                     : locale.toString(static_cast<qlonglong>(line.count)),
+                                 percentText(line.percent, locale),
+                                 percentText(line.validPercent, locale),
+                                 percentText(line.cumulativePercent, locale)};
         for (int column = 0; column < 6; ++column) {
             QTableWidgetItem* cell =
                 item(items[column], column != 1 && (column != 0 || variable.isNumeric()));

@@ -2,6 +2,7 @@
 
 #include "LumetraDirect/dictionary/StatisticText.h"
 #include "LumetraDirect/widgets/SecondaryLabel.h"
+#include "LumetraDirect/widgets/ShownText.h"
 #include "LumetraDirect/widgets/TitleRoom.h"
 
 #include <QCoreApplication>
@@ -31,16 +32,15 @@ QTableWidgetItem* item(const QString& text, bool number) {
 void showResponseSet(QWidget* parent, const ResponseSet& set, const ResponseSetTable& counts) {
     auto* dialog = new QDialog(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(
-        QString::fromStdString(set.name) +
-        (set.label.empty() ? QString() : " \u2014 " + QString::fromStdString(set.label)));
+    dialog->setWindowTitle(shownText(set.name) +
+                           (set.label.empty() ? QString() : " \u2014 " + shownText(set.label)));
     leaveRoomForTitle(*dialog);
     auto* layout = new QVBoxLayout(dialog);
     const QLocale locale;
     QString about = set.kind == ResponseSet::Kind::categories
                         ? translated("Categories: each row counts once for each value it gives.")
                         : translated("Dichotomies: a row answers where a variable holds %1.")
-                              .arg(QString::fromStdString(set.countedValue));
+                              .arg(shownText(set.countedValue));
     const QString rows = locale.toString(static_cast<qlonglong>(counts.answeringRows));
     if (counts.weighted) {
         about += " " + translated("Weighted: %1 rows with an answer, weighing %2; %3 rows with no "
@@ -70,8 +70,8 @@ void showResponseSet(QWidget* parent, const ResponseSet& set, const ResponseSetT
     };
     int row = 0;
     for (const ResponseCount& answer : counts.answers) {
-        table->setItem(row, 0, item(QString::fromStdString(answer.answer), false));
-        table->setItem(row, 1, item(QString::fromStdString(answer.label), false));
+        table->setItem(row, 0, item(shownText(answer.answer), false));
+        table->setItem(row, 1, item(shownText(answer.label), false));
         table->setItem(row, 2, item(localNumber(answer.count, locale), true));
         table->setItem(row, 3, item(percent(answer.percentOfResponses), true));
         table->setItem(row, 4, item(percent(answer.percentOfCases), true));

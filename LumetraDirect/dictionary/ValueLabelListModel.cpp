@@ -1,5 +1,7 @@
 #include "LumetraDirect/dictionary/ValueLabelListModel.h"
 
+#include "LumetraDirect/widgets/ShownText.h"
+
 #include <cstdlib>
 
 namespace lumetra::app {
@@ -35,7 +37,7 @@ QVariant ValueLabelListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const auto& [value, label] = *at(index.row());
-    return QString::fromStdString(value) + " = " + QString::fromStdString(label);
+    return shownText(value) + " = " + shownText(label);
 }
 
 } // namespace lumetra::app

@@ -5,6 +5,7 @@
 #include "LumetraDirect/dictionary/ValueLabelListModel.h"
 #include "LumetraDirect/widgets/Colors.h"
 #include "LumetraDirect/widgets/SecondaryLabel.h"
+#include "LumetraDirect/widgets/ShownText.h"
 #include "LumetraDirect/widgets/TitleRoom.h"
 #include "LumetraDirect/widgets/Typography.h"
 
@@ -145,8 +146,8 @@ void VariableDetail::display(std::shared_ptr<const DataTable> table, std::size_t
     shownTable = std::move(table);
     shownColumn = column;
     const Variable& variable = shownTable->variables().at(column);
-    name->setText(QString::fromStdString(variable.name));
-    label->setText(QString::fromStdString(variable.label));
+    name->setText(shownText(variable.name));
+    label->setText(shownText(variable.label));
     format->setText(formatAndLayoutText(variable));
     extras->setText(attributesAndSetsText(variable, shownTable->responseSets()));
     extras->setToolTip(extras->text());
@@ -154,12 +155,12 @@ void VariableDetail::display(std::shared_ptr<const DataTable> table, std::size_t
     for (const ResponseSet& set : shownTable->responseSets()) {
         if (std::find(set.variables.begin(), set.variables.end(), variable.name) !=
             set.variables.end()) {
-            const QString setName = QString::fromStdString(set.name);
+            const QString setName = shownText(set.name);
             setButton->setText(
                 QCoreApplication::translate("Lumetra", "%1 table\u2026").arg(setName));
             setButton->setToolTip(
                 QCoreApplication::translate("Lumetra", "Count the answers of the set %1 (%2)")
-                    .arg(setName, QString::fromStdString(set.label)));
+                    .arg(setName, shownText(set.label)));
             setButton->setProperty("set", setName);
             setButton->show();
             break;
@@ -224,7 +225,7 @@ void VariableDetail::showAllValueLabels() {
     auto* dialog = new QDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QCoreApplication::translate("Lumetra", "Value labels of \u201C%1\u201D")
-                               .arg(QString::fromStdString(variable.name)));
+                               .arg(shownText(variable.name)));
     leaveRoomForTitle(*dialog);
     auto* layout = new QVBoxLayout(dialog);
     auto* list = new QListView(dialog);

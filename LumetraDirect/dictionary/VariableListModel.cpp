@@ -1,6 +1,7 @@
 #include "LumetraDirect/dictionary/VariableListModel.h"
 
 #include "LumetraDirect/dictionary/VariableFilter.h"
+#include "LumetraDirect/widgets/ShownText.h"
 
 #include <algorithm>
 
@@ -42,9 +43,9 @@ QVariant VariableListModel::data(const QModelIndex& index, int role) const {
     const Variable& variable = table->variables()[static_cast<std::size_t>(variableIndex)];
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromStdString(variable.name);
+        return shownText(variable.name);
     case labelRole:
-        return QString::fromStdString(variable.label);
+        return shownText(variable.label);
     case variableIndexRole:
         return QVariant::fromValue<qlonglong>(variableIndex);
     case Qt::DecorationRole:
@@ -61,8 +62,8 @@ QVariant VariableListModel::data(const QModelIndex& index, int role) const {
         return variable.isNumeric() ? icons.number : icons.text;
     case Qt::ToolTipRole: {
         QString tip = variable.label.empty()
-                          ? QString::fromStdString(variable.name)
-                          : QString::fromStdString(variable.name + " \u2014 " + variable.label);
+                          ? shownText(variable.name)
+                          : shownText(variable.name) + " \u2014 " + shownText(variable.label);
         if (variable.layout.measure != Measure::unknown) {
             tip += " (" + QString::fromUtf8(measureName(variable.layout.measure)) + ")";
         }

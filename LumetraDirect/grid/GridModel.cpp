@@ -2,6 +2,7 @@
 
 #include "LumetraDirect/grid/PageSize.h"
 #include "LumetraDirect/widgets/Colors.h"
+#include "LumetraDirect/widgets/ShownText.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -225,17 +226,16 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     const std::optional<std::string_view> replaced =
         presenter.replacement(CellView::of(cell), scratch);
     const std::string_view presented = replaced.value_or(text);
-    QString display = QString::fromUtf8(presented.data(), static_cast<qsizetype>(presented.size()));
+    QString display = shownText(presented);
     if (missing) {
         display += QCoreApplication::translate("Lumetra", " \u00B7 missing");
     }
     if (role == Qt::ToolTipRole) {
         if (replaced) {
-            return QString::fromStdString(text); // a label or a date: the stored value
+            return shownText(text); // a label or a date: the stored value
         }
         auto label = variable.labels.find(text);
-        return wrappedToolTip(label != variable.labels.end() ? QString::fromStdString(label->second)
-                                                             : display);
+        return wrappedToolTip(label != variable.labels.end() ? shownText(label->second) : display);
     }
     return display;
 }
@@ -263,7 +263,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     const bool showsLabel = labelHeaders && !variable.label.empty();
     switch (role) {
     case Qt::DisplayRole: {
-        QString title = QString::fromStdString(showsLabel ? variable.label : variable.name);
+        QString title = shownText(showsLabel ? variable.label : variable.name);
         const auto key = std::find_if(sortKeys.begin(), sortKeys.end(), [&](const SortKey& k) {
             return static_cast<int>(k.column) == section - 1;
         });
@@ -276,7 +276,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return title;
     }
     case Qt::ToolTipRole:
-        return QString::fromStdString(showsLabel ? variable.name : variable.label);
+        return shownText(showsLabel ? variable.name : variable.label);
     case Qt::FontRole:
         if (section - 1 == chosen) {
             QFont bold;

@@ -4,6 +4,7 @@
 #include "LumetraDirect/widgets/ElidedLabel.h"
 #include "LumetraDirect/widgets/Icons.h"
 #include "LumetraDirect/widgets/SecondaryLabel.h"
+#include "LumetraDirect/widgets/ShownText.h"
 #include "LumetraDirect/widgets/Typography.h"
 
 #include <QAction>
@@ -333,7 +334,7 @@ void DataArea::display(const WindowState& state) {
         warnings.push_back(QString::fromStdString(state.table->labelCatalog().warning));
     }
     for (const std::string& warning : state.table->dictionaryWarnings()) {
-        warnings.push_back(QString::fromStdString(warning));
+        warnings.push_back(shownText(warning));
     }
     if (!state.table->dictionaryWarnings().empty()) {
         size->setText(size->text() + " \u00B7 " +

@@ -4,6 +4,7 @@
 #include "LumetraDirect/dictionary/DocumentsPanel.h"
 #include "LumetraDirect/dictionary/ResponseSetPanel.h"
 #include "LumetraDirect/panels/EncodingChoices.h"
+#include "LumetraDirect/widgets/ShownText.h"
 #include "LumetraDirect/widgets/TitleRoom.h"
 #include "LumetraDirect/window/BusyOverlay.h"
 #include "LumetraDirect/window/DataArea.h"
@@ -188,7 +189,7 @@ void Lumetra::showState() {
     const WindowState& current = tableSession.state();
     setWindowTitle(
         current.table ? tr("%1 \u2014 Lumetra")
-                            .arg(QString::fromStdString(
+                            .arg(shownText(
                                 std::filesystem::path(current.table->source()).filename().string()))
                       : tr("Lumetra"));
     dictionary->display(current.table, current.searchTexts, current.query, current.selected);
@@ -380,7 +381,7 @@ void Lumetra::findValue() {
     if (!hasValidSelection(current) || current.busy) {
         return;
     }
-    const QString name = QString::fromStdString(selectedVariable(current).name);
+    const QString name = shownText(selectedVariable(current).name);
     if (const auto query = panels->askFindText(this, name, tableSession.lastFindQuery())) {
         findValue(*query);
     }

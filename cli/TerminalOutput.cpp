@@ -1,0 +1,20 @@
+#include "cli/TerminalOutput.h"
+
+#include "OrvoKit/Utf8.h"
+
+namespace lumetra::cli {
+
+void printTo(std::FILE* stream, std::string_view text) {
+    const std::string shown = orvo::terminalText(text);
+    std::fwrite(shown.data(), 1, shown.size(), stream);
+}
+
+void printOut(std::string_view text) {
+    printTo(stdout, text);
+}
+
+void printError(std::string_view text) {
+    printTo(stderr, text);
+}
+
+} // namespace lumetra::cli
