@@ -48,6 +48,43 @@ std::optional<std::string> unknownCommandSuggestion(int argc, char** argv,
            std::string(closest) + "\u201D?";
 }
 
+std::optional<std::string> unknownOptionSentence(
+    int argc, char** argv, const std::vector<std::string_view>& commands,
+    const std::function<OptionUse(std::string_view command, const std::string& option)>& useOf) {
+    int first = 1;
+    while (first < argc && std::find(commands.begin(), commands.end(),
+                                     std::string_view(argv[first])) == commands.end()) {
+        ++first;
+    }
+    if (first == argc) {
+        return std::nullopt;
+    }
+    const std::string_view command = argv[first];
+    for (int i = first + 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--") {
+            break;
+        }
+        if (word.size() < 2 || word[0] != '-') {
+            continue; // a file, a variable, or "-" for standard output
+        }
+        // "--rows=5" names "--rows"; "-n5" names "-n".
+        const std::string option(word.starts_with("--") ? word.substr(0, word.find('='))
+                                                        : word.substr(0, 2));
+        const OptionUse use = useOf(command, option);
+        if (use == OptionUse::unknown) {
+            return "Unknown option " + orvo::quotedPath(std::string(word)) + " for " +
+                   std::string(command) + "; lumetra-cli " + std::string(command) +
+                   " --help lists its options.";
+        }
+        const bool valueAttached = option.size() < word.size();
+        if (use == OptionUse::takesValue && !valueAttached) {
+            ++i;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> usageSentence(const std::string& parserMessage, int argc, char** argv,
                                          const std::vector<std::string_view>& commands) {
     std::string names;

@@ -16,7 +16,7 @@ namespace {
 using Status = FrequencyRow::Status;
 
 std::string percentText(const std::optional<double>& percent) {
-    return percent ? fmt::format("{:.1f}", *percent) : std::string();
+    return percent ? fmt::format("{:.1f}", roundedPercent(*percent)) : std::string();
 }
 
 std::string_view statusName(Status status) {

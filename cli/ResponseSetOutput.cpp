@@ -18,12 +18,14 @@ std::string responseSetText(const ResponseSet& set, const ResponseSetTable& coun
     }
     for (const ResponseCount& answer : counts.answers) {
         output.addRow({answer.answer, answer.label, statisticText(answer.count),
-                       fmt::format("{:.1f}", answer.percentOfResponses),
-                       fmt::format("{:.1f}", answer.percentOfCases)});
+                       fmt::format("{:.1f}", roundedPercent(answer.percentOfResponses)),
+                       fmt::format("{:.1f}", roundedPercent(answer.percentOfCases))});
     }
     output.addRow(
         {"Total", "", statisticText(counts.responses), counts.responses > 0 ? "100.0" : "",
-         counts.cases > 0 ? fmt::format("{:.1f}", 100 * counts.responses / counts.cases) : ""});
+         counts.cases > 0
+             ? fmt::format("{:.1f}", roundedPercent(100 * counts.responses / counts.cases))
+             : ""});
     const std::string kind = set.kind == ResponseSet::Kind::categories
                                  ? "categories"
                                  : "dichotomies counting " + set.countedValue;

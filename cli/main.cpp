@@ -207,7 +207,22 @@ int main(int argc, char** argv) {
             throw CLI::RequiredError("Either -o OUTPUT or --into FOLDER");
         }
     } catch (const CLI::ParseError& error) {
-        if (auto sentence = cli::usageSentence(error.what(), argc, argv, commandNames)) {
+        const auto useOf = [&](std::string_view command, const std::string& name) {
+            const CLI::Option* option =
+                app.get_subcommand(std::string(command))->get_option_no_throw(name);
+            if (option == nullptr) {
+                return cli::OptionUse::unknown;
+            }
+            return option->get_expected_min() > 0 ? cli::OptionUse::takesValue
+                                                  : cli::OptionUse::flag;
+        };
+        auto sentence = error.get_exit_code() == 0
+                            ? std::nullopt
+                            : cli::unknownOptionSentence(argc, argv, commandNames, useOf);
+        if (!sentence) {
+            sentence = cli::usageSentence(error.what(), argc, argv, commandNames);
+        }
+        if (sentence) {
             cli::printError(*sentence + "\nRun lumetra-cli --help for every command.\n");
             return 2;
         }

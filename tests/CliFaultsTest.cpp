@@ -147,6 +147,14 @@ TEST(CliFaults, ExpectedConveniences) {
         {"--frob", "Unknown option \u201C--frob\u201D: a command comes first (describe, stats, "
                    "head, freq or convert)."},
         {"", "Name a command: describe, stats, head, freq or convert."},
+        {"stats " + quotedFixture("no-rows.sav") + " --frob",
+         "Unknown option \u201C--frob\u201D for stats; lumetra-cli stats --help lists its "
+         "options."},
+        {"stats --frob", "Unknown option \u201C--frob\u201D for stats; lumetra-cli stats --help "
+                         "lists its options."},
+        // A value that looks like an option is the value of the option before it.
+        {"head --sort -x --rows=2 -x " + quotedFixture("no-rows.sav"),
+         "Unknown option \u201C-x\u201D for head; lumetra-cli head --help lists its options."},
         {"head -n abc " + quotedFixture("no-rows.sav"),
          "\u201Cabc\u201D is not a number for --rows."},
         {"convert " + quotedFixture("no-rows.sav") + " -o out.parquet --compression gzip",

@@ -181,8 +181,8 @@ TEST(WeightedStatistics, FollowSpssFrequencyWeightsAndLeaveOutUnusableWeights) {
     EXPECT_NEAR(*incomeSummary.sd, 1145.12127199, 1e-6);
     EXPECT_EQ(incomeSummary.median, 2500.5);
     EXPECT_EQ(incomeSummary.min, 800);
-    // North weighs 6.5 of 13: the median's position, 7, falls in South's weight by the sum, but
-    // a weight of 6.5 holds positions up to 7, as PSPP counts it.
+    // North weighs 6.5 of 13, past the median's target (13 - 1) / 2 = 6 and no whole step
+    // short of it: North, as PSPP says.
     EXPECT_EQ(statistics[0].summary.median, 1);
 
     const Frequencies& regions = statistics[0].frequencies;
@@ -194,6 +194,18 @@ TEST(WeightedStatistics, FollowSpssFrequencyWeightsAndLeaveOutUnusableWeights) {
     EXPECT_DOUBLE_EQ(regions.rows[0].percent, 50);
     EXPECT_DOUBLE_EQ(*regions.rows[2].validPercent, 2.5 * 100 / 13);
     EXPECT_DOUBLE_EQ(*regions.rows[2].cumulativePercent, 100);
+
+    // A value held only by rows without a usable weight is listed with nothing counted, as PSPP
+    // lists satisfaction's "Very unhappy" (row 5, whose weight is missing).
+    const std::size_t satisfaction[] = {columnOf(*table, "satisfaction")};
+    const Frequencies answers =
+        table->statistics(satisfaction, {}, nullptr, table->fileWeight())[0].frequencies;
+    ASSERT_EQ(answers.rows.size(), 6u);
+    EXPECT_EQ(answers.rows[0].value, Cell::number(1));
+    EXPECT_EQ(answers.rows[0].count, 0);
+    EXPECT_EQ(answers.rows[0].weightedCount, 0.0);
+    EXPECT_EQ(answers.rows[0].percent, 0.0);
+    EXPECT_EQ(answers.weightedTotal, 13.0);
 
     // Unweighted, the same pass gives the plain figures.
     const auto plain = table->statistics(columns, {}, nullptr, std::nullopt);

@@ -36,6 +36,13 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{100000.0, "100000"}, NumberCase{2.5, "2.5"},
                       NumberCase{0.1, "0.1"}, NumberCase{-1.25, "-1.25"},
                       NumberCase{1e-300, "1e-300"},
+                      // Plain from 1e-6 up to below 1e15, with an exponent beyond.
+                      NumberCase{1e-4, "0.0001"}, NumberCase{0.00012, "0.00012"},
+                      NumberCase{-1.5e-5, "-0.000015"}, NumberCase{1e-6, "0.000001"},
+                      NumberCase{9.5e-7, "9.5e-07"}, NumberCase{4.35e-7, "4.35e-07"},
+                      NumberCase{123456789012345.5, "123456789012345.5"},
+                      NumberCase{1234567890123456.5, "1234567890123456.5"},
+                      NumberCase{0.30000000000000004, "0.30000000000000004"},
                       NumberCase{static_cast<double>(0.1f), "0.10000000149011612"},
                       NumberCase{std::numeric_limits<double>::denorm_min(), "5e-324"},
                       NumberCase{std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
@@ -49,7 +56,8 @@ TEST(NumberText, ShortestFormReadsBackBitForBit) {
     }
 }
 
-// Decimals take a fast path; it must give exactly the text of the general shortest search.
+// Decimals take a fast path; it must give exactly the text of the general shortest search, in
+// the notation the rule chooses.
 TEST(NumberText, FastDecimalsMatchTheGeneralShortestForm) {
     std::uint64_t state = 0x9E3779B97F4A7C15ull;
     auto next = [&state] {
@@ -66,7 +74,12 @@ TEST(NumberText, FastDecimalsMatchTheGeneralShortestForm) {
             value = (bits - 0.5) * std::pow(10.0, static_cast<double>(i % 12) - 3);
         }
         char expected[64];
-        char* end = std::to_chars(expected, expected + sizeof expected, value).ptr;
+        const double magnitude = std::fabs(value);
+        char* end = magnitude >= 1e-6 && magnitude < 1e15
+                        ? std::to_chars(expected, expected + sizeof expected, value,
+                                        std::chars_format::fixed)
+                              .ptr
+                        : std::to_chars(expected, expected + sizeof expected, value).ptr;
         if (std::round(value) == value) {
             continue; // whole numbers follow the integer rule instead
         }
@@ -141,6 +154,17 @@ TEST(StatisticTextTest, RoundsForReadingAtEveryMagnitude) {
     };
     for (const auto& [value, text] : cases) {
         EXPECT_EQ(statisticText(value), text) << value;
+    }
+}
+
+// Percentages round half away from zero, as SPSS and PSPP show them: 13 of 16 is 81.3.
+TEST(StatisticTextTest, PercentagesRoundHalfAwayFromZero) {
+    const std::pair<double, double> cases[] = {
+        {100.0 * 13 / 16, 81.3}, {12.25, 12.3}, {0.05, 0.1},  {0.15, 0.2},
+        {81.24, 81.2},           {100, 100},    {99.95, 100}, {100.0 / 3, 33.3},
+    };
+    for (const auto& [percent, shown] : cases) {
+        EXPECT_EQ(roundedPercent(percent), shown) << percent;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "LumetraCore/model/OperationCancelled.h"
 #include "LumetraCore/table/DataTable.h"
+#include "LumetraCore/table/SummaryAccumulator.h"
 #include "SmallTables.h"
 
 #include <cmath>
@@ -23,6 +24,33 @@ Summary summaryOf(std::vector<Cell> cells, std::vector<std::pair<double, double>
     testing::ScratchDirectory folder;
     auto table = testing::makeTable(folder, {{"x", std::move(cells), false, std::move(ranges)}});
     return table->summary(0);
+}
+
+// Each case's median as PSPP's FREQUENCIES /STATISTICS=MEDIAN gives it under WEIGHT BY.
+TEST(Statistics, TheWeightedMedianIsPspps) {
+    struct Case {
+        std::vector<double> values; // in order
+        std::vector<double> weights;
+        double median;
+    };
+    const Case cases[] = {
+        {{29, 34, 38, 51, 62}, {2, 1.5, 3, 0.5, 1}, 38}, // the middle inside 38's weight
+        {{1, 2, 3}, {0.5, 0.5, 0.5}, 1.25},              // fractional weights
+        {{1, 2, 3, 4}, {1, 1, 1, 1}, 2.5},               // weights of 1: the plain median
+        {{5, 5, 7, 9}, {1, 2, 1, 1}, 5},                 // ties
+        {{10, 20}, {1.5, 1.5}, 10},
+        {{1, 2, 3, 4}, {0.7, 1.3, 2, 0.25}, 2.625}, // between two values
+        {{1, 2}, {0.3, 0.2}, 0.75},                 // weights below one in all
+        {{1, 2, 3}, {2.5, 0.5, 1}, 1.5},
+        {{1, 2, 3, 4, 5}, {1, 1, 1, 1, 1.5}, 3.25},
+    };
+    for (const Case& c : cases) {
+        double total = 0;
+        for (double weight : c.weights) {
+            total += weight;
+        }
+        EXPECT_DOUBLE_EQ(weightedMedian(c.values, c.weights, total), c.median) << c.median;
+    }
 }
 
 TEST(Statistics, TwoNumbers) {

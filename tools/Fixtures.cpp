@@ -8,8 +8,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -508,6 +510,60 @@ void writeStataLayout119(const std::filesystem::path& from, const std::filesyste
     }
 }
 
+// A SAS data set of no variables, as SAS writes one: rows of no bytes. ReadStat's writer refuses
+// to write it, so it is made from a 64-bit little-endian data set of ReadStat's: its first page
+// keeps the row-size, column-size and column-text subheaders, with the row length, the row counts
+// and the column count made 0, and drops the subheaders that describe columns.
+void writeSasNoVariables(const std::filesystem::path& from, const std::filesystem::path& path) {
+    std::string bytes;
+    {
+        std::ifstream in(from, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const auto read = [&](std::size_t at, std::size_t size) {
+        std::uint64_t value = 0;
+        std::memcpy(&value, bytes.data() + at, size);
+        return value;
+    };
+    const auto clear = [&](std::size_t at) {
+        std::memset(bytes.data() + at, 0, 8);
+    };
+    constexpr std::size_t headerLengthAt = 196;
+    constexpr std::size_t pageHeader = 32;    // of a 64-bit file
+    constexpr std::size_t pointerLength = 24; // offset, length, flags
+    if (bytes.size() < 512 || static_cast<unsigned char>(bytes[32]) != 0x33) {
+        throw std::runtime_error(from.string() + " is no 64-bit SAS data set.");
+    }
+    const std::size_t page = read(headerLengthAt, 4);
+    const std::size_t subheaders = read(page + pageHeader + 4, 2);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < subheaders; ++i) {
+        const std::size_t pointer = page + pageHeader + 8 + i * pointerLength;
+        const std::size_t at = page + read(pointer, 8);
+        const std::uint64_t signature = read(at, 4);
+        if (signature == 0xF7F7F7F7) { // row size: length, total rows, rows a page
+            clear(at + 40);
+            clear(at + 48);
+            clear(at + 120);
+        } else if (signature == 0xF6F6F6F6) { // column size: the count
+            clear(at + 8);
+        } else if (signature != 0xFFFFFFFD) { // column text stays; names, attributes go
+            continue;
+        }
+        if (i != kept) {
+            throw std::runtime_error("The subheaders of " + from.string() + " are out of order.");
+        }
+        ++kept;
+    }
+    const auto count = static_cast<std::uint16_t>(kept);
+    std::memcpy(bytes.data() + page + pageHeader + 4, &count, 2);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+        throw std::runtime_error("Cannot write " + path.string());
+    }
+}
+
 } // namespace
 
 void writeFixtures(const std::filesystem::path& folder) {
@@ -542,6 +598,7 @@ void writeFixtures(const std::filesystem::path& folder) {
         writeForeignMixed(folder / name, kind);
     }
     writePsppCharacterTable(folder / "mixed.por", folder / "pspp-table.por");
+    writeSasNoVariables(folder / "mixed.sas7bdat", folder / "no-variables.sas7bdat");
     writeTextLabels(folder / "text-labels.por", SourceKind::spssPortable);
     writeSasCatalog(folder / "mixed.sas7bcat");
     writeManyRows(folder / "many-rows.sav");

@@ -78,6 +78,13 @@ char* writeNumberText(char* out, double value) {
     if (char* shortEnd = writeShortDecimal(out, value)) {
         return shortEnd;
     }
+    // The digits are the shortest that read back; the notation is a person's: plain where people
+    // write numbers plainly (0.0001 under 0.00012, not 1e-04), as spreadsheets and JavaScript
+    // show them, and the exponent only for the very small and the very large.
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e-6 && magnitude < 1e15) {
+        return std::to_chars(out, end, value, std::chars_format::fixed).ptr;
+    }
     return std::to_chars(out, end, value).ptr;
 }
 

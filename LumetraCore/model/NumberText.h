@@ -9,7 +9,9 @@ inline constexpr int maxNumberTextLength = 32;
 
 // The one rule by which a number becomes text anywhere in Lumetra:
 // "-0" for negative zero; whole numbers below 9e15 in magnitude as plain integers;
-// everything else as the shortest text that reads back as the same double.
+// everything else as the shortest digits that read back as the same double, written plainly
+// from 1e-6 up to below 1e15 in magnitude (0.000001, 123456789.5) and with an exponent beyond
+// (1e-07, 1.5e+300).
 std::string numberText(double value);
 
 // The same rule written into out (at least maxNumberTextLength bytes); returns the end.

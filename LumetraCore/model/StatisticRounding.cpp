@@ -14,6 +14,10 @@ constexpr int fractionDigitsFromOne = 3;
 
 } // namespace
 
+double roundedPercent(double percent) {
+    return std::isfinite(percent) ? std::round(percent * 10) / 10 : percent;
+}
+
 StatisticRounding statisticRounding(double value) {
     const double magnitude = std::abs(value);
     if (!std::isfinite(value) || magnitude == 0 || magnitude >= 1) {

@@ -21,6 +21,11 @@ struct StatisticRounding {
 
 StatisticRounding statisticRounding(double value);
 
+// A percentage rounded to one decimal, half away from zero as SPSS and PSPP show them (81.25 is
+// 81.3, where printf's rounding to even of the exact binary value gives 81.2). Both the window
+// and the command line show percentages so.
+double roundedPercent(double percent);
+
 // The command line's text of a statistic: the rounding above with '.' and no grouping.
 std::string statisticText(double value);
 

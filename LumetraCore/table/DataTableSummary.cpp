@@ -34,7 +34,7 @@ void DataTable::scanRows(std::size_t lastColumn, std::stop_token stop,
 }
 
 // Calls visit(i, cell, rowWeight) for the cell of columns[i] of every row, rowWeight being the
-// row's weight when weighted; a weighted row without a usable weight calls skip() instead.
+// row's weight when weighted; a weighted row without a usable weight calls skip(cells) instead.
 template <typename Visit, typename Skip>
 void DataTable::scanColumns(std::span<const std::size_t> columns, std::stop_token stop,
                             const std::vector<std::int64_t>* chosen,
@@ -49,7 +49,7 @@ void DataTable::scanColumns(std::span<const std::size_t> columns, std::stop_toke
         if (weight) {
             rowWeight = usableWeight(cells.at(*weight), dictionary.variables[*weight]);
             if (!rowWeight) {
-                skip();
+                skip(cells);
                 return;
             }
         }
@@ -80,7 +80,7 @@ std::vector<Summary> DataTable::summaries(std::span<const std::size_t> columns,
                 accumulators[i].add(number, rowWeight); // user-missing values are left out too
             }
         },
-        [&] {
+        [&](const std::vector<CellView>&) {
             for (SummaryAccumulator& accumulator : accumulators) {
                 accumulator.skipUnweighted();
             }
@@ -117,10 +117,10 @@ std::vector<VariableStatistics> DataTable::statistics(std::span<const std::size_
                 accumulators[i].add(number, rowWeight);
             }
         },
-        [&] {
+        [&](const std::vector<CellView>& cells) {
             for (std::size_t i = 0; i < columns.size(); ++i) {
                 accumulators[i].skipUnweighted();
-                counters[i].skipUnweighted();
+                counters[i].skipUnweighted(cells.at(columns[i]));
             }
         });
     std::vector<VariableStatistics> results;

@@ -54,8 +54,23 @@ public:
     }
     // The table is weighted (whether or not a row comes).
     void weigh() { weighted = true; }
-    // Weighted: a row left out for want of a usable weight.
-    void skipUnweighted() { ++rowsWithoutWeight; }
+    // Weighted: a row left out for want of a usable weight. Its value is still listed, with
+    // nothing counted, as PSPP's FREQUENCIES lists it (a category of such rows only shows 0).
+    void skipUnweighted(const CellView& cell) {
+        ++rowsWithoutWeight;
+        if (overflowed) {
+            return;
+        }
+        if (cell.kind == Cell::Case::number) {
+            numbers.try_emplace(keyOf(cell.number()));
+        } else {
+            auto& counts = cell.kind == Cell::Case::text ? texts : codes;
+            if (counts.find(cell.text) == counts.end()) {
+                counts.emplace(std::string(cell.text), Tally{});
+            }
+        }
+        checkSize();
+    }
 
     // The table, labels and missing values taken from variable.
     Frequencies result(const Variable& variable) const;

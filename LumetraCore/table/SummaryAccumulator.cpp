@@ -29,6 +29,37 @@ std::optional<double> rescaledDeviation(const std::vector<double>& sorted, doubl
 
 } // namespace
 
+// PSPP's FREQUENCIES rule (its default, "enhanced" algorithm), so that the figures agree: with
+// the values in order and ranks the sums of their weights, the median's target is tp =
+// (W - 1) / 2. The first value whose rank passes tp is the median when its rank passes tp + 1
+// too (the middle lies inside its own weight), and otherwise lies between it and the next value,
+// the fraction of tp's share of the way. Weights of 1 give the unweighted median.
+double weightedMedian(const std::vector<double>& sorted, const std::vector<double>& weights,
+                      double totalWeight) {
+    const double target = (totalWeight - 1) * 0.5;
+    double unused = 0;
+    const double share = std::modf(target, &unused);
+    // Weights summed in another order than PSPP's can land a hair off the whole they make.
+    const double tolerance = 1e-9 * std::max(1.0, totalWeight);
+    double rank = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        rank += weights[i];
+        // Equal values are one entry of the frequency table the rule walks.
+        if (i + 1 < sorted.size() && sorted[i + 1] == sorted[i]) {
+            continue;
+        }
+        if (rank <= target + tolerance) {
+            continue;
+        }
+        std::size_t next = i + 1;
+        if (target + 1 < rank - tolerance || next == sorted.size()) {
+            return sorted[i];
+        }
+        return (1 - share) * sorted[i] + share * sorted[next];
+    }
+    return sorted.back();
+}
+
 Summary SummaryAccumulator::result() {
     if (!weights.empty() || rowsWithoutWeight != 0) {
         return weightedResult();
@@ -92,27 +123,7 @@ Summary SummaryAccumulator::weightedResult() {
             }
         }
     }
-    // The median of the numbers repeated as often as their weights say: the value at position
-    // (W + 1) / 2 of W, between two positions the share of the way from one to the next. The
-    // value at position k is the one whose weights reach past k - 1, as in PSPP, so that a
-    // weight of 6.5 holds positions 1 to 7. Whole weights give what repeating the rows gives,
-    // and weights of 1 the unweighted median.
-    std::vector<double> cumulative(n);
-    std::partial_sum(sortedWeights.begin(), sortedWeights.end(), cumulative.begin());
-    auto valueAt = [&](double position) {
-        // Weights summed in another order can land a hair off the whole they make.
-        const double passed = position - 1 + 1e-9 * totalWeight;
-        const auto found = std::upper_bound(cumulative.begin(), cumulative.end(), passed);
-        return sorted[found == cumulative.end()
-                          ? n - 1
-                          : static_cast<std::size_t>(found - cumulative.begin())];
-    };
-    const double position = (totalWeight + 1) / 2;
-    const double lowerPosition = std::max(1.0, std::floor(position));
-    const double share = std::clamp(position - lowerPosition, 0.0, 1.0);
-    const double lower = valueAt(lowerPosition);
-    const double upper = valueAt(lowerPosition + 1);
-    summary.median = share == 0 ? lower : lower + share * (upper - lower);
+    summary.median = weightedMedian(sorted, sortedWeights, totalWeight);
     return summary;
 }
 

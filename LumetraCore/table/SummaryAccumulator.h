@@ -7,6 +7,11 @@
 
 namespace lumetra {
 
+// The median of `sorted` values weighted by `weights` (in the same order, summing to
+// totalWeight), by PSPP's rule; not empty.
+double weightedMedian(const std::vector<double>& sorted, const std::vector<double>& weights,
+                      double totalWeight);
+
 // Collects the valid numbers of one column in one pass: mean and standard deviation by the
 // running (Welford, and West's for weights) update, which stays accurate where the sum of
 // squares would cancel; the numbers themselves for the sort that gives median, minimum and

@@ -77,7 +77,10 @@ bool DictionarySidebar::eventFilter(QObject* watched, QEvent* event) {
         }
         if (intoList && model.rowCount() > 0) {
             view->setFocus(Qt::TabFocusReason);
-            if (!view->currentIndex().isValid()) {
+            const int named = key->key() == Qt::Key_Down ? -1 : model.rowNamed(search->text());
+            if (named >= 0) {
+                view->setCurrentIndex(model.index(named));
+            } else if (!view->currentIndex().isValid()) {
                 view->setCurrentIndex(model.index(0));
             }
             return true;

@@ -1,5 +1,6 @@
 #include "LumetraDirect/dictionary/FrequencyTable.h"
 
+#include "LumetraCore/model/StatisticRounding.h"
 #include "LumetraDirect/dictionary/StatisticText.h"
 #include "LumetraDirect/widgets/Colors.h"
 #include "LumetraDirect/widgets/SecondaryLabel.h"
@@ -22,7 +23,7 @@ QString translated(const char* text) {
 }
 
 QString percentText(const std::optional<double>& percent, const QLocale& locale) {
-    return percent ? locale.toString(*percent, 'f', 1) : QString();
+    return percent ? locale.toString(roundedPercent(*percent), 'f', 1) : QString();
 }
 
 constexpr int valueColumnWidth = 160;

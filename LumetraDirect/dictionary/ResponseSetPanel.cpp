@@ -1,5 +1,6 @@
 #include "LumetraDirect/dictionary/ResponseSetPanel.h"
 
+#include "LumetraCore/model/StatisticRounding.h"
 #include "LumetraDirect/dictionary/StatisticText.h"
 #include "LumetraDirect/widgets/SecondaryLabel.h"
 #include "LumetraDirect/widgets/ShownText.h"
@@ -66,7 +67,7 @@ void showResponseSet(QWidget* parent, const ResponseSet& set, const ResponseSetT
     table->setWordWrap(false);
     table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     auto percent = [&](double value) {
-        return locale.toString(value, 'f', 1);
+        return locale.toString(roundedPercent(value), 'f', 1);
     };
     int row = 0;
     for (const ResponseCount& answer : counts.answers) {

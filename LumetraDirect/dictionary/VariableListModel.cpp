@@ -31,6 +31,24 @@ int VariableListModel::rowOfVariable(std::int64_t variable) const {
                                                       : -1;
 }
 
+int VariableListModel::rowNamed(const QString& name) const {
+    if (!table || name.isEmpty()) {
+        return -1;
+    }
+    const QString folded = name.toCaseFolded();
+    const std::string bytes = name.toStdString();
+    for (std::size_t row = 0; row < shown.size(); ++row) {
+        const std::string& candidate =
+            table->variables()[static_cast<std::size_t>(shown[row])].name;
+        // Most names differ in length, which costs nothing to compare.
+        if (candidate.size() == bytes.size() &&
+            QString::fromStdString(candidate).toCaseFolded() == folded) {
+            return static_cast<int>(row);
+        }
+    }
+    return -1;
+}
+
 int VariableListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(shown.size());
 }

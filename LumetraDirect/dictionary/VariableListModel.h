@@ -35,6 +35,9 @@ public:
 
     // The list row of a variable, or -1 when the search hides it.
     int rowOfVariable(std::int64_t variable) const;
+    // The list row of the variable named `name` (case aside), or -1 when none is listed: what
+    // was typed into the search may be a whole name, which comes before names that hold it.
+    int rowNamed(const QString& name) const;
     std::int64_t variableAt(int row) const { return shown.at(static_cast<std::size_t>(row)); }
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -601,6 +601,28 @@ TEST(Window, EscapeCancelsTheWorkAndTabGoesRoundThePanes) {
     EXPECT_TRUE(window.alerts.isEmpty());
 }
 
+// "t" is held by "b"'s label, which comes first; Enter chooses "t" itself, Down the first found.
+TEST(Window, EnterInTheSearchChoosesTheVariableOfTheWholeNameTyped) {
+    TestWindow window;
+    ASSERT_TRUE(window.open(fixture("mixed-118.dta")));
+    auto& search = window->sidebar().searchField();
+    const auto selectedName = [&] {
+        const auto& state = window->state();
+        return state.selected
+                   ? state.table->variables()[static_cast<std::size_t>(*state.selected)].name
+                   : std::string();
+    };
+    for (const auto& [key, chosen] :
+         {std::pair{Qt::Key_Down, "b"}, std::pair{Qt::Key_Return, "t"}}) {
+        search.setFocus();
+        search.clear();
+        QTest::keyClicks(&search, "T");
+        window->sidebar().list().setCurrentIndex({});
+        QTest::keyClick(&search, key);
+        EXPECT_TRUE(waitUntil([&] { return selectedName() == chosen; })) << selectedName();
+    }
+}
+
 TEST(Window, TitleNamesTheFileShownAndALongNameIsElidedInTheMiddle) {
     lumetra::testing::ScratchDirectory folder;
     TestWindow window;
