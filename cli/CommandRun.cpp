@@ -64,7 +64,7 @@ ReaderProcessOptions ReadingOptions::readerOptions() const {
 }
 
 Presentation ShowingOptions::presentation() const {
-    return {.valueLabels = labels, .isoDates = dates.has_value()};
+    return {.valueLabels = labels, .isoDates = dates == "iso"};
 }
 
 ExportOptions ShowingOptions::exportOptions() const {

@@ -26,6 +26,8 @@ struct ReadingOptions {
 // How the commands that print or write cells show them: --labels, --dates, --variables.
 struct ShowingOptions {
     bool labels = false;
+    // "iso" or "numbers"; each command has its own default: head is read by people, and shows
+    // dates as dates, an export keeps the file's numbers.
     std::optional<std::string> dates;
     std::vector<std::string> variables;
 

@@ -54,7 +54,9 @@ int runHead(const HeadOptions& options, CommandContext& context) {
     }
     auto table = openTable(options.file, options.reading, context);
     context.subject.path.clear();
-    ExportOptions shown = options.showing.exportOptions();
+    ShowingOptions showing = options.showing;
+    showing.dates = showing.dates.value_or("iso");
+    ExportOptions shown = showing.exportOptions();
     shown.rows = chosenRows(*table, options.rows, shown.presentation, context);
     printOut(headText(*table, options.rowLimit, shown,
                       chosenRowsText(*table, options.rows, shown.rows.get())));

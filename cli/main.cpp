@@ -157,8 +157,12 @@ int main(int argc, char** argv) {
                           "Show value labels instead of the values they label");
         command
             ->add_option("--dates", showing->dates,
-                         "iso: show date and time variables as ISO 8601 (2024-03-15 13:45:00)")
-            ->check(CLI::IsMember({"iso"}));
+                         command == headCommand
+                             ? "numbers: show date and time variables as the numbers the file "
+                               "holds, not as ISO 8601 (2024-03-15 13:45:00) as head does"
+                             : "iso: write date and time variables as ISO 8601 (2024-03-15 "
+                               "13:45:00), not as the numbers the file holds")
+            ->check(CLI::IsMember({"iso", "numbers"}));
     }
     for (auto [command, rows] :
          {std::pair{statsCommand, &stats.rows}, std::pair{convertCommand, &convert.rows},

@@ -116,10 +116,16 @@ TEST(CliShow, HeadPrintsTheFirstRowsAsATable) {
                                     "1       1\n"
                                     "2       2\n"
                                     "3       3\n");
-    auto stata = runCommand(cliCommand("head --dates iso " + quotedFixture("dates.dta")));
+    // Dates are shown as dates unless the numbers are asked for: head is for people.
+    auto stata = runCommand(cliCommand("head " + quotedFixture("dates.dta")));
     EXPECT_EQ(stata.standardOutput, "dates.dta: rows 1\u20131 of 1\n\n"
                                     "#         day                    stamp   month\n"
                                     "1  2024-03-15  2024-03-15 13:45:00.250  2024m3\n");
+    auto numbers = runCommand(
+        cliCommand("head --dates numbers --variables day -n 1 " + quotedFixture("dates.sav")));
+    EXPECT_EQ(numbers.standardOutput, "dates.sav: rows 1\u20131 of 3\n\n"
+                                      "#          day\n"
+                                      "1  13929840000\n");
     auto none = runCommand(cliCommand("head " + quotedFixture("no-rows.sav")));
     EXPECT_EQ(none.standardOutput, "no-rows.sav: no rows\n");
     // None asked for of a file that has some: the columns alone, and how many rows there are.

@@ -8,6 +8,7 @@
 #include "OrvoKit/FileHandle.h"
 #include "SmallTables.h"
 #include "TestSupport.h"
+#include "tools/SourceWriter.h"
 
 #include <charconv>
 #include <cmath>
@@ -189,6 +190,32 @@ TEST(ParquetExport, DuckDbReadsEveryFixtureWithItsTypesValuesAndDictionary) {
         }
         EXPECT_EQ(read.metadata.at("lumetra.dictionary"), tableDescriptionJson(*table));
     }
+}
+
+// A %tc value counts milliseconds from 1960 whatever its display shows: as a TIME, every day
+// but the first was lost.
+TEST(ParquetExport, AStataClockShownAsATimeOfDayIsStillAMoment) {
+    ScratchDirectory folder;
+    const auto source = folder / "clock.dta";
+    {
+        tools::SourceWriter file(source, tools::SourceKind::stata118);
+        auto* stamp = file.addVariable("stamp", READSTAT_TYPE_DOUBLE, 0, "", "%tcHH:MM:SS");
+        file.begin(2);
+        for (double milliseconds : {2026129500000.0, 2026216800000.0}) {
+            file.beginRow();
+            file.insertDouble(stamp, milliseconds);
+            file.endRow();
+        }
+        file.finish();
+    }
+    const auto file = folder / "clock.parquet";
+    TableExport::write(*DataTable::open(source), TableFormat::parquet, file);
+    const ParquetRead read = readWithDuckDb(file);
+    ASSERT_EQ(read.columns.size(), 1u);
+    EXPECT_EQ(read.columns[0].second, "TIMESTAMP");
+    ASSERT_EQ(read.rows.size(), 2u);
+    EXPECT_EQ(read.rows[0][0], "2024-03-15 13:45:00");
+    EXPECT_EQ(read.rows[1][0], "2024-03-16 14:00:00");
 }
 
 TEST(ParquetExport, MissingCodesAreNullAndKeptBesideTheValues) {

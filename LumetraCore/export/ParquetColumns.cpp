@@ -136,16 +136,11 @@ std::optional<Temporal> temporalOf(const Variable& variable) {
     case Kind::sasDateTime:
         return Temporal{ParquetValue::timestamp, {}, false, sasSeconds};
     case Kind::stataClock:
-    case Kind::stataLeapClock: {
-        // A clock format that shows only the time of day is a time; others are moments.
-        const std::optional<DateConversion> toSpss =
-            dateConversion(variable, StatisticalFormat::sav);
-        if (toSpss && toSpss->format.starts_with("TIME")) {
-            return Temporal{ParquetValue::time, {}, false, {1000, 86400000, 0}};
-        }
+    case Kind::stataLeapClock:
+        // A %tc value is a moment whatever its display: one shown as %tcHH:MM:SS still counts
+        // milliseconds from 1960, and as a Parquet TIME every day but the first would be lost.
         return Temporal{
             ParquetValue::timestamp, {}, false, {1000, 86400000, daysFrom1960To1970 * 86400000}};
-    }
     case Kind::stataWeek:
     case Kind::stataMonth:
     case Kind::stataQuarter:

@@ -3,6 +3,7 @@
 #include "LumetraCore/model/StatisticRounding.h"
 #include "LumetraDirect/dictionary/StatisticText.h"
 #include "LumetraDirect/widgets/Colors.h"
+#include "LumetraDirect/widgets/CountText.h"
 #include "LumetraDirect/widgets/SecondaryLabel.h"
 #include "LumetraDirect/widgets/ShownText.h"
 #include "LumetraDirect/widgets/Typography.h"
@@ -85,9 +86,10 @@ void FrequencyTable::display(const Variable& variable,
             translated("Frequencies: more than %1 distinct values, too many for a table.")
                 .arg(QLocale().toString(static_cast<qlonglong>(Frequencies::maxValues)));
         if (frequencies->weightedTotal && frequencies->rowsWithoutWeight > 0) {
-            sentence += " " + translated("Weighted: %1 rows with no usable weight left out.")
-                                  .arg(QLocale().toString(
-                                      static_cast<qlonglong>(frequencies->rowsWithoutWeight)));
+            sentence +=
+                " " +
+                translated("Weighted: %1 with no usable weight left out.")
+                    .arg(rowCountText(static_cast<qlonglong>(frequencies->rowsWithoutWeight)));
         }
         note->setText(sentence);
         table->hide();
@@ -97,8 +99,8 @@ void FrequencyTable::display(const Variable& variable,
     const bool weighted = frequencies->weightedTotal.has_value();
     QString heading = translated("Frequencies");
     if (weighted) {
-        heading = translated("Frequencies, weighted: %1 rows counted")
-                      .arg(QLocale().toString(static_cast<qlonglong>(frequencies->total)));
+        heading = translated("Frequencies, weighted: %1 counted")
+                      .arg(rowCountText(static_cast<qlonglong>(frequencies->total)));
         if (frequencies->rowsWithoutWeight > 0) {
             heading += translated(", %1 with no usable weight left out")
                            .arg(QLocale().toString(

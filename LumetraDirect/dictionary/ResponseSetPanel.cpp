@@ -2,6 +2,7 @@
 
 #include "LumetraCore/model/StatisticRounding.h"
 #include "LumetraDirect/dictionary/StatisticText.h"
+#include "LumetraDirect/widgets/CountText.h"
 #include "LumetraDirect/widgets/SecondaryLabel.h"
 #include "LumetraDirect/widgets/ShownText.h"
 #include "LumetraDirect/widgets/TitleRoom.h"
@@ -44,10 +45,14 @@ void showResponseSet(QWidget* parent, const ResponseSet& set, const ResponseSetT
                               .arg(shownText(set.countedValue));
     const QString rows = locale.toString(static_cast<qlonglong>(counts.answeringRows));
     if (counts.weighted) {
-        about += " " + translated("Weighted: %1 rows with an answer, weighing %2; %3 rows with no "
-                                  "usable weight left out.")
-                           .arg(rows, localNumber(counts.cases, locale),
-                                locale.toString(static_cast<qlonglong>(counts.rowsWithoutWeight)));
+        about += " " + translated("Weighted: %1 with an answer, weighing %2.")
+                           .arg(rowCountText(static_cast<qlonglong>(counts.answeringRows), locale),
+                                localNumber(counts.cases, locale));
+        if (counts.rowsWithoutWeight > 0) {
+            about += " " + translated("%1 with no usable weight left out.")
+                               .arg(rowCountText(static_cast<qlonglong>(counts.rowsWithoutWeight),
+                                                 locale));
+        }
     } else {
         about += " " + translated("Rows with an answer: %1.").arg(rows);
     }

@@ -1,6 +1,7 @@
 #include "LumetraDirect/dictionary/StatisticText.h"
 
 #include "LumetraCore/model/StatisticRounding.h"
+#include "LumetraDirect/widgets/CountText.h"
 
 #include <QCoreApplication>
 #include <cmath>
@@ -100,9 +101,8 @@ QString statisticText(const std::optional<Summary>& summary, int position, const
     if (position == 0) {
         // Weighted: the weights' sum, and the rows it is of beside it.
         if (summary->weightedN) {
-            return tr("%1 (%2 rows)")
-                .arg(localNumber(*summary->weightedN, locale),
-                     locale.toString(static_cast<qlonglong>(summary->n)));
+            return tr("%1 (%2)").arg(localNumber(*summary->weightedN, locale),
+                                     rowCountText(static_cast<qlonglong>(summary->n), locale));
         }
         return locale.toString(static_cast<qlonglong>(summary->n));
     }

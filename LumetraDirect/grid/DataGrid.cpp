@@ -255,6 +255,19 @@ void DataGrid::setVariableLabelHeaders(bool on) {
     }
 }
 
+std::int64_t DataGrid::edgeVariable(bool last) const {
+    const QHeaderView* header = horizontalHeader();
+    const int count = header->count();
+    for (int step = 0; step < count; ++step) {
+        const int logical = header->logicalIndex(last ? count - 1 - step : step);
+        // Column 0 holds no variable.
+        if (logical >= 1 && !header->isSectionHidden(logical)) {
+            return logical - 1;
+        }
+    }
+    return -1;
+}
+
 void DataGrid::focusCell(int row, int column, bool wholeRow) {
     const QModelIndex index = model.index(row, column);
     if (!index.isValid()) {
@@ -415,7 +428,8 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
     }
     const bool control = event->modifiers() == Qt::ControlModifier;
     if (control && (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
-        emit tableEdgeRequested(event->key() == Qt::Key_End);
+        const bool last = event->key() == Qt::Key_End;
+        emit tableEdgeRequested(last, edgeVariable(last));
         return;
     }
     const bool alt = event->modifiers() & Qt::AltModifier;

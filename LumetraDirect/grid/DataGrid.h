@@ -72,8 +72,10 @@ signals:
     // Page Up on its first screen: -1, landing on the previous page's last rows; Alt+Left: -1,
     // landing on its first rows.
     void pageKeyPressed(int direction, bool landAtEnd);
-    // Ctrl+Home (false) and Ctrl+End (true): the table's first or last row, not the page's.
-    void tableEdgeRequested(bool last);
+    // Ctrl+Home (false) and Ctrl+End (true): the table's first or last cell, as in a
+    // spreadsheet: its first or last row (not the page's) in the first or last variable shown,
+    // whose index `variable` is (the columns' order and hiding decide; -1 for none).
+    void tableEdgeRequested(bool last, std::int64_t variable);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -85,6 +87,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The first or last variable in the order shown, passing hidden ones; -1 for none.
+    std::int64_t edgeVariable(bool last) const;
     void applyColumnWidths();
     void columnClicked(int column);
     void fitColumnsInView();

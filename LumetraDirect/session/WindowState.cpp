@@ -46,7 +46,8 @@ QString viewCountText(const WindowState& state) {
     if (!state.viewRows || state.condition.isEmpty() || !state.table) {
         return {};
     }
-    return QCoreApplication::translate("Lumetra", "%1 of %2 rows")
+    return (state.table->rowCount() == 1 ? QCoreApplication::translate("Lumetra", "%1 of %2 row")
+                                         : QCoreApplication::translate("Lumetra", "%1 of %2 rows"))
         .arg(QLocale().toString(static_cast<qlonglong>(state.viewRows->size())),
              QLocale().toString(static_cast<qlonglong>(state.table->rowCount())));
 }

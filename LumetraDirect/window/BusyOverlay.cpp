@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
@@ -112,7 +113,8 @@ void BusyOverlay::setCompact(bool on) {
         place();
     }
     // Over the whole window, Esc anywhere stops the work; beside first rows in use, Esc keeps
-    // its own meaning where it is pressed (a search field clears), and Cancel is a Tab away.
+    // its own meaning where it is pressed (a search field clears), and stops the work where it
+    // has none (eventFilter); Cancel is a Tab away.
     escape->setEnabled(followed.has_value() && !compact);
 }
 
@@ -140,6 +142,15 @@ void BusyOverlay::hideEvent(QHideEvent* event) {
 bool BusyOverlay::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parent() && event->type() == QEvent::Resize) {
         place();
+    }
+    // Beside first rows in use, an Esc that no widget took for itself (the grid and the list
+    // take none; a search field with text does) reaches the window: it stops the work, as it
+    // does over the whole window.
+    if (watched == parent() && event->type() == QEvent::KeyPress && compact && followed &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        emit cancelRequested();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

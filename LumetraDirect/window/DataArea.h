@@ -82,7 +82,7 @@ signals:
     void variableChosen(std::int64_t variable);
     void goToRowRequested();
     // The table's first (false) or last (true) row, asked for by Ctrl+Home and Ctrl+End.
-    void tableEdgeRequested(bool last);
+    void tableEdgeRequested(bool last, std::int64_t variable);
     void findValueRequested();
     // The rows: a condition typed and entered (empty to show every row), every row in the file's
     // order, a sort by a variable: a click on its header (adding: Shift, after the keys there

@@ -123,11 +123,15 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
             &TableSession::setVariableLabelHeaders);
     connect(data, &DataArea::goToRowRequested, this, qOverload<>(&Lumetra::goToRow));
     connect(data, &DataArea::findValueRequested, this, qOverload<>(&Lumetra::findValue));
-    connect(data, &DataArea::tableEdgeRequested, this, [this](bool last) {
+    connect(data, &DataArea::tableEdgeRequested, this, [this](bool last, std::int64_t variable) {
         const WindowState& current = state();
         if (!saidStillReading(tr("Go to Row")) && rowCount(current) > 0) {
-            // The first or last row shown, which a condition or a sort decides.
-            goToRow(fileRow(current, last ? rowCount(current) - 1 : 0) + 1, false);
+            // The first or last cell shown: a condition or a sort decides the row, the order and
+            // hiding of the columns the variable.
+            if (variable >= 0) {
+                tableSession.select(variable);
+            }
+            goToRow(fileRow(state(), last ? rowCount(state()) - 1 : 0) + 1, false);
         }
     });
     connect(data, &DataArea::conditionEntered, this, [this](const QString& condition) {
@@ -322,7 +326,15 @@ void Lumetra::exportTable(TableFormat format) {
     const QString suggested =
         QString::fromStdString(source.stem().string() + "." + std::string(rawValue(format)));
     if (const auto destination = panels->saveFile(this, suggested, format)) {
-        tableSession.exportTable(format, destination->toStdString());
+        // A name whose extension names another format Lumetra writes says what was meant:
+        // "w1.parquet" typed in the panel of SAS transport files is a Parquet file, not a
+        // transport file under a Parquet name.
+        const std::filesystem::path path = destination->toStdString();
+        const std::string extension =
+            QString::fromStdString(path.extension().string()).toLower().toStdString();
+        const std::optional<TableFormat> named =
+            extension.size() > 1 ? tableFormatFromRawValue(extension.substr(1)) : std::nullopt;
+        tableSession.exportTable(named.value_or(format), path);
     }
 }
 

@@ -196,7 +196,8 @@ TEST(Window, TheKeyboardFollowsTheRowGoneToOrFound) {
     EXPECT_EQ(grid.currentIndex().row(), 13);
     EXPECT_EQ(grid.currentIndex().column(), 3);
 
-    // Ctrl+End and Ctrl+Home: the table's last and first rows, not the page's.
+    // Ctrl+End and Ctrl+Home: the table's last and first cells, not the page's, as in a
+    // spreadsheet.
     QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(window->state().page, 99);
     EXPECT_EQ(grid.currentIndex().row(), 199);
@@ -204,6 +205,9 @@ TEST(Window, TheKeyboardFollowsTheRowGoneToOrFound) {
     QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(window->state().page, 0);
     EXPECT_EQ(grid.currentIndex().row(), 0);
+    EXPECT_EQ(grid.currentIndex().column(), 1);
+    EXPECT_EQ(window->state().selected, 0);
+    window->session().select(2);
 
     // Up and Down cross from one page of 200 rows to the next as if there were none.
     window->goToRow(200, false);

@@ -263,6 +263,13 @@ TEST(Window, ShowsWhatAStataFileCouldNotHoldOnceItIsWritten) {
     QApplication::processEvents();
     EXPECT_EQ(window.panels->reports.size(), reportsBefore);
     EXPECT_TRUE(std::filesystem::exists(folder / "copy.sav"));
+
+    // The extension typed names the format when it names one: a Parquet file, not a transport
+    // file under a Parquet name.
+    window.panels->saveAs = QString::fromStdString((folder / "w1.PARQUET").string());
+    window->exportTable(TableFormat::xpt);
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    EXPECT_EQ(lumetra::testing::readFile(folder / "w1.PARQUET").substr(0, 4), "PAR1");
 }
 
 TEST(Window, ExportsThroughThePanelsAndStaysSilent) {
@@ -446,11 +453,13 @@ TEST(Window, ShowsTheFirstRowsWhileTheRestIsRead) {
     QApplication::setActiveWindow(window.window.get());
     window->sidebar().searchField().setFocus();
     ASSERT_TRUE(waitUntil([&] { return window->sidebar().searchField().hasFocus(); }));
+    QTest::keyClicks(&window->sidebar().searchField(), "x");
     QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_TRUE(window->state().busy);
+    EXPECT_TRUE(window->sidebar().searchField().text().isEmpty());
     window->dataArea().actions().goToRow->trigger();
-    emit window->dataArea().tableEdgeRequested(true); // Ctrl+End
+    emit window->dataArea().tableEdgeRequested(true, 0); // Ctrl+End
     const QString waits =
         "\u201Cmany-rows.sav\u201D is still being read: Go to Row waits until it is whole.";
     EXPECT_EQ(window.alerts, QStringList{waits});
@@ -460,7 +469,10 @@ TEST(Window, ShowsTheFirstRowsWhileTheRestIsRead) {
     window.alerts.clear();
     QApplication::processEvents();
     EXPECT_EQ(window->session().statistics().running(), 0); // not from 200 rows of a million
-    window->busyOverlay().cancelButton().click();
+    // Esc in the grid, which has no use for it, stops the read as the Cancel button does.
+    grid.setFocus();
+    ASSERT_TRUE(waitUntil([&] { return grid.hasFocus(); }));
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
     EXPECT_EQ(window->state().table, before);
     EXPECT_FALSE(window->state().firstRowsOnly);
