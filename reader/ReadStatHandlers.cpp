@@ -6,6 +6,7 @@
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -340,6 +341,14 @@ int ReadStatHandlers::handleMetadata(readstat_metadata_t* metadata, void* contex
     ReadStatHandlers& reader = handlersOf(context);
     reader.dictionary.fileLabel = reader.textFromFile(readstat_get_file_label(metadata));
     reader.dictionary.tableName = reader.textFromFile(readstat_get_table_name(metadata));
+    // An SPSS file can name its encoding in a record of its own, in any bytes: only a name that
+    // could be one is passed on.
+    const std::string_view encoding =
+        readstat_get_file_encoding(metadata) ? readstat_get_file_encoding(metadata) : "";
+    const bool isName =
+        encoding.size() <= 64 &&
+        std::all_of(encoding.begin(), encoding.end(), [](char c) { return c > 0x20 && c < 0x7F; });
+    reader.dictionary.fileEncoding = isName ? std::string(encoding) : std::string();
     return READSTAT_HANDLER_OK;
 }
 

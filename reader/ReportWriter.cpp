@@ -27,8 +27,10 @@ void ReportWriter::dictionary(const TableDictionary& dictionary) {
     }
     frame(Frame::labels, encodeLabels(dictionary.labels));
     details(dictionary);
-    if (!dictionary.fileLabel.empty() || !dictionary.tableName.empty()) {
-        frame(Frame::about, encodeAbout(dictionary.fileLabel, dictionary.tableName));
+    if (!dictionary.fileLabel.empty() || !dictionary.tableName.empty() ||
+        !dictionary.fileEncoding.empty()) {
+        frame(Frame::about,
+              encodeAbout(dictionary.fileLabel, dictionary.tableName, dictionary.fileEncoding));
     }
     longestTexts(dictionary);
 }

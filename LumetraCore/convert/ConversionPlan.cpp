@@ -635,7 +635,8 @@ ConversionReport ConversionPlan::finishedReport() const {
 
 ConversionPlan planConversion(const DataTable& table, std::span<const std::size_t> columns,
                               std::span<const ColumnSurvey> survey, StatisticalFormat format,
-                              const TransportOptions& transport) {
+                              const TransportOptions& transport,
+                              std::optional<std::size_t> weight) {
     if (format == StatisticalFormat::xpt && columns.size() > transportVariableLimit) {
         throw orvo::OrvoError("a SAS transport file holds at most 9,999 variables, and " +
                               std::to_string(columns.size()) +
@@ -651,7 +652,7 @@ ConversionPlan planConversion(const DataTable& table, std::span<const std::size_
     builder.variables(columns, survey, targetNames(sourceNames, format, transport.version));
     builder.nameLabelSets();
     ConversionPlan plan = builder.take();
-    planDictionaryDetails(table, columns, plan);
+    planDictionaryDetails(table, columns, weight, plan);
     return plan;
 }
 

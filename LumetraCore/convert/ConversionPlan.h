@@ -61,10 +61,17 @@ inline constexpr std::uint32_t spssLongestText = 32767;
 // Stata keeps larger doubles for its missing values.
 inline constexpr double stataLargestNumber = 8.9884656743115795e+307;
 
-// columns: the table's columns to write, in order; survey: one per column. Throws OrvoError when
-// a transport file cannot hold a text column's texts and cutting them was not asked for.
+// columns: the table's columns to write, in order; survey: one per column; weight: the variable
+// the rows written are weighted by (the table's own unless a view chose another or none).
+// Throws OrvoError when a transport file cannot hold a text column's texts and cutting them was
+// not asked for.
 ConversionPlan planConversion(const DataTable& table, std::span<const std::size_t> columns,
                               std::span<const ColumnSurvey> survey, StatisticalFormat format,
-                              const TransportOptions& transport = {});
+                              const TransportOptions& transport, std::optional<std::size_t> weight);
+inline ConversionPlan planConversion(const DataTable& table, std::span<const std::size_t> columns,
+                                     std::span<const ColumnSurvey> survey, StatisticalFormat format,
+                                     const TransportOptions& transport = {}) {
+    return planConversion(table, columns, survey, format, transport, table.fileWeight());
+}
 
 } // namespace lumetra

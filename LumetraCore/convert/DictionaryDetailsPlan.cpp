@@ -136,7 +136,7 @@ std::vector<std::string> documentLines(const std::string& text) {
 }
 
 void planDictionaryDetails(const DataTable& table, std::span<const std::size_t> columns,
-                           ConversionPlan& plan) {
+                           std::optional<std::size_t> weight, ConversionPlan& plan) {
     const StatisticalFormat format = plan.dictionary.format;
     const bool toStata = format == StatisticalFormat::dta;
     const bool toSas = format == StatisticalFormat::xpt;
@@ -178,7 +178,19 @@ void planDictionaryDetails(const DataTable& table, std::span<const std::size_t> 
                              " wrapped into document lines of 80 bytes, as SPSS keeps them");
     }
 
-    if (const std::optional<std::size_t> weight = table.fileWeight()) {
+    // A weight the view chose in place of the file's own is said, as the file's is not written.
+    const std::optional<std::size_t> own = table.fileWeight();
+    if (weight != own && toSpss) {
+        fileChange(plan, weight ? "its rows are weighted by \u201C" + variables[*weight].name +
+                                      "\u201D, as the view weights them" +
+                                      (own ? ", not by the file\u2019s own \u201C" +
+                                                 variables[*own].name + "\u201D"
+                                           : std::string())
+                                : "its rows are not weighted, as the view does not weight them "
+                                  "(the file weights them by \u201C" +
+                                      variables[*own].name + "\u201D)");
+    }
+    if (weight) {
         const auto written = std::find(columns.begin(), columns.end(), *weight);
         const std::string& name = variables[*weight].name;
         if (written == columns.end()) {

@@ -7,10 +7,11 @@
 namespace lumetra {
 
 // The part of a conversion that carries the dictionary's details: each written variable's
-// measure, width and alignment, the documents or notes and the weight variable, as far as the
-// target holds them, and a report entry for each detail it cannot hold.
+// measure, width and alignment, the documents or notes and the weight variable (`weight`: the
+// table's own, or the one a view chose, or none), as far as the target holds them, and a report
+// entry for each detail it cannot hold.
 void planDictionaryDetails(const DataTable& table, std::span<const std::size_t> columns,
-                           ConversionPlan& plan);
+                           std::optional<std::size_t> weight, ConversionPlan& plan);
 
 // An SPSS document line holds 80 bytes: a longer text is wrapped at its last space that fits
 // (or cut between characters when a word is longer).

@@ -231,7 +231,7 @@ ConversionReport writeStatisticalFile(const StatisticalFileRequest& request) {
     ConversionPlan plan = [&] {
         try {
             return planConversion(request.table, request.columns, survey, request.format,
-                                  request.transport);
+                                  request.transport, request.weight);
         } catch (const orvo::OrvoError& error) {
             // What the target cannot hold is a cause: the sentence names the file it was for.
             throw orvo::OrvoError(std::string(verb) + " " +

@@ -23,6 +23,9 @@ struct StatisticalFileRequest {
     StatisticalFormat format = StatisticalFormat::sav;
     // For a SAS transport file: its version, member name and long texts.
     TransportOptions transport = {};
+    // The variable the rows are weighted by: the table's own unless a view chose another or
+    // none.
+    std::optional<std::size_t> weight = {};
     // The file to write, open for writing and empty; its name for the sentences.
     int output = -1;
     std::string outputName;

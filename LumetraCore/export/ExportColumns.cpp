@@ -8,7 +8,8 @@
 
 namespace lumetra {
 
-ExportColumns::ExportColumns(const DataTable& table) : source(table) {
+ExportColumns::ExportColumns(const DataTable& table)
+    : source(table), weightColumn(table.fileWeight()) {
     for (std::size_t i = 0; i < table.variables().size(); ++i) {
         columns.push_back(i);
     }
@@ -18,6 +19,14 @@ ExportColumns::ExportColumns(const DataTable& table, const ExportOptions& option
     : ExportColumns(table) {
     shown = options.presentation;
     order = options.rows;
+    if (options.weight) {
+        const std::optional<std::size_t> variable = options.weight->variable;
+        if (variable &&
+            (*variable >= table.variables().size() || !table.variables()[*variable].isNumeric())) {
+            throw orvo::OrvoError("The rows can be weighted by a number variable only.");
+        }
+        weightColumn = variable;
+    }
     if (!options.variables.empty()) {
         std::unordered_map<std::string_view, std::size_t> byName;
         for (std::size_t i = 0; i < table.variables().size(); ++i) {

@@ -8,12 +8,20 @@
 #include "LumetraCore/table/DataTable.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace lumetra {
 
 // What an export writes beyond the exact table, when asked. The defaults write it exactly.
+// A weight chosen for the rows written in place of the table's own: another variable, or none.
+struct ChosenWeight {
+    std::optional<std::size_t> variable;
+
+    friend bool operator==(const ChosenWeight&, const ChosenWeight&) = default;
+};
+
 struct ExportOptions {
     // Value labels and dates as a person reads them, instead of the stored values.
     Presentation presentation;
@@ -29,6 +37,9 @@ struct ExportOptions {
     TransportOptions transport = {};
     // How a Parquet file is written: its compression, and columns of missing codes.
     ParquetOptions parquet = {};
+    // The weight of the rows written, where the target holds one: the table's own unless a view
+    // weighs them by another variable or by none.
+    std::optional<ChosenWeight> weight = {};
 
     friend bool operator==(const ExportOptions&, const ExportOptions&) = default;
 };
@@ -53,6 +64,10 @@ public:
     std::int64_t rowCount() const;
     // Whether the rows are the table's own, every cell as stored and in place.
     bool isWholeTable() const { return whole; }
+    // The variable the rows written are weighted by (an index of the table's), if any.
+    std::optional<std::size_t> weight() const { return weightColumn; }
+    // Whether that is another weight than the table's own.
+    bool weightChosen() const { return weightColumn != source.fileWeight(); }
 
 private:
     const DataTable& source;
@@ -63,6 +78,7 @@ private:
     Presentation shown;
     bool whole = true;
     std::shared_ptr<const std::vector<std::int64_t>> order;
+    std::optional<std::size_t> weightColumn;
 };
 
 // Reads the rows of an export in order: the scanner's own cells for the whole table, or else

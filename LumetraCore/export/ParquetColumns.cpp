@@ -482,8 +482,8 @@ ConversionReport parquetReport(const ExportColumns& columns, const ParquetPlan& 
     if (!table.documents().empty()) {
         fileChange("its documents and notes are kept in the metadata only: Parquet has none");
     }
-    if (table.fileWeight()) {
-        fileChange("its weight variable \u201C" + table.variables()[*table.fileWeight()].name +
+    if (const std::optional<std::size_t> weight = columns.weight()) {
+        fileChange("its weight variable \u201C" + table.variables()[*weight].name +
                    "\u201D is written as a plain column: Parquet names no weight");
     }
     if (!table.responseSets().empty()) {

@@ -30,6 +30,7 @@ void writeStatistical(const ExportJob& job, StatisticalFormat format) {
         .rows = job.columns.rowOrder(),
         .format = format,
         .transport = std::move(transport),
+        .weight = job.columns.weight(),
         .output = file.descriptor(),
         .outputName = job.destinationName,
         .process = job.helper,

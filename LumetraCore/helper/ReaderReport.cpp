@@ -59,7 +59,8 @@ void ReportReader::handleFrame(char type, std::string_view payload) {
             decodeDetails(payload, dictionary);
             return;
         case Frame::about:
-            std::tie(dictionary.fileLabel, dictionary.tableName) = decodeAbout(payload);
+            std::tie(dictionary.fileLabel, dictionary.tableName, dictionary.fileEncoding) =
+                decodeAbout(payload);
             return;
         case Frame::longestTexts:
             require(payload.size() == 8 * dictionary.variables.size());

@@ -76,16 +76,21 @@ void decodeDetails(std::string_view payload, TableDictionary& dictionary) {
     applyDictionaryDetailsJson(payload, dictionary);
 }
 
-std::string encodeAbout(const std::string& fileLabel, const std::string& tableName) {
+std::string encodeAbout(const std::string& fileLabel, const std::string& tableName,
+                        const std::string& fileEncoding) {
     std::string payload;
     appendLengthPrefixed(payload, fileLabel);
-    payload += tableName;
+    appendLengthPrefixed(payload, tableName);
+    payload += fileEncoding;
     return payload;
 }
 
-std::pair<std::string, std::string> decodeAbout(std::string_view payload) {
-    const auto [label, name] = lengthPrefixed(payload);
-    return {std::string(label), std::string(name)};
+std::tuple<std::string, std::string, std::string> decodeAbout(std::string_view payload) {
+    const auto [label, rest] = lengthPrefixed(payload);
+    const auto [name, encoding] = lengthPrefixed(rest);
+    require(encoding.size() <= 64 && std::all_of(encoding.begin(), encoding.end(),
+                                                 [](char c) { return c > 0x20 && c < 0x7F; }));
+    return {std::string(label), std::string(name), std::string(encoding)};
 }
 
 std::string_view encodeNumbers(std::span<const std::uint64_t> numbers) {

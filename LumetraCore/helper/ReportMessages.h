@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -52,9 +53,12 @@ LabelSets decodeLabels(std::string_view payload);
 std::string encodeDetails(const TableDictionary& dictionary);
 void decodeDetails(std::string_view payload, TableDictionary& dictionary);
 
-// about: the file's label and its data set's name.
-std::string encodeAbout(const std::string& fileLabel, const std::string& tableName);
-std::pair<std::string, std::string> decodeAbout(std::string_view payload);
+// about: the file's label, its data set's name and the encoding it declares.
+std::string encodeAbout(const std::string& fileLabel, const std::string& tableName,
+                        const std::string& fileEncoding);
+// The label, the data-set name and the declared encoding. The encoding is a name shown and
+// matched, never used to decode: anything but a short name of printable ASCII is refused.
+std::tuple<std::string, std::string, std::string> decodeAbout(std::string_view payload);
 
 // longestTexts, recordEnds, cellCheckpoints: u64 numbers. encodeNumbers is a view of them.
 std::string_view encodeNumbers(std::span<const std::uint64_t> numbers);

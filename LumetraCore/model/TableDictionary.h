@@ -24,6 +24,9 @@ struct TableDictionary {
     // The file's own label, and a SAS file's data-set name; empty where there is none.
     std::string fileLabel = {};
     std::string tableName = {};
+    // The encoding the file declares for its texts, as ReadStat names it ("WINDOWS-1252",
+    // "UTF-8"); empty where it declares none.
+    std::string fileEncoding = {};
     // The bytes of each variable's longest text as read (0 for a number variable), which the
     // widths of a file written from the table need; empty when not known.
     std::vector<std::uint64_t> longestTexts = {};

@@ -77,6 +77,8 @@ public:
     // The file's own label and (SAS) data-set name, empty where the file has none.
     const std::string& fileLabel() const { return dictionary.fileLabel; }
     const std::string& tableName() const { return dictionary.tableName; }
+    // The encoding the file declares for its texts; empty where it declares none.
+    const std::string& fileEncoding() const { return dictionary.fileEncoding; }
     // The bytes of each variable's longest text (0 for numbers); empty when not known.
     const std::vector<std::uint64_t>& longestTexts() const { return dictionary.longestTexts; }
     // Whether each number variable holds whole numbers only (TableDictionary::wholeNumberBits).

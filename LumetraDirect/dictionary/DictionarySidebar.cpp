@@ -110,12 +110,28 @@ void DictionarySidebar::applyPlaceholderColour() {
 
 void DictionarySidebar::display(std::shared_ptr<const DataTable> table,
                                 std::shared_ptr<const SearchTexts> texts, const QString& query,
-                                std::optional<std::int64_t> selected) {
+                                std::optional<std::int64_t> selected,
+                                const std::vector<std::size_t>& shownColumns) {
     updating = true;
     if (table != shownTable || query != shownQuery) {
         shownTable = table;
         shownQuery = query;
-        model.list(std::move(table), std::move(texts), query);
+        model.list(table, std::move(texts), query);
+    }
+    // The mask is made again only when the columns shown change, not at every state.
+    if (table != hiddenOfTable || shownColumns != hiddenFrom) {
+        hiddenOfTable = table;
+        hiddenFrom = shownColumns;
+        std::vector<bool> hidden;
+        if (table && !shownColumns.empty()) {
+            hidden.assign(table->variables().size(), true);
+            for (const std::size_t column : shownColumns) {
+                if (column < hidden.size()) {
+                    hidden[column] = false;
+                }
+            }
+        }
+        model.setHidden(std::move(hidden));
     }
     if (search->text() != query) {
         search->setText(query);

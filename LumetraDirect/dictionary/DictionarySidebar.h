@@ -17,9 +17,11 @@ public:
     explicit DictionarySidebar(QWidget* parent = nullptr);
 
     // Lists table's variables that match query and marks selected (when listed); texts are the
-    // table's search texts, made here when not given.
+    // table's search texts, made here when not given. The variables not among shownColumns (when
+    // it is not empty) look hidden.
     void display(std::shared_ptr<const DataTable> table, std::shared_ptr<const SearchTexts> texts,
-                 const QString& query, std::optional<std::int64_t> selected);
+                 const QString& query, std::optional<std::int64_t> selected,
+                 const std::vector<std::size_t>& shownColumns = {});
 
     QLineEdit& searchField() { return *search; }
     QListView& list() { return *view; }
@@ -42,6 +44,8 @@ private:
     QListView* view;
     std::shared_ptr<const DataTable> shownTable;
     QString shownQuery;
+    std::shared_ptr<const DataTable> hiddenOfTable;
+    std::vector<std::size_t> hiddenFrom;
     bool updating = false;
 };
 

@@ -31,7 +31,8 @@ QTableWidgetItem* item(const QString& text, bool number) {
 
 } // namespace
 
-void showResponseSet(QWidget* parent, const ResponseSet& set, const ResponseSetTable& counts) {
+void showResponseSet(QWidget* parent, const ResponseSet& set, const ResponseSetTable& counts,
+                     const QString& rows) {
     auto* dialog = new QDialog(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(shownText(set.name) +
@@ -43,7 +44,7 @@ void showResponseSet(QWidget* parent, const ResponseSet& set, const ResponseSetT
                         ? translated("Categories: each row counts once for each value it gives.")
                         : translated("Dichotomies: a row answers where a variable holds %1.")
                               .arg(shownText(set.countedValue));
-    const QString rows = locale.toString(static_cast<qlonglong>(counts.answeringRows));
+    const QString answering = locale.toString(static_cast<qlonglong>(counts.answeringRows));
     if (counts.weighted) {
         about += " " + translated("Weighted: %1 with an answer, weighing %2.")
                            .arg(rowCountText(static_cast<qlonglong>(counts.answeringRows), locale),
@@ -54,7 +55,10 @@ void showResponseSet(QWidget* parent, const ResponseSet& set, const ResponseSetT
                                                  locale));
         }
     } else {
-        about += " " + translated("Rows with an answer: %1.").arg(rows);
+        about += " " + translated("Rows with an answer: %1.").arg(answering);
+    }
+    if (!rows.isEmpty()) {
+        about += " " + rows;
     }
     auto* note = new SecondaryLabel(about, dialog);
     note->setWordWrap(true);

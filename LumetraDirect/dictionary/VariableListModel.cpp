@@ -31,6 +31,16 @@ int VariableListModel::rowOfVariable(std::int64_t variable) const {
                                                       : -1;
 }
 
+void VariableListModel::setHidden(std::vector<bool> hidden) {
+    if (hidden == hiddenVariables) {
+        return;
+    }
+    hiddenVariables = std::move(hidden);
+    if (!shown.empty()) {
+        emit dataChanged(index(0), index(static_cast<int>(shown.size()) - 1), {hiddenRole});
+    }
+}
+
 int VariableListModel::rowNamed(const QString& name) const {
     if (!table || name.isEmpty()) {
         return -1;
@@ -66,6 +76,9 @@ QVariant VariableListModel::data(const QModelIndex& index, int role) const {
         return shownText(variable.label);
     case variableIndexRole:
         return QVariant::fromValue<qlonglong>(variableIndex);
+    case hiddenRole:
+        return static_cast<std::size_t>(variableIndex) < hiddenVariables.size() &&
+               hiddenVariables[static_cast<std::size_t>(variableIndex)];
     case Qt::DecorationRole:
         switch (variable.layout.measure) {
         case Measure::scale:

@@ -24,7 +24,7 @@ struct VariableIcons {
 class VariableListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { labelRole = Qt::UserRole + 1, variableIndexRole };
+    enum Role { labelRole = Qt::UserRole + 1, variableIndexRole, hiddenRole };
 
     explicit VariableListModel(VariableIcons icons, QObject* parent = nullptr);
 
@@ -32,6 +32,10 @@ public:
     // table's searchTexts (made here when not given).
     void list(std::shared_ptr<const DataTable> table, std::shared_ptr<const SearchTexts> texts,
               const QString& query);
+
+    // Which variables the grid hides (an entry a variable; empty when none is hidden): they
+    // are listed, and look hidden.
+    void setHidden(std::vector<bool> hidden);
 
     // The list row of a variable, or -1 when the search hides it.
     int rowOfVariable(std::int64_t variable) const;
@@ -48,6 +52,7 @@ private:
     std::shared_ptr<const DataTable> table;
     std::shared_ptr<const SearchTexts> texts;
     std::vector<std::int64_t> shown;
+    std::vector<bool> hiddenVariables;
 };
 
 } // namespace lumetra::app

@@ -4,6 +4,7 @@
 #include "LumetraDirect/widgets/Typography.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPixmap>
 
@@ -40,10 +41,15 @@ void VariableRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette::ColorGroup group =
         option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
-    const QColor text =
+    // A variable hidden from the grid is listed faded and in italics, and its label says so.
+    const bool hidden = index.data(VariableListModel::hiddenRole).toBool();
+    QColor text =
         option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+    if (hidden && !selected) {
+        text.setAlphaF(0.55f);
+    }
     QColor secondary = text;
-    secondary.setAlphaF(0.65f);
+    secondary.setAlphaF(text.alphaF() * 0.65f);
 
     const QRect area = option.rect.adjusted(6, padding, -6, -padding);
     const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
@@ -66,10 +72,17 @@ void VariableRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QFontMetrics nameMetrics(option.font);
     const QFont caption = captionFont(option.font);
     const QFontMetrics captionMetrics(caption);
-    const QString label = index.data(VariableListModel::labelRole).toString();
+    QString label = index.data(VariableListModel::labelRole).toString();
+    if (hidden) {
+        label = label.isEmpty()
+                    ? QCoreApplication::translate("Lumetra", "hidden")
+                    : QCoreApplication::translate("Lumetra", "hidden \u00B7 %1").arg(label);
+    }
+    QFont nameFont = option.font;
+    nameFont.setItalic(hidden);
     painter->save();
     painter->setPen(text);
-    painter->setFont(option.font);
+    painter->setFont(nameFont);
     // A name without a label stands in the middle of its row, level with its icon.
     const QRect nameRect = label.isEmpty()
                                ? QRect(textLeft, area.top(), width, area.height())

@@ -8,4 +8,8 @@ namespace lumetra::app {
 // often come in first; only those this system's iconv can convert.
 QStringList textEncodingChoices();
 
+// The choice among `choices` that is the encoding `name` under another spelling ("WINDOWS-1252"
+// as a file declares it is "windows-1252"); empty when none is.
+QString encodingChoiceFor(const QStringList& choices, const QString& name);
+
 } // namespace lumetra::app

@@ -277,6 +277,10 @@ bool TableSession::exportTable(TableFormat format, const std::filesystem::path& 
     if (!isStatisticalFile(format)) {
         options.presentation = current.presentation;
     }
+    // The weight the view weighs the rows by, where the target holds one.
+    if (current.weight != current.table->fileWeight()) {
+        options.weight = ChosenWeight{current.weight};
+    }
     QString told = translated("Writing \u201C%1\u201D\u2026").arg(fileNameText(destination));
     if (const QString count = viewCountText(current); !count.isEmpty()) {
         told = translated("Writing \u201C%1\u201D: %2\u2026").arg(fileNameText(destination), count);
@@ -414,7 +418,9 @@ bool TableSession::countResponseSet(const QString& name) {
          weight = current.weight](const ProgressObserver&, std::stop_token stop) {
             return responseSetTable(*table, set, std::move(stop), rows.get(), weight);
         },
-        [this, set = *found](ResponseSetTable counts) { emit responseSetCounted(set, counts); },
+        [this, set = *found, rows = countedRowsText(current)](ResponseSetTable counts) {
+            emit responseSetCounted(set, counts, rows);
+        },
         failureMessage);
 }
 

@@ -129,8 +129,10 @@ signals:
     // An SPSS or Stata file was written with changes the target forced: a heading, then one
     // change a line. Nothing is sent for a file that holds the table exactly.
     void conversionReported(const QString& heading, const QString& changes);
+    // `rows` says which rows were counted ("All 12 rows." or "The 5 of 12 rows where …"), so
+    // that a table left open while the view changes still says what it shows.
     void responseSetCounted(const lumetra::ResponseSet& set,
-                            const lumetra::ResponseSetTable& counts);
+                            const lumetra::ResponseSetTable& counts, const QString& rows);
 
 private:
     using TableRead = std::function<std::shared_ptr<const DataTable>(

@@ -52,6 +52,21 @@ QString viewCountText(const WindowState& state) {
              QLocale().toString(static_cast<qlonglong>(state.table->rowCount())));
 }
 
+QString countedRowsText(const WindowState& state) {
+    if (!state.table) {
+        return {};
+    }
+    const QLocale locale;
+    const auto all = static_cast<qlonglong>(state.table->rowCount());
+    if (!state.viewRows || state.condition.isEmpty()) {
+        return all == 1 ? QCoreApplication::translate("Lumetra", "Counted over the one row.")
+                        : QCoreApplication::translate("Lumetra", "Counted over all %1 rows.")
+                              .arg(locale.toString(all));
+    }
+    return QCoreApplication::translate("Lumetra", "Counted over the %1 where %2.")
+        .arg(viewCountText(state), state.condition);
+}
+
 std::int64_t pageStart(const WindowState& state) {
     return state.page * rowsPerPage;
 }

@@ -75,6 +75,9 @@ std::optional<std::int64_t> positionOf(const WindowState& state, std::int64_t ro
 std::vector<std::size_t> shownColumns(const WindowState& state);
 // "12,345 of 1,000,000 rows" while a condition chooses the rows; empty otherwise.
 QString viewCountText(const WindowState& state);
+// Which rows a count over the view takes: "Counted over all 1,000 rows." or "Counted over the
+// 345 of 1,000 rows where age >= 60."
+QString countedRowsText(const WindowState& state);
 std::int64_t pageStart(const WindowState& state);
 // The page holding the last row, or 0 for a table without rows.
 std::int64_t lastPage(std::int64_t rowCount);

@@ -370,7 +370,11 @@ void DataArea::display(const WindowState& state) {
     if (!state.conditionMistake.isEmpty() && condition->hasFocus()) {
         condition->setCursorPosition(static_cast<int>(state.mistakeColumn) - 1);
     }
-    const QString count = viewCountText(state);
+    QString count = viewCountText(state);
+    if (!count.isEmpty() && !state.conditionMistake.isEmpty()) {
+        // The field holds the refused text; the rows and their count are the condition's before.
+        count = translated("still %1 where %2").arg(count, state.condition);
+    }
     viewCount->setText(count);
     viewCount->setVisible(!count.isEmpty());
     showAll->setVisible(state.viewRows != nullptr);
@@ -440,6 +444,10 @@ QString DataArea::sizeShown() const {
 
 QString DataArea::rangeShown() const {
     return range->text();
+}
+
+QString DataArea::viewCountShown() const {
+    return viewCount->isVisible() ? viewCount->text() : QString();
 }
 
 QString DataArea::conditionMistakeShown() const {

@@ -66,6 +66,7 @@ public:
     QLineEdit& conditionField() { return *condition; }
     QToolButton& showAllButton() { return *showAll; }
     QString conditionMistakeShown() const;
+    QString viewCountShown() const;
     QToolButton& previousButton() { return *previous; }
     QToolButton& nextButton() { return *next; }
 

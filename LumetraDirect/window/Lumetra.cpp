@@ -111,8 +111,8 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
         }
     });
     connect(&tableSession, &TableSession::responseSetCounted, this,
-            [this](const ResponseSet& set, const ResponseSetTable& counts) {
-                showResponseSet(this, set, counts);
+            [this](const ResponseSet& set, const ResponseSetTable& counts, const QString& rows) {
+                showResponseSet(this, set, counts, rows);
             });
     connect(data, &DataArea::documentsRequested, this, [this] {
         if (state().table) {
@@ -196,7 +196,8 @@ void Lumetra::showState() {
                             .arg(shownText(
                                 std::filesystem::path(current.table->source()).filename().string()))
                       : tr("Lumetra"));
-    dictionary->display(current.table, current.searchTexts, current.query, current.selected);
+    dictionary->display(current.table, current.searchTexts, current.query, current.selected,
+                        current.shownColumns);
     if (hasValidSelection(current)) {
         data->display(current);
         detailColumn->setCurrentWidget(data);
@@ -297,8 +298,12 @@ void Lumetra::reopenWithEncoding() {
     if (!current.table || current.busy || current.file.empty()) {
         return;
     }
-    const QString now = QString::fromStdString(current.table->textDecoding().encoding);
-    if (const auto encoding = panels->chooseEncoding(this, textEncodingChoices(), now)) {
+    // The encoding the texts are shown in now: the one asked for, else the one the file declares.
+    const std::string& asked = current.table->textDecoding().encoding;
+    const QStringList choices = textEncodingChoices();
+    const QString now = encodingChoiceFor(
+        choices, QString::fromStdString(asked.empty() ? current.table->fileEncoding() : asked));
+    if (const auto encoding = panels->chooseEncoding(this, choices, now)) {
         tableSession.open(current.file, *encoding, current.catalog);
     }
 }

@@ -51,10 +51,12 @@ public:
     }
     std::optional<QString> encoding;
     QStringList encodingsOffered;
+    QString encodingPreselected;
     std::optional<QString> chooseEncoding(QWidget*, const QStringList& encodings,
-                                          const QString&) override {
+                                          const QString& current) override {
         ++asked;
         encodingsOffered = encodings;
+        encodingPreselected = current;
         return encoding;
     }
     std::optional<std::int64_t> rowNumber;

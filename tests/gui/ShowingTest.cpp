@@ -4,6 +4,7 @@
 #include "LumetraDirect/dictionary/DictionarySidebar.h"
 #include "LumetraDirect/dictionary/FrequencyTable.h"
 #include "LumetraDirect/grid/SelectionText.h"
+#include "LumetraDirect/panels/EncodingChoices.h"
 #include "LumetraDirect/window/DataArea.h"
 #include "SmallTables.h"
 
@@ -289,9 +290,31 @@ TEST(Window, ReopensAFileInAnotherEncoding) {
     window->reopenWithEncoding();
     ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
     EXPECT_EQ(window.panels->encodingsOffered.mid(0, 2), (QStringList{"UTF-8", "windows-1252"}));
+    EXPECT_TRUE(window.panels->encodingsOffered.contains("CP950"));
+    // The file declares UTF-8, and was shown so.
+    EXPECT_EQ(window.panels->encodingPreselected, "UTF-8");
     EXPECT_EQ(window->dataArea().sizeShown(),
               "2 observations \u00B7 2 variables \u00B7 read as windows-1252");
     EXPECT_EQ(at(model, 0, 2), "na\u00EFve");
+    window.panels->encoding.reset();
+    window->reopenWithEncoding();
+    EXPECT_EQ(window.panels->encodingPreselected, "windows-1252");
+}
+
+// A declared encoding is offered under the name the list spells it with.
+TEST(EncodingChoices, AnEncodingIsFoundUnderAnotherSpelling) {
+    const QStringList choices = textEncodingChoices();
+    const std::pair<const char*, const char*> cases[] = {
+        {"WINDOWS-1252", "windows-1252"},
+        {"CP1252", "windows-1252"},
+        {"utf8", "UTF-8"},
+        {"big5", "Big5"},
+        {"cp950", "CP950"},
+        {"EBCDIC-US", ""},
+    };
+    for (const auto& [declared, offered] : cases) {
+        EXPECT_EQ(encodingChoiceFor(choices, declared), offered) << declared;
+    }
 }
 
 TEST(Window, TakesASasTablesValueLabelsFromTheCatalogChosen) {

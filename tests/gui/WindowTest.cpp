@@ -633,6 +633,14 @@ TEST(Window, EnterInTheSearchChoosesTheVariableOfTheWholeNameTyped) {
         QTest::keyClick(&search, key);
         EXPECT_TRUE(waitUntil([&] { return selectedName() == chosen; })) << selectedName();
     }
+
+    // A variable hidden from the grid stays listed, and looks hidden.
+    search.clear();
+    window->session().hideVariables({1});
+    QApplication::processEvents();
+    const VariableListModel& list = window->sidebar().listModel();
+    EXPECT_TRUE(list.index(1).data(VariableListModel::hiddenRole).toBool());
+    EXPECT_FALSE(list.index(0).data(VariableListModel::hiddenRole).toBool());
 }
 
 TEST(Window, TitleNamesTheFileShownAndALongNameIsElidedInTheMiddle) {
@@ -774,11 +782,30 @@ TEST(Window, ShowsTheWholeDictionaryAndWeighsTheStatistics) {
     EXPECT_TRUE(setButton.isVisibleTo(&window->dataArea()));
     EXPECT_EQ(setButton.text(), "$brands table\u2026");
     std::optional<ResponseSetTable> counted;
+    QString countedRows;
     QObject::connect(&window->session(), &TableSession::responseSetCounted, window.window.get(),
-                     [&](const ResponseSet&, const ResponseSetTable& counts) { counted = counts; });
+                     [&](const ResponseSet&, const ResponseSetTable& counts, const QString& rows) {
+                         counted = counts;
+                         countedRows = rows;
+                     });
     setButton.click();
     ASSERT_TRUE(waitUntil([&] { return counted.has_value(); }));
     EXPECT_EQ(counted->cases, 12);
+    EXPECT_EQ(countedRows, "Counted over all 12 rows.");
+    // Counted over a view, the table says which rows it counted, whatever the view becomes.
+    window->session().filterRows("region == 1");
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy && window->state().viewRows; }));
+    counted.reset();
+    setButton.click();
+    ASSERT_TRUE(waitUntil([&] { return counted.has_value(); }));
+    EXPECT_EQ(countedRows, "Counted over the 4 of 12 rows where region == 1.");
+    // A condition refused leaves the rows as they were, and their count says which they are.
+    window->session().filterRows("region == ");
+    ASSERT_TRUE(waitUntil([&] { return !window->state().conditionMistake.isEmpty(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(window->dataArea().viewCountShown(), "still 4 of 12 rows where region == 1");
+    window->session().filterRows("");
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
 
     window->dataArea().actions().noWeight->trigger();
     ASSERT_TRUE(waitUntil([&] { return window->state().summary.has_value(); }));
@@ -788,6 +815,26 @@ TEST(Window, ShowsTheWholeDictionaryAndWeighsTheStatistics) {
     window->session().select(3); // income
     window->dataArea().actions().weightBySelected->trigger();
     EXPECT_EQ(window->state().weight, std::optional<std::size_t>(3));
+
+    // The weight the view chose travels into the file written, and the report says so.
+    lumetra::testing::ScratchDirectory folder;
+    window.panels->saveAs = QString::fromStdString((folder / "weighted.sav").string());
+    window->exportTable(TableFormat::sav);
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    QApplication::processEvents();
+    const auto written = DataTable::open(folder / "weighted.sav");
+    EXPECT_EQ(written->fileWeight(), std::optional<std::size_t>(3));
+    ASSERT_FALSE(window.panels->reports.isEmpty());
+    EXPECT_TRUE(window.panels->reports.back().contains(
+        "its rows are weighted by \u201Cincome\u201D, as the view weights them, not by the "
+        "file\u2019s own \u201Cwt\u201D"))
+        << window.panels->reports.back().toStdString();
+    window->dataArea().actions().noWeight->trigger();
+    window.panels->saveAs = QString::fromStdString((folder / "unweighted.sav").string());
+    window->exportTable(TableFormat::sav);
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    EXPECT_FALSE(DataTable::open(folder / "unweighted.sav")->fileWeight());
+
     for (QWidget* dialog : QApplication::topLevelWidgets()) {
         if (dialog != window.window.get() && dialog->isVisible()) {
             dialog->close();
