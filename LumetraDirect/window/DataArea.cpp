@@ -6,6 +6,7 @@
 #include "LumetraDirect/widgets/SecondaryLabel.h"
 #include "LumetraDirect/widgets/ShownText.h"
 #include "LumetraDirect/widgets/Typography.h"
+#include "LumetraDirect/window/WindowSizes.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QToolButton>
@@ -48,7 +50,7 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* header = new QVBoxLayout;
+    header = new QVBoxLayout;
     header->setContentsMargins(16, 16, 16, 16);
     header->setSpacing(4);
     title = new ElidedLabel(this);
@@ -63,8 +65,7 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
 
     // The grid and the detail block share the height through a splitter the user can move: on a
     // small screen (or at a large scale factor) the grid must not be left with a row or two.
-    auto* split = new QSplitter(Qt::Vertical, this);
-    split->setChildrenCollapsible(false);
+    split = new QSplitter(Qt::Vertical, this);
     auto* gridPane = new QWidget(split);
     auto* gridLayout = new QVBoxLayout(gridPane);
     gridLayout->setContentsMargins(0, 0, 0, 0);
@@ -129,7 +130,7 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
 
     // The detail block scrolls rather than claim the height its statistics and frequencies want:
     // on a short window (a small screen, a scale factor of 2) the grid keeps its rows.
-    auto* detailPane = new QScrollArea(split);
+    detailPane = new QScrollArea(split);
     detailPane->setFrameShape(QFrame::NoFrame);
     detailPane->setWidgetResizable(true);
     detailPane->setFocusPolicy(Qt::NoFocus); // Tab goes to what it holds, not to itself
@@ -140,9 +141,19 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     detailPane->setWidget(variableDetail);
     split->addWidget(gridPane);
     split->addWidget(detailPane);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-    split->setSizes({520, 340}); // the grid first; the detail block about as tall as its content
+    // The grid never folds; the detail block does, on a short window or when asked to.
+    split->setCollapsible(0, false);
+    split->setCollapsible(1, true);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    connect(split, &QSplitter::splitterMoved, this, [this] {
+        if (!fitting) {
+            const int height = split->sizes().value(1);
+            chosenDetailHeight = height;
+            detailsChosen = height > 0;
+            areaActions.details->setChecked(height > 0);
+        }
+    });
     layout->addWidget(split, 1);
 
     // Tab goes from the condition to the grid, to the paging buttons, then to the detail block.
@@ -293,6 +304,14 @@ void DataArea::buildActions() {
     areaActions.noWeight = new QAction(translated("&Unweighted"), this);
     connect(areaActions.noWeight, &QAction::triggered, this,
             [this] { emit weightRequested(std::nullopt); });
+    areaActions.details = toggle(this, translated("Show &Details Below the Grid"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_D), {});
+    areaActions.details->setChecked(true);
+    connect(areaActions.details, &QAction::triggered, this, [this](bool on) {
+        detailsChosen = on;
+        chosenDetailHeight.reset();
+        fitDetailHeight();
+    });
     areaActions.documents = new QAction(translated("Docume&nts and Notes\u2026"), this);
     connect(areaActions.documents, &QAction::triggered, this, &DataArea::documentsRequested);
     areaActions.clearSort = new QAction(translated("&Clear Sort"), this);
@@ -444,6 +463,44 @@ QString DataArea::sizeShown() const {
 
 QString DataArea::rangeShown() const {
     return range->text();
+}
+
+void DataArea::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitDetailHeight();
+}
+
+void DataArea::fitDetailHeight() {
+    const int shared = split->height() - split->handleWidth();
+    if (shared <= 0) {
+        return;
+    }
+    // Logical pixels: at a scale factor of 2 the same window holds half as many.
+    const int lineHeight = fontMetrics().height();
+    // On a short window the header is one tight line, and the detail block folds unless asked
+    // for: the rows come first.
+    const bool shortWindow = window()->height() < lineHeight * shortWindowLines;
+    const int margin = shortWindow ? 6 : 16;
+    header->setContentsMargins(margin, margin, margin, margin);
+    title->setFont(shortWindow ? scaledFont(font(), 1.0, QFont::DemiBold)
+                               : scaledFont(font(), titleScale, QFont::DemiBold));
+    size->setVisible(!shortWindow);
+    int detailHeight = 0;
+    if (detailsChosen.value_or(!shortWindow)) {
+        // Its name, labels and statistics; the frequencies scroll below them.
+        const int content = detailPane->widget()->sizeHint().height();
+        detailHeight = std::min(content, shared * 18 / 100);
+        if (chosenDetailHeight && *chosenDetailHeight > 0) {
+            // Dragged taller is the user's to choose, up to leaving the grid half.
+            detailHeight = std::min(*chosenDetailHeight, shared / 2);
+        }
+        // Never less than its statistics need to be read whole.
+        detailHeight = std::max(detailHeight, std::min(lineHeight * 9, shared / 3));
+    }
+    areaActions.details->setChecked(detailHeight > 0);
+    fitting = true;
+    split->setSizes({shared - detailHeight, detailHeight});
+    fitting = false;
 }
 
 QString DataArea::viewCountShown() const {

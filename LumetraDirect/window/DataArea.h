@@ -6,12 +6,16 @@
 
 #include <QUuid>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 class QAction;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
+class QSplitter;
 class QToolButton;
+class QVBoxLayout;
 
 namespace lumetra::app {
 
@@ -41,6 +45,7 @@ struct DataAreaActions {
     QAction* weightBySelected;
     QAction* noWeight;
     QAction* documents;
+    QAction* details;
 };
 
 // The detail column with a table open: the header, the grid, the paging bar and the selected
@@ -105,8 +110,15 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void buildActions();
+    // Gives the grid the height first: the detail block takes at most a quarter of what the
+    // grid and it share (less when its content needs less), and folds away on a short window;
+    // a height the user dragged it to, or the fold chosen, is kept.
+    void fitDetailHeight();
 
     // Where the current cell goes when the page that is coming was turned by the keyboard.
     enum class Landing { none, firstRow, lastRow };
@@ -127,6 +139,14 @@ private:
     QToolButton* previous;
     QToolButton* next;
     VariableDetail* variableDetail;
+    QSplitter* split;
+    QScrollArea* detailPane;
+    QVBoxLayout* header;
+    // The detail block's height the user chose by dragging, and whether it is folded by choice
+    // (View ▸ Details): both survive a resize.
+    std::optional<int> chosenDetailHeight;
+    std::optional<bool> detailsChosen;
+    bool fitting = false;
     DataAreaActions areaActions{};
     Presentation shown;
     const DataTable* shownTable = nullptr;

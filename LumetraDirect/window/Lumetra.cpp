@@ -21,9 +21,11 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace lumetra::app {
@@ -281,6 +283,13 @@ void Lumetra::chooseAndOpen() {
     const QStringList files = panels->openFiles(this, false);
     if (!files.isEmpty()) {
         openTable(files.front().toStdString());
+    }
+}
+
+void Lumetra::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (toolbar != nullptr) {
+        toolbar->setVisible(height() >= fontMetrics().height() * shortWindowLines);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QStackedWidget;
+class QToolBar;
 class QToolButton;
 
 namespace lumetra::app {
@@ -86,6 +87,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
     // An export or a batch is not thrown away without asking; whatever runs is stopped first.
     void closeEvent(QCloseEvent* event) override;
+    // A short window (a small screen, a scale factor of 2) gives the toolbar's height to the
+    // rows: everything on it is in the menus too.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildMenusAndToolbar();
@@ -110,6 +114,7 @@ private:
     EmptyState* empty;
     BusyOverlay* overlay;
     QToolButton* exportMenuButton;
+    QToolBar* toolbar = nullptr;
     QAction* reopenAction;
     QAction* catalogAction;
 };

@@ -45,7 +45,7 @@ void Lumetra::buildMenusAndToolbar() {
     exportMenu->addMenu(batchMenu);
 
     const DataAreaActions& shown = data->actions();
-    auto* toolbar = addToolBar(tr("Toolbar"));
+    toolbar = addToolBar(tr("Toolbar"));
     toolbar->setMovable(false);
     toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toolbar->addAction(openAction);
@@ -97,6 +97,7 @@ void Lumetra::buildMenusAndToolbar() {
     viewMenu->addAction(shown.moveLeft);
     viewMenu->addAction(shown.moveRight);
     viewMenu->addSeparator();
+    viewMenu->addAction(shown.details);
     viewMenu->addAction(shown.documents);
 
     auto* rowsMenu = menuBar()->addMenu(tr("&Rows"));

@@ -14,4 +14,9 @@ struct WindowSizes {
 
 WindowSizes windowSizesFor(QSize room);
 
+// A window less tall than this many lines of text is short (a small screen, a scale factor of
+// 2): its toolbar and the detail block fold away and the header tightens, so that the rows keep
+// most of the height.
+inline constexpr int shortWindowLines = 34;
+
 } // namespace lumetra::app

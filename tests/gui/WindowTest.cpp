@@ -844,3 +844,34 @@ TEST(Window, ShowsTheWholeDictionaryAndWeighsTheStatistics) {
 
 } // namespace
 } // namespace lumetra::app
+
+namespace lumetra::app {
+namespace {
+
+// The grid has the height first: at least 60 % of the window is rows, on a large window and on
+// a short one (1400 × 900 at a scale factor of 2 is 700 × 450 of these pixels), where the detail
+// block folds away; asked for, it comes back, and stays as the user leaves it.
+TEST(Window, TheRowsHaveMostOfTheHeight) {
+    TestWindow window;
+    ASSERT_TRUE(window.open(sampleFile()));
+    window->setMinimumSize(0, 0);
+    for (const QSize size : {QSize(1600, 1000), QSize(700, 450)}) {
+        window->resize(size);
+        QApplication::processEvents();
+        const int rows = window->dataArea().grid().viewport()->height();
+        EXPECT_GE(rows * 10, window->height() * 6)
+            << size.width() << "x" << size.height() << ": " << rows << " of " << window->height();
+    }
+    QAction& details = *window->dataArea().actions().details;
+    EXPECT_FALSE(details.isChecked()); // folded on the short window
+    details.trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(details.isChecked());
+    EXPECT_GT(window->dataArea().detail().height(), 0);
+    window->resize(QSize(1600, 1000));
+    QApplication::processEvents();
+    EXPECT_TRUE(details.isChecked());
+}
+
+} // namespace
+} // namespace lumetra::app
