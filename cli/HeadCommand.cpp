@@ -57,6 +57,7 @@ int runHead(const HeadOptions& options, CommandContext& context) {
     ShowingOptions showing = options.showing;
     showing.dates = showing.dates.value_or("iso");
     ExportOptions shown = showing.exportOptions();
+    shown.presentation.displayFormats = options.formats;
     shown.rows = chosenRows(*table, options.rows, shown.presentation, context);
     printOut(headText(*table, options.rowLimit, shown,
                       chosenRowsText(*table, options.rows, shown.rows.get())));

@@ -14,6 +14,7 @@ namespace lumetra::cli {
 struct HeadOptions {
     std::filesystem::path file;
     std::int64_t rowLimit = 10;
+    bool formats = false; // numbers as their display formats write them
     ShowingOptions showing;
     ReadingOptions reading;
     RowChoice rows; // --where, --sort

@@ -136,6 +136,10 @@ int main(int argc, char** argv) {
     auto* headCommand = app.add_subcommand("head", "Print the first rows as a readable table.");
     headCommand->add_option("FILE", head.file, dataFile)->required();
     headCommand->add_option("-n,--rows", head.rowLimit, "How many rows (default 10)");
+    headCommand->add_flag("--formats", head.formats,
+                          "Show numbers as their display formats write them (COMMA10.2: "
+                          "1,234.57; DOLLAR12.2: $27,345.48; %9.2fc; PERCENT8.1) instead of "
+                          "every digit");
     headCommand
         ->add_option("--variables", head.showing.variables,
                      "Show only these variables, in this order (a,b,c)")

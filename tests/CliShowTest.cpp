@@ -126,6 +126,14 @@ TEST(CliShow, HeadPrintsTheFirstRowsAsATable) {
     EXPECT_EQ(numbers.standardOutput, "dates.sav: rows 1\u20131 of 3\n\n"
                                       "#          day\n"
                                       "1  13929840000\n");
+    // --formats: numbers as their display formats write them (F8.2, F4.1, F12.4).
+    auto formats = runCommand(cliCommand("head --formats -n 3 --variables id,score,q2,weight " +
+                                         quotedFixture("mixed-plain.sav")));
+    EXPECT_EQ(formats.standardOutput, "mixed-plain.sav: rows 1\u20133 of 5\n\n"
+                                      "#  id  score    q2  weight\n"
+                                      "1   1   2.50   2.0  0.1000\n"
+                                      "2   2      .   8.5  0.0000\n"
+                                      "3   3  -1.25  99.0  0.0000\n");
     auto none = runCommand(cliCommand("head " + quotedFixture("no-rows.sav")));
     EXPECT_EQ(none.standardOutput, "no-rows.sav: no rows\n");
     // None asked for of a file that has some: the columns alone, and how many rows there are.

@@ -1,5 +1,6 @@
 #include "LumetraCore/model/NumberText.h"
 
+#include "LumetraCore/model/NumberDisplay.h"
 #include "LumetraCore/model/StatisticRounding.h"
 
 #include <charconv>
@@ -165,6 +166,70 @@ TEST(StatisticTextTest, PercentagesRoundHalfAwayFromZero) {
     };
     for (const auto& [percent, shown] : cases) {
         EXPECT_EQ(roundedPercent(percent), shown) << percent;
+    }
+}
+
+} // namespace
+} // namespace lumetra
+
+namespace lumetra {
+namespace {
+
+// Each package's number formats, as it would show the value; what is no number format writes
+// nothing.
+TEST(NumberDisplay, WritesNumbersAsTheirFormatsSay) {
+    struct Case {
+        const char* format;
+        FormatFamily family;
+        double value;
+        const char* shown; // nullptr: the format writes nothing
+    };
+    constexpr auto spss = FormatFamily::spssOrStata;
+    constexpr auto sas = FormatFamily::sas;
+    const Case cases[] = {
+        {"F8.2", spss, 1234.567, "1234.57"},
+        {"F8.2", spss, 2.675, "2.68"}, // half away from zero on the decimal text
+        {"F8.2", spss, -0.004, "0.00"},
+        {"F8.0", spss, 999.5, "1000"},
+        {"F8.2", spss, 999.995, "1000.00"},
+        {"F8.3", spss, 0.0005, "0.001"},
+        {"COMMA10.2", spss, 1234567.891, "1,234,567.89"},
+        {"DOT10.2", spss, 1234.5, "1.234,50"},
+        {"DOLLAR12.2", spss, 27345.481, "$27,345.48"},
+        {"DOLLAR12.2", spss, -27345.481, "-$27,345.48"},
+        {"PCT6.1", spss, 12.45, "12.5%"},
+        {"N5", spss, 42, "00042"},
+        {"E10.3", spss, 1234.5, "1.235E+03"},
+        {"E10.3", spss, 99995, "1.000E+05"},
+        {"E10.3", spss, 0.00012345, "1.235E-04"},
+        {"DATE11", spss, 13929840000.0, nullptr},
+        {"A8", spss, 1, nullptr},
+        {"%9.2f", spss, 1234.567, "1234.57"},
+        {"%9.2fc", spss, 1234.567, "1,234.57"},
+        {"%-12.0fc", spss, 1234567.4, "1,234,567"},
+        {"%10.3e", spss, 1234.5, "1.235e+03"},
+        {"%9.0g", spss, 1234.567, "1234.567"},
+        {"%9,2f", spss, 1234.567, "1234,57"},
+        {"%td", spss, 23450, nullptr},
+        {"%9s", spss, 1, nullptr},
+        {"8.2", sas, 1234.567, "1234.57"},
+        {"COMMA10.2", sas, 1234.567, "1,234.57"},
+        {"COMMAX10.2", sas, 1234.567, "1.234,57"},
+        {"DOLLAR12.2", sas, 0.5, "$0.50"},
+        {"PERCENT8.1", sas, 0.125, "12.5%"},
+        {"Z5.", sas, 42, "00042"},
+        {"BEST12.", sas, 1234.567, "1234.567"},
+        {"DATE9.", sas, 23450, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        const bool wrote =
+            appendFormattedNumber(c.value, numberDisplayOf(c.format, c.family), shown);
+        if (c.shown == nullptr) {
+            EXPECT_FALSE(wrote) << c.format << ": " << shown;
+        } else {
+            EXPECT_EQ(shown, c.shown) << c.format << " of " << c.value;
+        }
     }
 }
 

@@ -11,6 +11,9 @@ ColumnPresenter::ColumnPresenter(const Variable& variable, Presentation presenta
     if (presentation.isoDates && variable.isNumeric()) {
         date = dateDisplayOf(variable.format, variable.formatFamily);
     }
+    if (presentation.displayFormats && variable.isNumeric()) {
+        number = numberDisplayOf(variable.format, variable.formatFamily);
+    }
 }
 
 std::optional<std::string_view> ColumnPresenter::replacement(const CellView& cell,
@@ -33,6 +36,12 @@ std::optional<std::string_view> ColumnPresenter::replacement(const CellView& cel
     if (date.isDate() && cell.kind == Cell::Case::number) {
         scratch.clear();
         if (appendDateText(cell.number(), date, scratch)) {
+            return scratch;
+        }
+    }
+    if (number.writesNumbers() && cell.kind == Cell::Case::number) {
+        scratch.clear();
+        if (appendFormattedNumber(cell.number(), number, scratch)) {
             return scratch;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "LumetraCore/model/CellView.h"
 #include "LumetraCore/model/DateText.h"
+#include "LumetraCore/model/NumberDisplay.h"
 #include "LumetraCore/model/Variable.h"
 
 #include <optional>
@@ -14,6 +15,9 @@ namespace lumetra {
 struct Presentation {
     bool valueLabels = false; // a labelled value shows its label
     bool isoDates = false;    // a number with a date or time format shows as ISO 8601
+    // A number shows as its display format writes it (NumberDisplay.h): for reading only, never
+    // for an export, which stays exact.
+    bool displayFormats = false;
 
     friend bool operator==(const Presentation&, const Presentation&) = default;
 };
@@ -35,11 +39,14 @@ public:
     std::string_view shownText(const CellView& cell, std::string& scratch) const;
 
     // Whether any cell can show differently from its stored value.
-    bool changesCells() const { return labels != nullptr || date.isDate(); }
+    bool changesCells() const {
+        return labels != nullptr || date.isDate() || number.writesNumbers();
+    }
 
 private:
     const ValueLabels* labels = nullptr; // null when labels are off or the variable has none
     DateDisplay date;
+    NumberDisplay number;
 };
 
 } // namespace lumetra

@@ -276,6 +276,8 @@ bool TableSession::exportTable(TableFormat format, const std::filesystem::path& 
     }
     if (!isStatisticalFile(format)) {
         options.presentation = current.presentation;
+        // Display formats round and group for reading; what is written stays exact.
+        options.presentation.displayFormats = false;
     }
     // The weight the view weighs the rows by, where the target holds one.
     if (current.weight != current.table->fileWeight()) {

@@ -228,6 +228,15 @@ void DataArea::buildActions() {
     areaActions.dates = toggle(
         this, translated("Show &dates"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
         translated("Show date and time variables as dates instead of numbers (Ctrl+Shift+D)"));
+    areaActions.displayFormats =
+        toggle(this, translated("Show display &formats"), {},
+               translated("Show numbers as their display formats write them (1,234.57, $27,345.48, "
+                          "12.5%) instead of every digit; exports stay exact"));
+    connect(areaActions.displayFormats, &QAction::toggled, this, [this](bool on) {
+        Presentation wanted = shown;
+        wanted.displayFormats = on;
+        emit presentationRequested(wanted);
+    });
     areaActions.variableLabels = toggle(this, translated("Show variable &labels"), {}, {});
     connect(areaActions.valueLabels, &QAction::toggled, this, [this](bool on) {
         Presentation wanted = shown;
@@ -414,9 +423,11 @@ void DataArea::display(const WindowState& state) {
     {
         const QSignalBlocker labels(areaActions.valueLabels);
         const QSignalBlocker dates(areaActions.dates);
+        const QSignalBlocker formats(areaActions.displayFormats);
         const QSignalBlocker headers(areaActions.variableLabels);
         areaActions.valueLabels->setChecked(state.presentation.valueLabels);
         areaActions.dates->setChecked(state.presentation.isoDates);
+        areaActions.displayFormats->setChecked(state.presentation.displayFormats);
         areaActions.variableLabels->setChecked(state.variableLabelHeaders);
     }
     if (landing != Landing::none) {
@@ -445,7 +456,9 @@ void DataArea::reveal(std::int64_t row, bool wholeRow) {
 void DataArea::copySelection(bool withLabels) {
     Presentation presentation;
     if (withLabels) {
-        presentation = {.valueLabels = true, .isoDates = shown.isoDates};
+        presentation = {.valueLabels = true,
+                        .isoDates = shown.isoDates,
+                        .displayFormats = shown.displayFormats};
     }
     const QString text = dataGrid->selectedText(presentation);
     if (!text.isEmpty()) {

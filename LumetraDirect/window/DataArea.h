@@ -26,6 +26,7 @@ class ElidedLabel;
 struct DataAreaActions {
     QAction* valueLabels;
     QAction* dates;
+    QAction* displayFormats;
     QAction* variableLabels;
     QAction* fitColumns;
     QAction* copy;

@@ -89,6 +89,7 @@ void Lumetra::buildMenusAndToolbar() {
     auto* viewMenu = menuBar()->addMenu(tr("&View"));
     viewMenu->addAction(shown.valueLabels);
     viewMenu->addAction(shown.dates);
+    viewMenu->addAction(shown.displayFormats);
     viewMenu->addAction(shown.variableLabels);
     viewMenu->addSeparator();
     viewMenu->addAction(shown.fitColumns);

@@ -57,6 +57,12 @@ TEST(GridModel, TextsColoursAlignmentAndToolTips) {
     EXPECT_EQ(at(model, 4, 5, Qt::ToolTipRole), "Not asked");
     EXPECT_EQ(alignmentAt(model, 4, 5), Qt::AlignLeft);
     EXPECT_EQ(at(model, 3, 1), "4");
+
+    // Display formats: score's F8.2 writes two decimals, q2's F4.1 one; a copy stays exact.
+    model.setPresentation({.displayFormats = true});
+    EXPECT_EQ(at(model, 0, 2), "2.50");
+    EXPECT_EQ(at(model, 2, 4), "99.0 \u00B7 missing");
+    EXPECT_EQ(model.cellText(0, 2, {}), "2.5");
 }
 
 TEST(GridModel, ReadsEachRowOncePerPageAndShowsReadErrors) {
