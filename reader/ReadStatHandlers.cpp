@@ -339,6 +339,16 @@ int ReadStatHandlers::handleMetadata(readstat_metadata_t* metadata, void* contex
         return READSTAT_HANDLER_ABORT;
     }
     ReadStatHandlers& reader = handlersOf(context);
+    // Room for every variable at once: grown a step at a time, half a million variables moved
+    // into fresh memory a dozen times. The count is the file's word, bounded by what ReadStat
+    // itself could hold in the reader's address space.
+    const int count = readstat_get_var_count(metadata);
+    if (count > 0) {
+        const auto room = static_cast<std::size_t>(std::min(count, 1 << 20));
+        reader.dictionary.variables.reserve(room);
+        reader.dictionary.sets.reserve(room);
+        reader.dictionary.wholeNumberBits.reserve(room);
+    }
     reader.dictionary.fileLabel = reader.textFromFile(readstat_get_file_label(metadata));
     reader.dictionary.tableName = reader.textFromFile(readstat_get_table_name(metadata));
     // An SPSS file can name its encoding in a record of its own, in any bytes: only a name that

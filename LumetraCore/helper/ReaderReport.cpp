@@ -90,11 +90,14 @@ void ReportReader::handleFrame(char type, std::string_view payload) {
             const std::uint64_t count = decodeCount(payload);
             require(count == report.recordEnds.size() &&
                     dictionary.variables.size() == dictionary.sets.size());
-            ReaderReport first;
-            first.dictionary = dictionary;
-            first.recordEnds = std::exchange(report.recordEnds, {});
-            first.rowCount = count;
+            // Their table needs a dictionary of its own (the rest of the report still changes
+            // this one); nobody looking, no copy.
+            std::vector<std::uint64_t> firstEnds = std::exchange(report.recordEnds, {});
             if (onFirstRows) {
+                ReaderReport first;
+                first.dictionary = dictionary;
+                first.recordEnds = std::move(firstEnds);
+                first.rowCount = count;
                 onFirstRows(std::move(first));
             }
             return;

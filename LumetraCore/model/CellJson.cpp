@@ -266,18 +266,46 @@ std::string labelSetsJson(const std::map<std::string, ValueLabels>& labels) {
 }
 
 std::map<std::string, ValueLabels> decodeLabelSetsJson(std::string_view json) {
-    return decodeDocument(json, "the value labels", [](simdjson::dom::element element) {
-        std::map<std::string, ValueLabels> labels;
-        for (auto set : take<simdjson::dom::object>(element.get_object(), "the value labels")) {
-            ValueLabels& values = labels[std::string(set.key)];
-            for (auto entry :
-                 take<simdjson::dom::object>(set.value.get_object(), "a value-label set")) {
-                values[std::string(entry.key)] =
-                    std::string(take<std::string_view>(entry.value.get_string(), "a value label"));
-            }
+    // Read as it is walked: a whole document's tree for a file's 165,000 labels reserved about
+    // fifteen times their 6.7 MB, and was what set the window's peak memory.
+    const simdjson::padded_string padded(json);
+    simdjson::ondemand::parser parser;
+    simdjson::ondemand::document document;
+    simdjson::ondemand::object sets;
+    const auto failed = [](simdjson::error_code error) {
+        fail("the value labels", error);
+    };
+    if (auto error = parser.iterate(padded).get(document)) {
+        failed(error);
+    }
+    if (auto error = document.get_object().get(sets)) {
+        failed(error);
+    }
+    std::map<std::string, ValueLabels> labels;
+    for (auto set : sets) {
+        std::string_view name;
+        simdjson::ondemand::object entries;
+        if (auto error = set.unescaped_key().get(name)) {
+            failed(error);
         }
-        return labels;
-    });
+        ValueLabels& values = labels[std::string(name)];
+        if (auto error = set.value().get_object().get(entries)) {
+            failed(error);
+        }
+        for (auto entry : entries) {
+            std::string_view value;
+            std::string_view label;
+            if (auto error = entry.unescaped_key().get(value)) {
+                failed(error);
+            }
+            std::string key(value);
+            if (auto error = entry.value().get_string().get(label)) {
+                failed(error);
+            }
+            values[key] = std::string(label);
+        }
+    }
+    return labels;
 }
 
 Cell decodeCellJson(std::string_view json) {

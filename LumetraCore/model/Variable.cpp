@@ -4,6 +4,21 @@
 
 namespace lumetra {
 
+const ValueLabels::Map& ValueLabels::map() const {
+    static const Map none;
+    return shared ? *shared : none;
+}
+
+ValueLabels::Map& ValueLabels::writable() {
+    // Sets are changed only while a dictionary is being built, by the one thread building it.
+    if (!shared) {
+        shared = std::make_shared<Map>();
+    } else if (shared.use_count() > 1) {
+        shared = std::make_shared<Map>(*shared);
+    }
+    return *shared;
+}
+
 bool Variable::isMissing(const Cell& cell) const {
     switch (cell.kind()) {
     case Cell::Case::missing:

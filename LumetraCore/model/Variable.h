@@ -4,7 +4,9 @@
 #include "LumetraCore/model/FormatFamily.h"
 #include "LumetraCore/model/VariableLayout.h"
 
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,8 +20,42 @@ struct MissingRange {
     friend bool operator==(const MissingRange&, const MissingRange&) = default;
 };
 
-// Value labels: the displayText of a value → its label.
-using ValueLabels = std::map<std::string, std::string>;
+// Value labels: the displayText of a value → its label. A set is shared, not copied, by the
+// variables and the tables that hold it: a file of 165,000 labels held them four times over
+// while its first rows were shown (the report's, the first rows', each variable's). A change
+// copies a shared set first, so that no other holder sees it.
+class ValueLabels {
+public:
+    using Map = std::map<std::string, std::string>;
+    using value_type = Map::value_type;
+    using const_iterator = Map::const_iterator;
+    using iterator = Map::const_iterator;
+
+    ValueLabels() = default;
+    ValueLabels(std::initializer_list<value_type> entries)
+        : shared(std::make_shared<Map>(entries)) {}
+
+    const_iterator begin() const { return map().begin(); }
+    const_iterator end() const { return map().end(); }
+    const_iterator find(const std::string& value) const { return map().find(value); }
+    bool contains(const std::string& value) const { return map().contains(value); }
+    const std::string& at(const std::string& value) const { return map().at(value); }
+    bool empty() const { return !shared || shared->empty(); }
+    std::size_t size() const { return shared ? shared->size() : 0; }
+
+    // The label of value, made when missing; copies the set first when it is shared.
+    std::string& operator[](const std::string& value) { return writable()[value]; }
+
+    friend bool operator==(const ValueLabels& a, const ValueLabels& b) {
+        return a.shared == b.shared || a.map() == b.map();
+    }
+
+private:
+    const Map& map() const;
+    Map& writable();
+
+    std::shared_ptr<Map> shared;
+};
 
 // One column's dictionary entry.
 struct Variable {
