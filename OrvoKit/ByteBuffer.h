@@ -31,6 +31,8 @@ public:
     std::string_view view() const { return {bytes.get(), length}; }
 
     void clear() { length = 0; }
+    // Keeps the first `count` bytes (no more than there are).
+    void resize(std::size_t count) { length = std::min(length, count); }
     void reserve(std::size_t capacity);
 
     // Room for at least `count` more bytes; write into it, then call advance with what was used.

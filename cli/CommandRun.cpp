@@ -60,6 +60,7 @@ ReaderProcessOptions ReadingOptions::readerOptions() const {
     reader.encoding = encoding;
     reader.showDiagnostics = verbose;
     reader.catalog = catalog;
+    reader.partial = partial;
     return reader;
 }
 
@@ -175,6 +176,10 @@ std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
     auto table = openWithProgress(file, progress, context.stop, reading.readerOptions());
     noteReplacedBytes(*table);
     noteCatalogWarning(*table);
+    // Nothing short is ever shown or written silently.
+    if (!table->cutShort().empty()) {
+        printError("Warning: " + table->cutShort() + "\n");
+    }
     return table;
 }
 

@@ -19,6 +19,7 @@ struct ReadingOptions {
     std::string encoding;
     std::filesystem::path catalog;
     bool verbose = false;
+    bool partial = false; // --partial: the rows of a file cut short
 
     ReaderProcessOptions readerOptions() const;
 };

@@ -194,7 +194,11 @@ std::string describeText(const DataTable& table) {
 
 int runDescribe(const DescribeOptions& options, CommandContext& context) {
     auto table = openTable(options.file, options.reading, context);
-    printOut(options.json ? tableDescriptionJson(*table) + "\n" : describeText(*table));
+    if (options.json) {
+        printJson(tableDescriptionJson(*table) + "\n");
+    } else {
+        printOut(describeText(*table));
+    }
     return 0;
 }
 

@@ -241,6 +241,8 @@ int runFreq(const FreqOptions& options, CommandContext& context) {
             out += parts[i];
         }
         out += "]\n";
+        printJson(out);
+        return 0;
     } else {
         out = frequencyHeading(*table, chosenRowsText(*table, options.rows, rows.get()), weight,
                                rowsWithoutWeight);

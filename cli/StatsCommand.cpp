@@ -133,10 +133,12 @@ int runStats(const StatsOptions& options, CommandContext& context) {
     const auto rows = chooseRows(*table, {options.rows.condition, {}}, {}, context.stop);
     const std::optional<std::size_t> weight = chosenWeight(*table, options.weight);
     auto summaries = table->summaries(columns, context.stop, rows.get(), weight);
-    printOut(options.json
-                 ? statisticsJson(*table, columns, summaries)
-                 : statisticsText(*table, columns, summaries,
-                                  chosenRowsText(*table, options.rows, rows.get()), weight));
+    if (options.json) {
+        printJson(statisticsJson(*table, columns, summaries));
+    } else {
+        printOut(statisticsText(*table, columns, summaries,
+                                chosenRowsText(*table, options.rows, rows.get()), weight));
+    }
     return 0;
 }
 

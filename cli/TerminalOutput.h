@@ -13,5 +13,10 @@ namespace lumetra::cli {
 void printOut(std::string_view text);
 void printError(std::string_view text);
 void printTo(std::FILE* stream, std::string_view text);
+// JSON for machines, on standard output: "\xHH" would make it invalid, so the control characters
+// its writer leaves as they are (DEL and the C1 controls; the others it escapes already) are
+// written as JSON's own escapes (\u007f, \u009b), and bytes that are no UTF-8 as U+FFFD. The
+// JSON means the same and holds nothing a terminal acts on.
+void printJson(std::string_view json);
 
 } // namespace lumetra::cli

@@ -198,6 +198,9 @@ int main(int argc, char** argv) {
         command->add_option("--catalog", reading->catalog,
                             "Take a SAS file's value labels from this format catalog (.sas7bcat) "
                             "instead of the one beside it");
+        command->add_flag("--partial", reading->partial,
+                          "Open a file that is cut short or damaged for the rows before its end, "
+                          "instead of refusing it (the table then says where it ends)");
         command->add_flag("--verbose", reading->verbose,
                           "Also print what the reader program itself says on its standard error "
                           "(for diagnosing a file it fails on)");

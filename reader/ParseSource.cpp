@@ -68,6 +68,41 @@ std::string parseFailure(readstat_error_t error) {
     }
 }
 
+// A Stata file of release 117 on ends with "</stata_dta>"; ReadStat 1.1.8 reads one cut inside
+// its value labels (which come after the rows) as whole, without the labels past the cut.
+bool stataEndMissing(int descriptor) {
+    constexpr std::string_view close = "</stata_dta>";
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || status.st_size < static_cast<off_t>(close.size())) {
+        return true;
+    }
+    char tail[close.size()];
+    return ::pread(descriptor, tail, sizeof tail,
+                   status.st_size - static_cast<off_t>(sizeof tail)) !=
+               static_cast<ssize_t>(sizeof tail) ||
+           std::string_view(tail, sizeof tail) != close;
+}
+
+// The errors of a file that ends before its rows do, whose rows before can be kept.
+bool cutShort(readstat_error_t error) {
+    return error == READSTAT_ERROR_READ || error == READSTAT_ERROR_SEEK ||
+           error == READSTAT_ERROR_ROW_COUNT_MISMATCH || error == READSTAT_ERROR_PARSE ||
+           error == READSTAT_ERROR_ROW_WIDTH_MISMATCH;
+}
+
+// "1,234,567", as the sentences count rows.
+std::string groupedCount(std::int64_t count) {
+    const std::string digits = std::to_string(count);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            grouped += ',';
+        }
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
 readstat_error_t parse(readstat_parser_t* parser, SourceFormat format, const char* name,
                        void* handlers) {
     switch (format) {
@@ -94,7 +129,7 @@ using ParserOwner = std::unique_ptr<readstat_parser_t, decltype(&readstat_parser
 ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::string& sourceName,
                          RowSpool& spool, const std::function<void(double fraction)>& progress,
                          const std::string& encoding,
-                         const ReadStatHandlers::FirstRowsObserver& firstRows) {
+                         const ReadStatHandlers::FirstRowsObserver& firstRows, bool partial) {
     ParserOwner parser(readstat_parser_init(), &readstat_parser_free);
     if (!parser) {
         throw orvo::OrvoError("Cannot initialize table reader.");
@@ -159,9 +194,36 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
                               sourceName);
     }
     if (result != READSTAT_OK) {
-        throw orvo::OrvoError(parseFailure(result));
+        const std::int64_t whole = handlers.rowsReadWhole();
+        if (!cutShort(result) || whole == 0) {
+            throw orvo::OrvoError(parseFailure(result));
+        }
+        if (!partial) {
+            throw orvo::OrvoError(parseFailure(result) + "; its first " + groupedCount(whole) +
+                                  (whole == 1 ? " row" : " rows") +
+                                  " could be read (--partial, or File \u25B8 Open Damaged "
+                                  "File\u2026, opens them)");
+        }
+        // Opened for the rows there are, as asked: said wherever the table is shown.
+        const std::int64_t declared = handlers.rowsDeclared();
+        dictionary.cutShort = "\u201C" + sourceName + "\u201D ends after row " +
+                              groupedCount(whole) +
+                              (declared > whole ? " of " + groupedCount(declared) : "") + " (" +
+                              parseFailure(result) + "); only the rows before are shown.";
+        handlers.finishPartial();
+    } else {
+        handlers.finish(sourceName);
     }
-    handlers.finish(sourceName);
+    if (format == SourceFormat::stata && stataRelease(inputDescriptor) >= 117 &&
+        stataEndMissing(inputDescriptor)) {
+        const std::string cause = "it ends before its value labels do: it is cut short or damaged";
+        if (!partial) {
+            throw orvo::OrvoError(cause + " (--partial, or File \u25B8 Open Damaged File\u2026, "
+                                          "opens it without the labels past the cut)");
+        }
+        dictionary.cutShort = "\u201C" + sourceName + "\u201D " + cause.substr(3) +
+                              "; the value labels past the cut are missing.";
+    }
     return {std::move(dictionary), handlers.replacedByteCount(), handlers.toldFirstRows(),
             handlers.labelsCameAfterFirstRows(), handlers.takeCellCheckpoints()};
 }

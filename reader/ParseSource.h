@@ -28,10 +28,13 @@ struct ParsedSource {
     std::vector<std::uint64_t> cellCheckpoints = {};
 };
 // firstRows, when set, is told the dictionary so far and the first rows' offsets once
-// readerProtocol::firstRowsCount rows are in the spool's file.
+// readerProtocol::firstRowsCount rows are in the spool's file. A file that ends before its rows
+// do is refused, saying how many rows could be read; partial keeps those rows instead and says
+// so in the dictionary (TableDictionary::cutShort).
 ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::string& sourceName,
                          RowSpool& spool, const std::function<void(double fraction)>& progress,
                          const std::string& encoding = {},
-                         const ReadStatHandlers::FirstRowsObserver& firstRows = {});
+                         const ReadStatHandlers::FirstRowsObserver& firstRows = {},
+                         bool partial = false);
 
 } // namespace lumetra::reader

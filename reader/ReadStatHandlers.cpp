@@ -232,6 +232,15 @@ void ReadStatHandlers::throwStoredFailure() {
     }
 }
 
+void ReadStatHandlers::finishPartial() {
+    settleDictionaryDetails();
+    if (pendingCount != 0) {
+        writer.dropUnfinishedRow();
+        pendingCount = 0;
+    }
+    writer.finish();
+}
+
 void ReadStatHandlers::finish(const std::string& sourceName) {
     settleDictionaryDetails();
     if (pendingCount != 0) {
@@ -342,6 +351,7 @@ int ReadStatHandlers::handleMetadata(readstat_metadata_t* metadata, void* contex
     // Room for every variable at once: grown a step at a time, half a million variables moved
     // into fresh memory a dozen times. The count is the file's word, bounded by what ReadStat
     // itself could hold in the reader's address space.
+    reader.declaredRows = readstat_get_row_count(metadata);
     const int count = readstat_get_var_count(metadata);
     if (count > 0) {
         const auto room = static_cast<std::size_t>(std::min(count, 1 << 20));

@@ -67,6 +67,12 @@ public:
     void throwStoredFailure();
     // Completes the spool once the parse has succeeded; throws if the last row is incomplete.
     void finish(const std::string& sourceName);
+    // Completes the spool with the whole rows read when the parse stopped short, leaving out a
+    // row it stopped inside.
+    void finishPartial();
+    // The rows read whole, and how many the file says it holds (-1 when it does not say).
+    std::int64_t rowsReadWhole() const { return rowsRead; }
+    std::int64_t rowsDeclared() const { return declaredRows; }
 
     // Whether the first rows were told, and whether value labels came after them (a Stata file
     // keeps its labels after its rows): all else the dictionary holds was told with them.
@@ -108,6 +114,7 @@ private:
     TableDictionary& dictionary;
     SpoolWriter writer;
     std::int64_t rowsRead = 0;
+    std::int64_t declaredRows = -1;
     std::size_t labelSetNameLimit;
     FormatFamily family;
     const std::function<void(double)>* progress = nullptr;

@@ -57,6 +57,7 @@ void SpoolWriter::appendMissing(std::string_view code) {
 
 void SpoolWriter::endRow() {
     currentBatch.append(rowEnd);
+    rowStart = currentBatch.size();
     if (currentBatch.size() >= batchSize) {
         submitBatch();
     }
@@ -66,6 +67,7 @@ void SpoolWriter::submitBatch() {
     currentBatch = encoder.handOver(std::move(currentBatch));
     currentBatch.clear();
     currentBatch.reserve(batchSize + 4096);
+    rowStart = 0;
 }
 
 std::vector<std::uint64_t> SpoolWriter::rowsWritten() {

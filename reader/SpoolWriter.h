@@ -39,6 +39,9 @@ public:
     void appendText(std::string_view text);
     void appendMissing(std::string_view code);
     void endRow();
+    // Forgets the cells of a row that was begun and not ended (a file that ends inside a row),
+    // so that finish() keeps only whole rows.
+    void dropUnfinishedRow() { currentBatch.resize(rowStart); }
 
     // True once the encoder has failed; the parse should stop, finish() then throws the cause.
     bool hasFailed() const { return encoder.failed(); }
@@ -72,6 +75,8 @@ private:
     std::size_t cellInRow = 0;
     std::vector<std::uint64_t> checkpoints;
     orvo::ByteBuffer currentBatch;
+    // Where in currentBatch the row not yet ended begins: rows are handed over whole.
+    std::size_t rowStart = 0;
     BufferHandOff<orvo::ByteBuffer> encoder;
 };
 

@@ -1,6 +1,7 @@
 // lumetra-reader: parses one SPSS, Stata or SAS file for Lumetra inside a locked-down process,
 // or writes one SPSS or Stata file.
-//   lumetra-reader FORMAT SOURCE_NAME PARENT_PID [ENCODING]   (FORMAT: see HelperProtocol.h)
+//   lumetra-reader FORMAT SOURCE_NAME PARENT_PID [ENCODING [partial]]   (FORMAT: see
+//   HelperProtocol.h; ENCODING may be empty; "partial" keeps the rows of a file cut short)
 //   lumetra-reader write sav|zsav|dta PARENT_PID
 // It finds its descriptors on the slots of HelperProtocol.h, and opens nothing by name.
 #include "LumetraCore/helper/HelperProtocol.h"
@@ -58,8 +59,8 @@ int main(int argc, char** argv) {
         const auto format = statisticalFormatNamed(argv[2]);
         return format ? write(*format, argv[3]) : 2;
     }
-    const auto format = argc == 4 || argc == 5 ? formatFromArgument(argv[1]) : std::nullopt;
-    if (!format) {
+    const auto format = argc >= 4 && argc <= 6 ? formatFromArgument(argv[1]) : std::nullopt;
+    if (!format || (argc == 6 && std::string_view(argv[5]) != partialArgument)) {
         return 2;
     }
     if (!bindToParent(argv[3])) {
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
         reader::lockDown();
         RowSpool spool{orvo::FileHandle(spoolSlot)};
         auto lastReport = std::chrono::steady_clock::now();
-        const std::string encoding = argc == 5 ? argv[4] : "";
+        const std::string encoding = argc >= 5 ? argv[4] : "";
         reader::ParsedSource parsed = reader::parseSource(
             inputSlot, *format, argv[2], spool,
             [&](double fraction) {
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
             encoding,
             [&report](const TableDictionary& dictionary, std::span<const std::uint64_t> offsets) {
                 report.firstRows(dictionary, offsets);
-            });
+            },
+            argc == 6);
         report.progress(1.0);
         if (parsed.firstRowsTold) {
             report.restOfDictionary(parsed.dictionary, parsed.labelsAfterFirstRows);

@@ -53,6 +53,27 @@ TEST(Statistics, TheWeightedMedianIsPspps) {
     }
 }
 
+// PSPP's median walks the frequency table, where a value held only by rows without a usable
+// weight stands with a count of 0: between 3 and the next value, the median lies toward 4.
+TEST(Statistics, TheWeightedMedianWalksValuesOfNoUsableWeightAsPsppDoes) {
+    SummaryAccumulator accumulator;
+    const std::pair<double, double> weighted[] = {{1, 0.5}, {2, 1.5},  {6, 2.25}, {7, 0.25},
+                                                  {2, 1},   {8, 0.75}, {3, 1.25}};
+    for (const auto& [value, weight] : weighted) {
+        accumulator.add(value, weight);
+    }
+    for (double value : {3.0, 4.0, 5.0, 9.0}) {
+        accumulator.skipUnweighted(value);
+    }
+    accumulator.skipUnweighted(); // a missing value
+    const Summary summary = accumulator.result();
+    EXPECT_DOUBLE_EQ(*summary.median, 3.25); // PSPP's FREQUENCIES /STATISTICS=MEDIAN
+    EXPECT_EQ(summary.min, 1);               // the others leave such values out
+    EXPECT_EQ(summary.max, 8);
+    EXPECT_EQ(summary.n, 7);
+    EXPECT_EQ(summary.rowsWithoutWeight, 5);
+}
+
 TEST(Statistics, TwoNumbers) {
     Summary summary = summaryOf(numbers({1, 2}));
     EXPECT_EQ(summary.n, 2);

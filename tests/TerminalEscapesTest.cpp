@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <simdjson.h>
 
 namespace lumetra {
 namespace {
@@ -67,6 +68,25 @@ TEST(TerminalEscapes, NoCommandWritesAFilesControlCharacters) {
         << head.standardOutput;
     EXPECT_NE(head.standardOutput.find("cell\\x1B]0;T\\x07\\x7F\\x9B"), std::string::npos)
         << head.standardOutput;
+}
+
+// JSON for machines stays JSON: the controls in it are JSON's own escapes, and what they stand
+// for is the file's text.
+TEST(TerminalEscapes, JsonOutputsStayValidJson) {
+    const std::string file = quotedFixture("terminal-escapes.dta");
+    for (const std::string& command :
+         {"describe --json " + file, "stats --json " + file, "freq --json " + file + " note"}) {
+        auto result = runCommand(cliCommand(command));
+        ASSERT_EQ(result.status, 0) << command << ": " << result.standardError;
+        EXPECT_EQ(firstControlCharacter(result.standardOutput), "") << command;
+        simdjson::dom::parser parser;
+        simdjson::dom::element document;
+        EXPECT_EQ(parser.parse(result.standardOutput).get(document), simdjson::SUCCESS)
+            << command << ": " << result.standardOutput;
+    }
+    auto freq = runCommand(cliCommand("freq --json " + file + " note"));
+    EXPECT_NE(freq.standardOutput.find(R"(cell\u001b]0;T\u0007\u007f\u009b)"), std::string::npos)
+        << freq.standardOutput;
 }
 
 // An export is data, not words for a terminal: its bytes stay the file's.

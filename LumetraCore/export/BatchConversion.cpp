@@ -114,6 +114,10 @@ std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sou
             if (warn && !table->labelCatalog().warning.empty()) {
                 warn(table->labelCatalog().warning);
             }
+            // Nothing short is written silently.
+            if (warn && !table->cutShort().empty()) {
+                warn(table->cutShort());
+            }
             try {
                 ExportOptions chosen = options;
                 chosen.rows = chooseRows(*table, rows, options.presentation, stop);

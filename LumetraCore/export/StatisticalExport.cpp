@@ -2,6 +2,7 @@
 
 #include "LumetraCore/convert/StatisticalFileWriter.h"
 #include "OrvoKit/FileHandle.h"
+#include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
 
 #include <fcntl.h>
@@ -11,6 +12,13 @@ namespace lumetra {
 namespace {
 
 void writeStatistical(const ExportJob& job, StatisticalFormat format) {
+    // SPSS, PSPP and Lumetra refuse a system file of no variables as damaged: none is written.
+    if ((format == StatisticalFormat::sav || format == StatisticalFormat::zsav) &&
+        job.columns.indices().empty()) {
+        throw orvo::OrvoError("An SPSS file needs at least one variable, and " +
+                              orvo::quotedFileName(job.columns.table().source()) +
+                              " has no variables to write.");
+    }
     orvo::FileHandle file(::open(job.file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!file.isOpen()) {
         orvo::throwSystemError("Cannot create the export\u2019s working copy");

@@ -184,7 +184,7 @@ ResponseSet decodeResponseSet(simdjson::dom::element element) {
 bool hasDictionaryDetails(const TableDictionary& dictionary) {
     if (!dictionary.documents.empty() || !dictionary.weightVariable.empty() ||
         !dictionary.fileAttributes.empty() || !dictionary.responseSets.empty() ||
-        !dictionary.warnings.empty()) {
+        !dictionary.warnings.empty() || !dictionary.cutShort.empty()) {
         return true;
     }
     for (const Variable& variable : dictionary.variables) {
@@ -230,6 +230,10 @@ std::string dictionaryDetailsJson(const TableDictionary& dictionary) {
         out += ",\"warnings\":";
         appendStrings(out, dictionary.warnings);
     }
+    if (!dictionary.cutShort.empty()) {
+        out += ",\"cutShort\":";
+        appendJsonString(out, dictionary.cutShort);
+    }
     out += '}';
     return out;
 }
@@ -261,6 +265,8 @@ void applyDictionaryDetailsJson(std::string_view json, TableDictionary& dictiona
             }
         } else if (field.key == "warnings") {
             dictionary.warnings = decodeStrings(field.value, "warnings");
+        } else if (field.key == "cutShort") {
+            dictionary.cutShort = take<std::string_view>(field.value.get_string(), "cutShort");
         } else {
             fail("an unknown member");
         }

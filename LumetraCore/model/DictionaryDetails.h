@@ -17,7 +17,7 @@ namespace lumetra {
 //    "responseSets":[{"name":"$brands","label":"…","kind":"categories"|"dichotomies",
 //                     "countedValue":"1","answerLabels":"variableLabels"|"countedValueLabels",
 //                     "variables":["b1","b2"]}],
-//    "warnings":["…"]}
+//    "warnings":["…"],"cutShort":"…"}
 // A variable's object leaves out what it does not have; so does the document.
 
 // Whether the dictionary holds any of them.

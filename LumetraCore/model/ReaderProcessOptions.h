@@ -22,6 +22,9 @@ struct ReaderProcessOptions {
     // The SAS format catalog (.sas7bcat) to take a SAS table's value labels from; empty for the
     // one beside the file, if any.
     std::filesystem::path catalog = {};
+    // A file that ends before its rows do (cut short, damaged) opens with the rows before, and
+    // says so (DataTable::cutShort), instead of being refused.
+    bool partial = false;
 
     friend bool operator==(const ReaderProcessOptions&, const ReaderProcessOptions&) = default;
 };

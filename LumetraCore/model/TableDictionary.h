@@ -42,6 +42,10 @@ struct TableDictionary {
     std::vector<ResponseSet> responseSets = {};
     // What of the dictionary could not be read and was left out, one sentence each.
     std::vector<std::string> warnings = {};
+    // For a file opened for the rows before where it is cut short or damaged (asked for): the
+    // sentence that says so ("“x.sav” ends after row 1,234 of 5,000 (…); only the rows before
+    // are shown."); empty for a whole file.
+    std::string cutShort = {};
 
     friend bool operator==(const TableDictionary&, const TableDictionary&) = default;
 };

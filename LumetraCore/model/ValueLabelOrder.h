@@ -12,4 +12,9 @@ namespace lumetra {
 // before 10, and -9 before 1), then every other code (tags, texts) by code point.
 std::vector<std::pair<std::string, std::string>> orderedValueLabels(const ValueLabels& labels);
 
+// The first `limit` of them in that order, without ordering the rest: a detail shows a dozen
+// of a variable's 165,000.
+std::vector<std::pair<std::string, std::string>> firstOrderedValueLabels(const ValueLabels& labels,
+                                                                         std::size_t limit);
+
 } // namespace lumetra

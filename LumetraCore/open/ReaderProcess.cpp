@@ -24,8 +24,11 @@ ReaderReport runReaderProcess(const ReaderProcessOptions& options, int inputDesc
         throw OperationCancelled();
     }
     std::vector<std::string> arguments{std::string(formatArgument(format)), sourceName};
-    if (!options.encoding.empty()) {
+    if (!options.encoding.empty() || options.partial) {
         arguments.push_back(options.encoding);
+    }
+    if (options.partial) {
+        arguments.emplace_back(partialArgument);
     }
     HelperProcess reader(options, arguments,
                          {{inputDescriptor, inputSlot}, {spoolDescriptor, spoolSlot}}, reportSlot,

@@ -77,6 +77,9 @@ public:
     // The file's own label and (SAS) data-set name, empty where the file has none.
     const std::string& fileLabel() const { return dictionary.fileLabel; }
     const std::string& tableName() const { return dictionary.tableName; }
+    // The sentence that says the file ends before its rows do, when it was opened for the rows
+    // it has (ReaderProcessOptions::partial); empty for a whole file.
+    const std::string& cutShort() const { return dictionary.cutShort; }
     // The encoding the file declares for its texts; empty where it declares none.
     const std::string& fileEncoding() const { return dictionary.fileEncoding; }
     // The bytes of each variable's longest text (0 for numbers); empty when not known.
@@ -146,6 +149,8 @@ private:
                   const std::vector<std::int64_t>* rows, VisitRow&& visitRow) const;
     // Holds the weight and the sets to the variables there are.
     void checkDetails();
+    // The cell's number when it is one and not a missing value of the column's variable.
+    std::optional<double> validNumber(const CellView& cell, std::size_t column) const;
     // row(index, first, count, record) before its cells are counted.
     std::vector<Cell> cellsOfRow(std::int64_t index, std::size_t first, std::size_t count,
                                  std::string& record) const;

@@ -59,6 +59,15 @@ void DataTable::scanColumns(std::span<const std::size_t> columns, std::stop_toke
     });
 }
 
+std::optional<double> DataTable::validNumber(const CellView& cell, std::size_t column) const {
+    if (cell.kind != Cell::Case::number) {
+        return std::nullopt;
+    }
+    const double number = cell.number();
+    return dictionary.variables[column].isMissing(Cell::number(number)) ? std::nullopt
+                                                                        : std::optional(number);
+}
+
 Summary DataTable::summary(std::size_t column, std::stop_token stop) const {
     const std::size_t columns[] = {column};
     return summaries(columns, std::move(stop)).front();
@@ -80,9 +89,9 @@ std::vector<Summary> DataTable::summaries(std::span<const std::size_t> columns,
                 accumulators[i].add(number, rowWeight); // user-missing values are left out too
             }
         },
-        [&](const std::vector<CellView>&) {
-            for (SummaryAccumulator& accumulator : accumulators) {
-                accumulator.skipUnweighted();
+        [&](const std::vector<CellView>& cells) {
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                accumulators[i].skipUnweighted(validNumber(cells.at(columns[i]), columns[i]));
             }
         });
     std::vector<Summary> results;
@@ -119,7 +128,7 @@ std::vector<VariableStatistics> DataTable::statistics(std::span<const std::size_
         },
         [&](const std::vector<CellView>& cells) {
             for (std::size_t i = 0; i < columns.size(); ++i) {
-                accumulators[i].skipUnweighted();
+                accumulators[i].skipUnweighted(validNumber(cells.at(columns[i]), columns[i]));
                 counters[i].skipUnweighted(cells.at(columns[i]));
             }
         });

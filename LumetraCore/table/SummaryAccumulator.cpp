@@ -123,6 +123,25 @@ Summary SummaryAccumulator::weightedResult() {
             }
         }
     }
+    if (!unweightedValues.empty()) {
+        // Values held only by rows without a usable weight join the walk, weighing nothing.
+        std::vector<std::pair<double, double>> entries;
+        entries.reserve(n + unweightedValues.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            entries.emplace_back(sorted[i], sortedWeights[i]);
+        }
+        for (const double value : unweightedValues) {
+            entries.emplace_back(value, 0.0);
+        }
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        sorted.clear();
+        sortedWeights.clear();
+        for (const auto& [value, weight] : entries) {
+            sorted.push_back(value);
+            sortedWeights.push_back(weight);
+        }
+    }
     summary.median = weightedMedian(sorted, sortedWeights, totalWeight);
     return summary;
 }

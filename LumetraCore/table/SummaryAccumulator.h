@@ -41,8 +41,15 @@ public:
             add(x);
         }
     }
-    // Weighted: a row of this column left out for want of a usable weight.
-    void skipUnweighted() { ++rowsWithoutWeight; }
+    // Weighted: a row of this column left out for want of a usable weight. Its valid value, if
+    // it has one, still stands in the frequency table PSPP's median walks, with a weight of 0:
+    // a median between two values can lie toward it.
+    void skipUnweighted(std::optional<double> validValue = std::nullopt) {
+        ++rowsWithoutWeight;
+        if (validValue) {
+            unweightedValues.push_back(*validValue);
+        }
+    }
 
     Summary result();
 
@@ -55,6 +62,7 @@ private:
     double mean = 0;
     double squaredDeviations = 0;
     std::int64_t rowsWithoutWeight = 0;
+    std::vector<double> unweightedValues;
 };
 
 } // namespace lumetra

@@ -1,5 +1,6 @@
 #include "LumetraDirect/dictionary/DetailTexts.h"
 
+#include "LumetraCore/model/ValueLabelOrder.h"
 #include "LumetraDirect/widgets/ShownText.h"
 
 #include <QCoreApplication>
@@ -8,13 +9,9 @@
 namespace lumetra::app {
 
 QStringList valueLabelTexts(const Variable& variable, std::size_t limit) {
-    // ValueLabels is ordered by the bytes of its UTF-8 keys, which is code-point order.
+    // Numeric codes by value (2 before 10), as describe lists them.
     QStringList texts;
-    texts.reserve(static_cast<qsizetype>(std::min(limit, variable.labels.size())));
-    for (const auto& [value, label] : variable.labels) {
-        if (static_cast<std::size_t>(texts.size()) == limit) {
-            break;
-        }
+    for (const auto& [value, label] : firstOrderedValueLabels(variable.labels, limit)) {
         texts.push_back(shownText(value) + " = " + shownText(label));
     }
     return texts;

@@ -140,10 +140,11 @@ void TableSession::restartStatistics() {
 }
 
 bool TableSession::open(const std::filesystem::path& file, const QString& encoding,
-                        const std::filesystem::path& catalog) {
+                        const std::filesystem::path& catalog, bool partial) {
     ReaderProcessOptions reader = readerOptions;
     reader.encoding = encoding.toStdString();
     reader.catalog = catalog;
+    reader.partial = partial;
     return openWith(file, encoding, catalog,
                     [file, reader](const ProgressObserver& progress, std::stop_token stop,
                                    const DataTable::FirstRowsObserver& firstRows) {

@@ -49,8 +49,10 @@ public:
     // the state's message; a cancelled job says nothing and leaves everything as it was.
     // A SAS table takes its value labels from `catalog` when one is named; a catalog the user
     // chose that cannot be used is said in a message, and the table opens without its labels.
+    // partial: a file cut short or damaged opens with the rows before its end (and says so)
+    // instead of being refused.
     bool open(const std::filesystem::path& file, const QString& encoding = {},
-              const std::filesystem::path& catalog = {});
+              const std::filesystem::path& catalog = {}, bool partial = false);
     // The same for a file whose read began before the window (see EarlyOpen).
     bool open(std::shared_ptr<EarlyOpen> early);
     bool exportTable(TableFormat format, const std::filesystem::path& destination);

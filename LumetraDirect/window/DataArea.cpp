@@ -368,6 +368,14 @@ void DataArea::display(const WindowState& state) {
         size->setText(size->text() + " \u00B7 " +
                       translated("part of its dictionary could not be read"));
     }
+    // Nothing short is shown silently: the header says so in words, the sentence in its tip.
+    if (!state.table->cutShort().empty()) {
+        warnings.push_front(shownText(state.table->cutShort()));
+        size->setText(size->text() + " \u00B7 " +
+                      translated("the file is cut short: only the rows before its end"));
+    }
+    sizeMustShow = !state.table->cutShort().empty();
+    size->setVisible(sizeMustShow || !shortHeader);
     size->setToolTip(warnings.join("\n"));
     // A file's first rows take the table's place: where the user was is kept, for a read that
     // is cancelled or fails to put it back.
@@ -497,7 +505,8 @@ void DataArea::fitDetailHeight() {
     header->setContentsMargins(margin, margin, margin, margin);
     title->setFont(shortWindow ? scaledFont(font(), 1.0, QFont::DemiBold)
                                : scaledFont(font(), titleScale, QFont::DemiBold));
-    size->setVisible(!shortWindow);
+    shortHeader = shortWindow;
+    size->setVisible(sizeMustShow || !shortWindow);
     int detailHeight = 0;
     if (detailsChosen.value_or(!shortWindow)) {
         // Its name, labels and statistics; the frequencies scroll below them.

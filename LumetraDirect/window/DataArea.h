@@ -148,6 +148,9 @@ private:
     std::optional<int> chosenDetailHeight;
     std::optional<bool> detailsChosen;
     bool fitting = false;
+    // The header is one tight line on a short window, but says a file is cut short whatever.
+    bool shortHeader = false;
+    bool sizeMustShow = false;
     DataAreaActions areaActions{};
     Presentation shown;
     const DataTable* shownTable = nullptr;

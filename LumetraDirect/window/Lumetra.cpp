@@ -286,6 +286,13 @@ void Lumetra::chooseAndOpen() {
     }
 }
 
+void Lumetra::chooseAndOpenDamaged() {
+    const QStringList files = panels->openFiles(this, false);
+    if (!files.isEmpty()) {
+        tableSession.open(files.front().toStdString(), {}, {}, true);
+    }
+}
+
 void Lumetra::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (toolbar != nullptr) {
@@ -313,7 +320,9 @@ void Lumetra::reopenWithEncoding() {
     const QString now = encodingChoiceFor(
         choices, QString::fromStdString(asked.empty() ? current.table->fileEncoding() : asked));
     if (const auto encoding = panels->chooseEncoding(this, choices, now)) {
-        tableSession.open(current.file, *encoding, current.catalog);
+        // A damaged file read again stays open for the rows it has.
+        tableSession.open(current.file, *encoding, current.catalog,
+                          !current.table->cutShort().empty());
     }
 }
 

@@ -41,6 +41,8 @@ public:
     // A file named on the command line, whose read began before the window.
     void openTable(std::shared_ptr<EarlyOpen> early);
     void chooseAndOpen();
+    // File ▸ Open Damaged File…: a file cut short or damaged opens with the rows before its end.
+    void chooseAndOpenDamaged();
     void loadSample();
     void exportTable(TableFormat format);
     void batchExport(TableFormat format);

@@ -67,6 +67,7 @@ void Lumetra::buildMenusAndToolbar() {
     auto* newWindow = fileMenu->addAction(tr("&New Window"), this, &Lumetra::newWindowRequested);
     newWindow->setShortcut(QKeySequence::New);
     fileMenu->addAction(openAction);
+    fileMenu->addAction(tr("Open &Damaged File\u2026"), this, &Lumetra::chooseAndOpenDamaged);
     fileMenu->addAction(sampleAction);
     reopenAction =
         fileMenu->addAction(tr("&Reopen with Encoding\u2026"), this, &Lumetra::reopenWithEncoding);

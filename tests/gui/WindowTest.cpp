@@ -201,6 +201,23 @@ TEST(Window, FailuresReachTheAlertAndKeepWhatWasShown) {
               "\u201Cno-variables.xpt\u201D holds no variables (and 0 rows): there is nothing to "
               "show.");
     EXPECT_EQ(window->state().table, table);
+    window->session().dismissMessage();
+
+    // A file cut short is refused, and File ▸ Open Damaged File… opens the rows before its end,
+    // saying so in the header.
+    const std::string whole = lumetra::testing::readFile(fixture("many-rows.sav"));
+    lumetra::testing::writeFile(folder / "cut.sav", whole.substr(0, whole.size() * 2 / 3));
+    ASSERT_TRUE(window.open(folder / "cut.sav"));
+    EXPECT_TRUE(window.alerts.back().contains("its first 13,328 rows could be read"))
+        << window.alerts.back().toStdString();
+    EXPECT_EQ(window->state().table, table);
+    window->session().dismissMessage();
+    window.panels->filesToOpen = {QString::fromStdString((folder / "cut.sav").string())};
+    window->chooseAndOpenDamaged();
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    EXPECT_EQ(window->state().table->rowCount(), 13328);
+    EXPECT_TRUE(window->dataArea().sizeShown().contains("the file is cut short"))
+        << window->dataArea().sizeShown().toStdString();
 }
 
 // A sentence said while another is shown waits for its turn, and the same words said again are
@@ -749,13 +766,14 @@ TEST(SummaryTask, AResultThatComesAfterItsKeyChangedIsDropped) {
     EXPECT_TRUE(published.isEmpty());
 }
 
-TEST(DetailTexts, LabelsInCodePointOrderAndRanges) {
+TEST(DetailTexts, LabelsInReadingOrderAndRanges) {
     Variable variable;
     variable.labels = {{"1", "Male"}, {"10", "Other"}, {"2", "Female"}};
     variable.ranges = {{Cell::number(9), Cell::number(9)},
                        {Cell::number(97), Cell::number(99)},
                        {Cell::text("NA"), Cell::text("NZ")}};
-    EXPECT_EQ(valueLabelTexts(variable), (QStringList{"1 = Male", "10 = Other", "2 = Female"}));
+    EXPECT_EQ(valueLabelTexts(variable), (QStringList{"1 = Male", "2 = Female", "10 = Other"}));
+    EXPECT_EQ(valueLabelTexts(variable, 2), (QStringList{"1 = Male", "2 = Female"}));
     EXPECT_EQ(missingRangeTexts(variable),
               (QStringList{"Missing: 9", "Missing: 97\u202699", "Missing: NA\u2026NZ"}));
 }
