@@ -5,6 +5,7 @@
 #include "LumetraCore/model/FailureSentence.h"
 #include "LumetraCore/model/OperationCancelled.h"
 #include "LumetraCore/table/ValueSearch.h"
+#include "OrvoKit/Utf8.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -295,7 +296,24 @@ bool TableSession::exportTable(TableFormat format, const std::filesystem::path& 
             return TableExport::write(*table, format, destination, progress, std::move(stop),
                                       options);
         },
-        [this, format, destination](const ConversionReport& report) {
+        [this, format, destination,
+         rows = current.viewRows ? static_cast<qlonglong>(current.viewRows->size())
+                                 : static_cast<qlonglong>(current.table->rowCount())](
+            const ConversionReport& report) {
+            std::error_code sizeError;
+            const auto bytes = std::filesystem::file_size(destination, sizeError);
+            const QLocale locale;
+            emit exported(
+                QCoreApplication::translate("Lumetra", "\u201C%1\u201D is written: %2, %3, in "
+                                                       "\u201C%4\u201D.")
+                    .arg(fileNameText(destination),
+                         (rows == 1 ? QCoreApplication::translate("Lumetra", "%1 row")
+                                    : QCoreApplication::translate("Lumetra", "%1 rows"))
+                             .arg(locale.toString(rows)),
+                         sizeError ? QCoreApplication::translate("Lumetra", "size unknown")
+                                   : locale.formattedDataSize(static_cast<qint64>(bytes)),
+                         QString::fromStdString(orvo::printableText(
+                             std::filesystem::absolute(destination).parent_path().string()))));
             // A package's file names the package ("Stata"), another target itself ("Parquet").
             const std::optional<StatisticalFormat> package = statisticalFormatOf(format);
             const std::string_view target = package ? packageName(*package) : displayName(format);

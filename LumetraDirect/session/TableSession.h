@@ -133,6 +133,9 @@ signals:
     void conversionReported(const QString& heading, const QString& changes);
     // `rows` says which rows were counted ("All 12 rows." or "The 5 of 12 rows where …"), so
     // that a table left open while the view changes still says what it shows.
+    // A file was written well: where it went, its rows and its size, for a word that needs no
+    // answer ("“out.xlsx” is written: 1,000,000 rows, 117 MB, in “/home/ana”.").
+    void exported(const QString& sentence);
     void responseSetCounted(const lumetra::ResponseSet& set,
                             const lumetra::ResponseSetTable& counts, const QString& rows);
 

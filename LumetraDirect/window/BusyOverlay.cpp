@@ -25,15 +25,12 @@ BusyOverlay::BusyOverlay(QWidget* parent) : QWidget(parent) {
     bar->setRange(0, 0); // running until the work says how far it is
     bar->setTextVisible(false);
     bar->setMinimumWidth(260);
-    auto* label = new QLabel(QCoreApplication::translate("Lumetra", "Processing\u2026"), panel);
-    label->setAlignment(Qt::AlignHCenter);
     subject = new QLabel(panel);
     subject->setAlignment(Qt::AlignHCenter);
     detail = new QLabel(panel);
     detail->setAlignment(Qt::AlignHCenter);
     cancel = new QPushButton(QCoreApplication::translate("Lumetra", "Cancel"), panel);
     panelLayout->addWidget(bar);
-    panelLayout->addWidget(label);
     panelLayout->addWidget(subject);
     panelLayout->addWidget(detail);
     panelLayout->addWidget(cancel, 0, Qt::AlignHCenter);

@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -87,6 +88,13 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
         }
     });
     connect(&tableSession, &TableSession::readyToClose, this, &QWidget::close);
+    // A file written well is said where the window's state is said, without an alert to answer.
+    QStatusBar* status = statusBar();
+    status->hide(); // its room is the rows' but for the while a word is shown
+    connect(status, &QStatusBar::messageChanged, status,
+            [status](const QString& message) { status->setVisible(!message.isEmpty()); });
+    connect(&tableSession, &TableSession::exported, status,
+            [status](const QString& sentence) { status->showMessage(sentence, 20000); });
     connect(&tableSession, &TableSession::rowRevealed, data, &DataArea::reveal);
     // Queued: the report is shown once the export has ended, not from inside its last step.
     connect(
@@ -241,11 +249,16 @@ void Lumetra::showState() {
     const bool wasCompact = overlay->isCompact();
     const bool overlayHadFocus = overlay->isAncestorOf(QApplication::focusWidget());
     const bool bandHadFocus = wasCompact && overlayHadFocus;
-    overlay->setCompact(current.busy && current.firstRowsOnly);
+    // Beside first rows in use, and while a file is written, the table stays there to be used:
+    // the work is a band along the bottom, not a veil over everything.
+    const bool exporting = tableSession.runningJob() == JobKind::exporting;
+    overlay->setCompact(current.busy && (current.firstRowsOnly || exporting));
     overlay->setVisible(current.busy);
     if (current.busy) {
         overlay->raise();
-        if (!wasBusy) {
+        if (!wasBusy && exporting) {
+            focusBeforeWork = nullptr; // the keyboard stays where it is, with the table
+        } else if (!wasBusy) {
             // Where the keyboard was goes back there when the work is done (a sort asked for
             // from the grid leaves the keyboard in the grid).
             focusBeforeWork = QApplication::focusWidget();

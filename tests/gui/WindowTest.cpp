@@ -16,6 +16,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTest>
 #include <QThreadPool>
 #include <QToolButton>
@@ -301,9 +302,17 @@ TEST(Window, ExportsThroughThePanelsAndStaysSilent) {
     window->exportTable(TableFormat::xlsx);
     EXPECT_EQ(window.panels->suggestedName, "mixed-plain.xlsx");
     EXPECT_TRUE(window->state().busy);
+    // The table stays there to be used: the export is a band along the bottom.
+    EXPECT_TRUE(window->busyOverlay().isCompact());
     ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
     EXPECT_TRUE(window.alerts.isEmpty()) << window.alerts.join("\n").toStdString();
     EXPECT_TRUE(std::filesystem::exists(folder / "out.xlsx"));
+    // Written well, it is said without an alert: where it went, its rows and its size.
+    const QString written = window->statusBar()->currentMessage();
+    EXPECT_TRUE(written.startsWith("\u201Cout.xlsx\u201D is written: 5 rows, "))
+        << written.toStdString();
+    EXPECT_TRUE(written.contains(QString::fromStdString(folder.path().string())))
+        << written.toStdString();
 
     window.panels->filesToOpen = {QString::fromStdString(fixture("mixed-plain.sav").string()),
                                   QString::fromStdString(fixture("no-rows.dta").string()),
