@@ -54,4 +54,9 @@ std::string printableText(std::string_view text);
 // character "\xHH". What a program writes for a person to read on a terminal goes through this.
 std::string terminalText(std::string_view text);
 
+// JSON made safe for a terminal the same way, and still the same JSON: a control character left
+// raw (DEL and the C1 controls; a JSON writer escapes the others) becomes JSON's own escape
+// ("\u009b"); line feeds and tabs, the JSON's white space, stay.
+std::string terminalJson(std::string_view json);
+
 } // namespace orvo

@@ -10,22 +10,7 @@ void printTo(std::FILE* stream, std::string_view text) {
 }
 
 void printJson(std::string_view json) {
-    std::string shown;
-    shown.reserve(json.size());
-    orvo::forEachCodePoint(
-        json, [&](utf8proc_int32_t codePoint, std::string_view bytes, bool wellFormed) {
-            if (!wellFormed) {
-                shown += "\xEF\xBF\xBD";
-            } else if (orvo::isControlCharacter(codePoint) && codePoint != '\n' &&
-                       codePoint != '\t') { // the JSON's own white space
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(codePoint));
-                shown += escaped;
-            } else {
-                shown += bytes;
-            }
-            return true;
-        });
+    const std::string shown = orvo::terminalJson(json);
     std::fwrite(shown.data(), 1, shown.size(), stdout);
 }
 

@@ -141,6 +141,8 @@ TEST(StatisticTextTest, RoundsForReadingAtEveryMagnitude) {
         {0.99999, "1"},
         {1, "1"},
         {3.14159, "3.142"},
+        {1.9375, "1.938"}, // half away from zero, as the window and SPSS round
+        {-1.0625, "-1.063"},
         {2.5, "2.5"},
         {-1234567.0005, "-1234567.001"},
         {123456789012.0, "123456789012"},

@@ -1,5 +1,6 @@
 #include "LumetraCore/model/StatisticRounding.h"
 
+#include "LumetraCore/model/NumberDisplay.h"
 #include "LumetraCore/model/NumberText.h"
 
 #include <charconv>
@@ -31,7 +32,7 @@ StatisticRounding statisticRounding(double value) {
 }
 
 std::string statisticText(double value) {
-    if (!std::isfinite(value)) {
+    if (!std::isfinite(value) || value == 0) { // "-0" stays what it is
         return numberText(value);
     }
     const StatisticRounding rounding = statisticRounding(value);
@@ -40,6 +41,16 @@ std::string statisticText(double value) {
         const auto end =
             std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
         return std::string(text, end.ptr);
+    }
+    if (!rounding.scientific) {
+        // Half away from zero on the number's decimal text, as the window and SPSS round
+        // (1.9375 with three digits is 1.938; printf's rounding to even said 1.937).
+        NumberDisplay fixed;
+        fixed.style = NumberDisplay::Style::fixed;
+        fixed.decimals = rounding.digits;
+        std::string text;
+        appendFormattedNumber(value, fixed, text);
+        return withoutTrailingZeros(std::move(text));
     }
     // Fixed digits of a number below 1e15 with at most a dozen fraction digits: 40 bytes hold it.
     char text[40];
