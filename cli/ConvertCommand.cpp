@@ -79,8 +79,18 @@ void refuseParquetOptions(const ConvertOptions& options, TableFormat format) {
     }
 }
 
+// And the choice of user-missing codes, which only Stata and SAS transport files can tag.
+void refuseUserMissingOption(const ConvertOptions& options, TableFormat format) {
+    if (options.userMissing == "extended" && format != TableFormat::dta &&
+        format != TableFormat::xpt) {
+        throw UsageError("--user-missing extended is for Stata and SAS transport files (.dta, "
+                         ".xpt): an SPSS file keeps its user-missing values as they are.");
+    }
+}
+
 ExportOptions exportOptionsOf(const ConvertOptions& options) {
     ExportOptions exportOptions = options.showing.exportOptions();
+    exportOptions.tagUserMissing = options.userMissing == "extended";
     exportOptions.transport = options.transport;
     if (options.compression) {
         exportOptions.parquet.compression = *parquet::compressionNamed(*options.compression);
@@ -119,6 +129,7 @@ int convertOne(const ConvertOptions& options, CommandContext& context) {
     refuseShownValues(options.showing, format);
     refuseTransportOptions(options, format);
     refuseParquetOptions(options, format);
+    refuseUserMissingOption(options, format);
     auto table = openTable(source, options.reading, context);
     ExportOptions exportOptions = exportOptionsOf(options);
     exportOptions.rows = chosenRows(*table, options.rows, exportOptions.presentation, context);
@@ -159,6 +170,7 @@ int convertMany(const ConvertOptions& options, CommandContext& context) {
     refuseShownValues(options.showing, format);
     refuseTransportOptions(options, format);
     refuseParquetOptions(options, format);
+    refuseUserMissingOption(options, format);
     ProgressLine progress;
     std::filesystem::path folder = convertBatch(
         options.sources, options.into, format,

@@ -27,6 +27,8 @@ struct ConvertOptions {
     // --compression, --missing-codes
     std::optional<std::string> compression;
     bool missingCodeColumns = false;
+    // --user-missing plain|extended: a Stata or SAS transport file's user-missing codes
+    std::optional<std::string> userMissing;
 };
 // One file to -o, or every file --into a folder.
 int runConvert(const ConvertOptions& options, CommandContext& context);

@@ -124,6 +124,12 @@ int main(int argc, char** argv) {
                      "How a Parquet file's pages are compressed: zstd (the default), snappy or "
                      "none")
         ->check(CLI::IsMember({"zstd", "snappy", "none"}));
+    convertCommand
+        ->add_option("--user-missing", convert.userMissing,
+                     "plain (the default): a Stata or SAS transport file gets SPSS's user-missing "
+                     "codes (-9) as plain values; extended: as its tagged missing values (.a, "
+                     ".b, … in the codes' order), their value labels with them, each told")
+        ->check(CLI::IsMember({"plain", "extended"}));
     convertCommand->add_flag("--missing-codes", convert.missingCodeColumns,
                              "After the variables, a text column <name>_missing for each Parquet "
                              "column that can hold missing codes, with each null's code (-9, .a); "

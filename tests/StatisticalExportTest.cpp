@@ -384,5 +384,51 @@ TEST(StatisticalExportCli, RefusesToShowLabelsInsteadOfValues) {
     EXPECT_FALSE(std::filesystem::exists(folder / "out.sav"));
 }
 
+// SPSS's user-missing codes become Stata's and SAS's tagged missing values when asked: each
+// single code a tag in the codes' order (q1's 9 is .a, q2's 99 too), its label with it; a range
+// stays plain values; each is told. Only the targets with tags take the choice.
+TEST(StatisticalExport, UserMissingCodesBecomeTaggedMissingValuesWhenAsked) {
+    ScratchDirectory folder;
+    const std::string source = testing::quotedFixture("mixed-plain.sav");
+    auto result = testing::runCommand(testing::cliCommand(
+        "convert " + source + " -o " + testing::shellQuoted((folder / "tagged.dta").string()) +
+        " --user-missing extended"));
+    ASSERT_EQ(result.status, 0) << result.standardError;
+    for (const char* told :
+         {"\u201Cq1\u201D: its user-missing values are Stata\u2019s tagged missing values: 9 "
+          "\u2192 .a (1 cell)",
+          "\u201Cq2\u201D: its user-missing values are Stata\u2019s tagged missing values: 99 "
+          "\u2192 .a (1 cell)",
+          "\u201Cq2\u201D: its user-missing values (8 thru 9) are plain values"}) {
+        EXPECT_NE(result.standardError.find(told), std::string::npos) << result.standardError;
+    }
+    const auto tagged = DataTable::open(folder / "tagged.dta");
+    const auto plain = DataTable::open(testing::fixture("mixed-plain.sav"));
+    const std::size_t q1 = 2;
+    const std::size_t q2 = 3;
+    EXPECT_EQ(tagged->row(1)[q1], Cell::missing(".a")); // was 9, "No answer"
+    EXPECT_EQ(tagged->variables()[q1].labels.at(".a"), "No answer");
+    EXPECT_EQ(tagged->row(2)[q2], Cell::missing(".a")); // was 99
+    EXPECT_EQ(tagged->row(4)[q2], Cell::number(9));     // in the range 8 thru 9: a plain value
+    EXPECT_EQ(tagged->row(0)[q1], plain->row(0)[q1]);
+
+    // A transport file takes SAS's special missing values, in capitals.
+    auto transport = testing::runCommand(testing::cliCommand(
+        "convert " + source + " -o " + testing::shellQuoted((folder / "tagged.xpt").string()) +
+        " --user-missing extended"));
+    ASSERT_EQ(transport.status, 0) << transport.standardError;
+    EXPECT_NE(transport.standardError.find("\u201Cq1\u201D: its user-missing values are SAS\u2019s "
+                                           "special missing values: 9 \u2192 .A (1 cell)"),
+              std::string::npos)
+        << transport.standardError;
+    EXPECT_EQ(DataTable::open(folder / "tagged.xpt")->row(1)[q1], Cell::missing(".A"));
+
+    auto refused = testing::runCommand(testing::cliCommand(
+        "convert " + source + " -o " + testing::shellQuoted((folder / "x.csv").string()) +
+        " --user-missing extended"));
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_FALSE(std::filesystem::exists(folder / "x.csv"));
+}
+
 } // namespace
 } // namespace lumetra

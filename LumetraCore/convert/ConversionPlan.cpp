@@ -58,8 +58,9 @@ std::string plural(std::size_t count, std::string_view one, std::string_view man
 
 class PlanBuilder {
 public:
-    PlanBuilder(const DataTable& table, StatisticalFormat format, const TransportOptions& transport)
-        : table(table), format(format), transport(transport) {
+    PlanBuilder(const DataTable& table, StatisticalFormat format, const TransportOptions& transport,
+                bool tagUserMissing)
+        : table(table), format(format), transport(transport), tagUserMissing(tagUserMissing) {
         plan.dictionary.format = format;
         plan.dictionary.transportVersion = static_cast<std::uint8_t>(transport.version);
         plan.dictionary.rowCount = static_cast<std::uint64_t>(table.rowCount());
@@ -472,8 +473,15 @@ private:
             target.missing = variable.ranges;
             return;
         }
+        std::vector<MissingRange> plain = variable.ranges;
+        if (tagUserMissing && variable.isNumeric()) {
+            plain = tagCodes(variable, conversion);
+            if (plain.empty()) {
+                return;
+            }
+        }
         std::string values;
-        for (const MissingRange& range : variable.ranges) {
+        for (const MissingRange& range : plain) {
             values += values.empty() ? "" : ", ";
             values += range.lo == range.hi
                           ? range.lo.displayText()
@@ -485,6 +493,51 @@ private:
                    "its user-missing values (" + values + ") are plain values: " +
                        std::string(packageName(format)) + " has no user-missing values",
                    true);
+    }
+
+    // The variable's single user-missing codes as tagged missing values, in their order; the
+    // ranges, which no tag can stand for, are returned to stay plain values.
+    std::vector<MissingRange> tagCodes(const Variable& variable, ColumnConversion& conversion) {
+        std::vector<double> codes;
+        std::vector<MissingRange> ranges;
+        for (const MissingRange& range : variable.ranges) {
+            if (range.lo == range.hi && range.lo.isNumber()) {
+                codes.push_back(*range.lo.numberValue());
+            } else {
+                ranges.push_back(range);
+            }
+        }
+        std::sort(codes.begin(), codes.end());
+        codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+        if (codes.size() > 26) {
+            codes.resize(26); // as many as there are letters; SPSS keeps at most three
+        }
+        std::string told;
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            const auto tag = static_cast<char>('a' + i);
+            conversion.userMissingTags.emplace_back(codes[i], tag);
+            told += (i == 0 ? "" : ", ") + Cell::number(codes[i]).displayText() + " \u2192 .";
+            told += toSas() ? static_cast<char>(std::toupper(tag)) : tag;
+        }
+        if (!codes.empty()) {
+            conversion.userMissingTagChange =
+                change(variable,
+                       "its user-missing values are " + std::string(packageName(format)) +
+                           (toSas() ? "\u2019s special missing values: "
+                                    : "\u2019s tagged missing values: ") +
+                           told,
+                       true);
+        }
+        return ranges;
+    }
+
+    static std::optional<char> tagOf(const ColumnConversion& conversion, double code) {
+        for (const auto& [value, tag] : conversion.userMissingTags) {
+            if (value == code) {
+                return tag;
+            }
+        }
+        return std::nullopt;
     }
 
     // The target's set of the variable's labels, made once for each source set.
@@ -507,7 +560,11 @@ private:
                        " not written: Stata labels only whole numbers");
             return -1;
         }
-        const std::string key = setName + (conversion.date ? "\x1F" + conversion.date->format : "");
+        std::string key = setName + (conversion.date ? "\x1F" + conversion.date->format : "");
+        // A set whose codes became tags is this variable's own way of the set.
+        for (const auto& [code, tag] : conversion.userMissingTags) {
+            key += "\x1E" + Cell::number(code).displayText() + "=" + tag;
+        }
         if (auto made = madeSets.find(key); made != madeSets.end()) {
             reportDropped(variable, made->second.second);
             return made->second.first;
@@ -534,6 +591,12 @@ private:
                 auto parsed = std::from_chars(value.data(), value.data() + value.size(), number);
                 if (parsed.ec != std::errc() || parsed.ptr != value.data() + value.size()) {
                     ++dropped.other;
+                    continue;
+                }
+                if (const std::optional<char> tag = tagOf(conversion, number); tag && toStata()) {
+                    label.key = TargetLabel::Key::tagged;
+                    label.tag = *tag;
+                    set.labels.push_back(std::move(label));
                     continue;
                 }
                 number = conversion.date ? conversion.date->apply(number) : number;
@@ -615,6 +678,7 @@ private:
     const DataTable& table;
     StatisticalFormat format;
     TransportOptions transport;
+    bool tagUserMissing = false;
     ConversionPlan plan;
     std::size_t capitalised = 0;
     std::map<std::string, std::pair<std::int32_t, Dropped>> madeSets;
@@ -635,8 +699,8 @@ ConversionReport ConversionPlan::finishedReport() const {
 
 ConversionPlan planConversion(const DataTable& table, std::span<const std::size_t> columns,
                               std::span<const ColumnSurvey> survey, StatisticalFormat format,
-                              const TransportOptions& transport,
-                              std::optional<std::size_t> weight) {
+                              const TransportOptions& transport, std::optional<std::size_t> weight,
+                              bool tagUserMissing) {
     if (format == StatisticalFormat::xpt && columns.size() > transportVariableLimit) {
         throw orvo::OrvoError("a SAS transport file holds at most 9,999 variables, and " +
                               std::to_string(columns.size()) +
@@ -646,7 +710,7 @@ ConversionPlan planConversion(const DataTable& table, std::span<const std::size_
     for (std::size_t column : columns) {
         sourceNames.push_back(table.variables()[column].name);
     }
-    PlanBuilder builder(table, format, transport);
+    PlanBuilder builder(table, format, transport, tagUserMissing);
     builder.memberName();
     builder.fileLabel();
     builder.variables(columns, survey, targetNames(sourceNames, format, transport.version));

@@ -27,12 +27,16 @@ struct ColumnConversion {
     bool keepsTags = false;
     // Its user-missing declarations are not written, so its user-missing cells are counted.
     bool dropsUserMissing = false;
+    // User-missing codes written as the target's tagged missing values instead (a code and
+    // its tag, 'a' … 'z'), when asked for.
+    std::vector<std::pair<double, char>> userMissingTags;
     // A text longer than this many bytes is cut (SPSS holds 32,767).
     std::uint32_t textLimit = UINT32_MAX;
     // The report's entries that count this column's cells, or -1.
     int dateChange = -1;
     int tagChange = -1;
     int userMissingChange = -1;
+    int userMissingTagChange = -1;
     int cutChange = -1;
     int rangeChange = -1;
     // A number of a greater magnitude is beyond the target's range (when rangeChange is set).
@@ -64,10 +68,13 @@ inline constexpr double stataLargestNumber = 8.9884656743115795e+307;
 // columns: the table's columns to write, in order; survey: one per column; weight: the variable
 // the rows written are weighted by (the table's own unless a view chose another or none).
 // Throws OrvoError when a transport file cannot hold a text column's texts and cutting them was
-// not asked for.
+// not asked for. tagUserMissing: a Stata or SAS transport file gets each variable's single
+// user-missing codes as its tagged missing values (.a, .b, … in the codes' order), their labels
+// with them.
 ConversionPlan planConversion(const DataTable& table, std::span<const std::size_t> columns,
                               std::span<const ColumnSurvey> survey, StatisticalFormat format,
-                              const TransportOptions& transport, std::optional<std::size_t> weight);
+                              const TransportOptions& transport, std::optional<std::size_t> weight,
+                              bool tagUserMissing = false);
 inline ConversionPlan planConversion(const DataTable& table, std::span<const std::size_t> columns,
                                      std::span<const ColumnSurvey> survey, StatisticalFormat format,
                                      const TransportOptions& transport = {}) {

@@ -149,8 +149,16 @@ private:
             out += static_cast<char>(CellCode::missing);
             return;
         }
-        countUserMissing(column, cell);
         double value = cell.number();
+        for (const auto& [code, tag] : column.userMissingTags) {
+            if (value == code) {
+                out += static_cast<char>(CellCode::tagged);
+                out += tag;
+                count(column.userMissingTagChange);
+                return;
+            }
+        }
+        countUserMissing(column, cell);
         if (column.date) {
             value = column.date->apply(value);
             count(column.dateChange);
@@ -231,7 +239,7 @@ ConversionReport writeStatisticalFile(const StatisticalFileRequest& request) {
     ConversionPlan plan = [&] {
         try {
             return planConversion(request.table, request.columns, survey, request.format,
-                                  request.transport, request.weight);
+                                  request.transport, request.weight, request.tagUserMissing);
         } catch (const orvo::OrvoError& error) {
             // What the target cannot hold is a cause: the sentence names the file it was for.
             throw orvo::OrvoError(std::string(verb) + " " +

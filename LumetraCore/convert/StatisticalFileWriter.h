@@ -26,6 +26,8 @@ struct StatisticalFileRequest {
     // The variable the rows are weighted by: the table's own unless a view chose another or
     // none.
     std::optional<std::size_t> weight = {};
+    // A Stata or SAS transport file gets the user-missing codes as tagged missing values.
+    bool tagUserMissing = false;
     // The file to write, open for writing and empty; its name for the sentences.
     int output = -1;
     std::string outputName;

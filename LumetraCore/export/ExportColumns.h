@@ -40,6 +40,9 @@ struct ExportOptions {
     // The weight of the rows written, where the target holds one: the table's own unless a view
     // weighs them by another variable or by none.
     std::optional<ChosenWeight> weight = {};
+    // Stata and SAS transport files: the user-missing codes (-9) as tagged missing values
+    // (.a), their labels with them, instead of plain values.
+    bool tagUserMissing = false;
 
     friend bool operator==(const ExportOptions&, const ExportOptions&) = default;
 };

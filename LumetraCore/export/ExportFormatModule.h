@@ -43,6 +43,8 @@ struct ExportJob {
     TransportOptions transport = {};
     // How a Parquet file is written.
     ParquetOptions parquet = {};
+    // Stata and SAS transport files: user-missing codes as tagged missing values.
+    bool tagUserMissing = false;
 
     // Where a text format writes: the stream, or else file.
     TextSink openTextOutput() const;

@@ -39,6 +39,7 @@ void writeStatistical(const ExportJob& job, StatisticalFormat format) {
         .format = format,
         .transport = std::move(transport),
         .weight = job.columns.weight(),
+        .tagUserMissing = job.tagUserMissing,
         .output = file.descriptor(),
         .outputName = job.destinationName,
         .process = job.helper,

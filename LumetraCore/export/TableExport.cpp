@@ -82,7 +82,8 @@ struct Export {
               .destinationName = std::move(destinationName),
               .helper = options.helper,
               .transport = options.transport,
-              .parquet = options.parquet} {}
+              .parquet = options.parquet,
+              .tagUserMissing = options.tagUserMissing} {}
 };
 
 } // namespace

@@ -281,6 +281,7 @@ bool TableSession::exportTable(TableFormat format, const std::filesystem::path& 
         // Display formats round and group for reading; what is written stays exact.
         options.presentation.displayFormats = false;
     }
+    options.tagUserMissing = userMissingAsTagged;
     // The weight the view weighs the rows by, where the target holds one.
     if (current.weight != current.table->fileWeight()) {
         options.weight = ChosenWeight{current.weight};
@@ -337,16 +338,18 @@ bool TableSession::batchExport(const std::vector<std::filesystem::path>& sources
         std::filesystem::path folder;
         std::string told; // warnings and conversion changes, one a line
     };
+    ExportOptions options;
+    options.tagUserMissing = userMissingAsTagged;
     return run<Converted>(
         JobKind::batch,
         sources.size() == 1
             ? translated("Converting \u201C%1\u201D\u2026").arg(fileNameText(sources.front()))
             : translated("Converting %1 files\u2026").arg(sources.size()),
-        [sources, folder, format, reader = readerOptions](const ProgressObserver& progress,
-                                                          std::stop_token stop) {
+        [sources, folder, format, reader = readerOptions, options](const ProgressObserver& progress,
+                                                                   std::stop_token stop) {
             Converted converted;
             converted.folder = convertBatch(
-                sources, folder, format, progress, std::move(stop), reader, {},
+                sources, folder, format, progress, std::move(stop), reader, options,
                 [&converted](const std::string& line) { converted.told += line + "\n"; });
             return converted;
         },

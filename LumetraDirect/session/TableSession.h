@@ -44,6 +44,9 @@ public:
 
     // How files are read; tests put a misbehaving reader in.
     void setReaderOptions(ReaderProcessOptions options) { readerOptions = std::move(options); }
+    // Exports and batches to Stata and SAS transport files write SPSS's user-missing codes as
+    // the target's tagged missing values (.a, .b, …) instead of plain values.
+    void setUserMissingAsTagged(bool tagged) { userMissingAsTagged = tagged; }
 
     // The jobs. Each does nothing while another runs (and returns false then). A failure becomes
     // the state's message; a cancelled job says nothing and leaves everything as it was.
@@ -160,6 +163,7 @@ private:
     QString subject;
     WorkProgress work;
     ReaderProcessOptions readerOptions;
+    bool userMissingAsTagged = false;
     // The job, keyed by its number; its stop is the progress's, which Cancel requests.
     KeyedTask jobs;
     std::uint64_t jobNumber = 0;

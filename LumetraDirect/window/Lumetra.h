@@ -118,6 +118,7 @@ private:
     QToolButton* exportMenuButton;
     QToolBar* toolbar = nullptr;
     QAction* reopenAction;
+    QAction* tagUserMissingAction = nullptr;
     QAction* catalogAction;
 };
 

@@ -42,6 +42,13 @@ void Lumetra::buildMenusAndToolbar() {
         batchMenu->addAction(name + "\u2026", this, [this, format] { batchExport(format); });
     }
     exportMenu->addSeparator();
+    // SPSS's user-missing codes in the files of packages that have none of their own.
+    tagUserMissingAction = exportMenu->addAction(
+        tr("&User-Missing Values as Tagged Missing (.a\u2013.z) in Stata and SAS Files"));
+    tagUserMissingAction->setObjectName("userMissingAsTagged");
+    tagUserMissingAction->setCheckable(true);
+    connect(tagUserMissingAction, &QAction::toggled, this,
+            [this](bool tagged) { tableSession.setUserMissingAsTagged(tagged); });
     exportMenu->addMenu(batchMenu);
 
     const DataAreaActions& shown = data->actions();

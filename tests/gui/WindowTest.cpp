@@ -255,6 +255,19 @@ TEST(Window, ShowsWhatAStataFileCouldNotHoldOnceItIsWritten) {
         << report.toStdString();
     EXPECT_TRUE(std::filesystem::exists(folder / "out.dta"));
 
+    // Asked for in the Export menu, the codes become Stata's tagged missing values instead.
+    auto* tagged = window->findChild<QAction*>("userMissingAsTagged");
+    ASSERT_NE(tagged, nullptr);
+    tagged->trigger();
+    window.panels->saveAs = QString::fromStdString((folder / "tagged.dta").string());
+    window->exportTable(TableFormat::dta);
+    ASSERT_TRUE(waitUntil([&] { return window.panels->reports.size() == 2; }));
+    EXPECT_TRUE(window.panels->reports.back().contains(
+        "\u201Cq1\u201D: its user-missing values are Stata\u2019s tagged missing values: 9 "
+        "\u2192 .a"))
+        << window.panels->reports.back().toStdString();
+    tagged->trigger();
+
     // The other targets that cannot hold everything say so in their own names.
     for (const auto& [format, name, start] :
          {std::tuple{TableFormat::parquet, "out.parquet",
