@@ -129,7 +129,7 @@ std::string chosenRowsText(const DataTable& table, const RowChoice& choice,
         }
         return typed.substr(0, cut) + "\u2026";
     };
-    std::string text = fmt::format("{} of {} rows", rows->size(), table.rowCount());
+    std::string text = fmt::format("{} of {}", rows->size(), countText(table.rowCount(), "row"));
     if (!choice.condition.empty()) {
         text += " where " + shortened(choice.condition);
     }
@@ -156,6 +156,10 @@ std::optional<std::size_t> chosenWeight(const DataTable& table, const std::strin
     return column;
 }
 
+std::string countText(std::int64_t count, std::string_view noun) {
+    return fmt::format("{} {}{}", count, noun, count == 1 ? "" : "s");
+}
+
 std::string weightText(const DataTable& table, std::optional<std::size_t> weight,
                        std::int64_t rowsWithoutWeight) {
     if (!weight) {
@@ -163,8 +167,7 @@ std::string weightText(const DataTable& table, std::optional<std::size_t> weight
     }
     std::string text = "weighted by \u201C" + table.variables()[*weight].name + "\u201D";
     if (rowsWithoutWeight > 0) {
-        text += fmt::format(" ({} row{} with no usable weight)", rowsWithoutWeight,
-                            rowsWithoutWeight == 1 ? "" : "s");
+        text += " (" + countText(rowsWithoutWeight, "row") + " with no usable weight)";
     }
     return text;
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumetra::cli {
@@ -64,6 +65,9 @@ std::shared_ptr<const std::vector<std::int64_t>> chosenRows(const DataTable& tab
                                                             const RowChoice& choice,
                                                             Presentation presentation,
                                                             CommandContext& context);
+
+// "1 row", "2 rows": a count and its noun, for headings.
+std::string countText(std::int64_t count, std::string_view noun);
 
 // "345 of 1,000 rows where age >= 60, sorted by -income", for a heading; empty for every row.
 std::string chosenRowsText(const DataTable& table, const RowChoice& choice,

@@ -29,10 +29,6 @@ std::string missingText(const Variable& variable) {
     return text;
 }
 
-std::string plural(std::int64_t count, const char* noun) {
-    return fmt::format("{} {}{}", count, noun, count == 1 ? "" : "s");
-}
-
 bool hasLayouts(const DataTable& table) {
     return std::any_of(table.variables().begin(), table.variables().end(),
                        [](const Variable& variable) { return !variable.layout.empty(); });
@@ -118,8 +114,8 @@ void appendDetails(std::string& out, const DataTable& table) {
 
 std::string describeText(const DataTable& table) {
     std::string out = fmt::format(
-        "{}: {}, {}\n\n", orvo::printableText(table.source()), plural(table.rowCount(), "row"),
-        plural(static_cast<std::int64_t>(table.variables().size()), "variable"));
+        "{}: {}, {}\n\n", orvo::printableText(table.source()), countText(table.rowCount(), "row"),
+        countText(static_cast<std::int64_t>(table.variables().size()), "variable"));
     if (!table.tableName().empty() || !table.fileLabel().empty()) {
         if (!table.tableName().empty()) {
             out.insert(out.size() - 1, "Data set: " + fitToWidth(table.tableName(), 64) + "\n");

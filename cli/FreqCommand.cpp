@@ -118,7 +118,7 @@ std::vector<std::size_t> frequencyColumns(const DataTable& table,
 
 std::string frequencyHeading(const DataTable& table, const std::string& chosen,
                              std::optional<std::size_t> weight, std::int64_t rowsWithoutWeight) {
-    std::string heading = chosen.empty() ? fmt::format("{} rows", table.rowCount()) : chosen;
+    std::string heading = chosen.empty() ? countText(table.rowCount(), "row") : chosen;
     if (weight) {
         heading += ", " + weightText(table, weight, rowsWithoutWeight);
     }

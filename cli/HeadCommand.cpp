@@ -41,7 +41,7 @@ std::string headText(const DataTable& table, std::int64_t rowLimit, const Export
     }
     if (shown == 0) {
         // The columns alone, as asked: the file has rows, none of which were wanted.
-        return fmt::format("{}: 0 of {} rows\n\n{}", table.source(), table.rowCount(),
+        return fmt::format("{}: 0 of {}\n\n{}", table.source(), countText(table.rowCount(), "row"),
                            output.render());
     }
     return fmt::format("{}: rows 1\u2013{} of {}\n\n{}", table.source(), shown, table.rowCount(),

@@ -84,7 +84,7 @@ std::string statisticsText(const DataTable& table, const std::vector<std::size_t
         }
         output.addRow(std::move(cells));
     }
-    std::string heading = chosen.empty() ? fmt::format("{} rows", table.rowCount()) : chosen;
+    std::string heading = chosen.empty() ? countText(table.rowCount(), "row") : chosen;
     if (weight) {
         heading += ", " + weightText(table, weight,
                                      summaries.empty() ? 0 : summaries.front().rowsWithoutWeight);

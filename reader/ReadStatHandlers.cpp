@@ -1,5 +1,6 @@
 #include "reader/ReadStatHandlers.h"
 
+#include "LumetraCore/helper/HelperProtocol.h"
 #include "LumetraCore/model/NumberText.h"
 #include "LumetraCore/model/UnicodeText.h"
 #include "OrvoKit/FileHandle.h"
@@ -437,7 +438,9 @@ void ReadStatHandlers::appendValue(const readstat_value_t& value) {
         writer.endRow();
         ++rowsRead;
         pendingCount = 0;
-        if (rowsRead == firstRowsCount && firstRows) {
+        const auto cellsRead = static_cast<std::uint64_t>(rowsRead) * dictionary.variables.size();
+        if (firstRows && !firstRowsTold &&
+            (rowsRead == firstRowsCount || cellsRead >= readerProtocol::firstRowsCellCount)) {
             const std::vector<std::uint64_t> offsets = writer.rowsWritten();
             firstRows(dictionary, offsets);
             firstRowsTold = true;

@@ -87,8 +87,11 @@ inline constexpr std::string_view partialArgument = "partial";
 // without decoding all that come before them.
 inline constexpr std::size_t cellCheckpointStride = 1024;
 
-// How many rows a firstRows frame tells of: a window's first page.
+// How many rows a firstRows frame tells of: a window's first page, or fewer when that many
+// cells are read first. A wide file's rows take long to read, and its screen shows a few
+// rows' first cells only.
 inline constexpr std::int64_t firstRowsCount = 200;
+inline constexpr std::uint64_t firstRowsCellCount = 1'000'000;
 
 template <typename T> void appendLittleEndian(std::string& out, T value) {
     char bytes[sizeof(T)];

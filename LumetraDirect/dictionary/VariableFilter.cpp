@@ -1,5 +1,7 @@
 #include "LumetraDirect/dictionary/VariableFilter.h"
 
+#include <algorithm>
+
 namespace lumetra::app {
 
 std::vector<QString> searchTexts(const DataTable& table) {
@@ -13,6 +15,13 @@ std::vector<QString> searchTexts(const DataTable& table) {
                 .toCaseFolded());
     }
     return texts;
+}
+
+bool sameSearchTexts(const DataTable& one, const DataTable& other) {
+    return std::equal(one.variables().begin(), one.variables().end(), other.variables().begin(),
+                      other.variables().end(), [](const Variable& a, const Variable& b) {
+                          return a.name == b.name && a.label == b.label;
+                      });
 }
 
 std::vector<std::int64_t> filterSearchTexts(const std::vector<QString>& texts,

@@ -16,6 +16,8 @@ std::vector<std::int64_t> filterVariables(const DataTable* table, const QString&
 // table, off the window's thread where the table is opened, so that each keystroke only searches.
 using SearchTexts = std::vector<QString>;
 SearchTexts searchTexts(const DataTable& table);
+// Whether the two tables' variables have the same search texts (the same names and labels).
+bool sameSearchTexts(const DataTable& one, const DataTable& other);
 std::vector<std::int64_t> filterSearchTexts(const std::vector<QString>& texts,
                                             const QString& query);
 

@@ -55,7 +55,8 @@ void GridModel::setSortKeys(std::vector<SortKey> keys) {
 
 void GridModel::buildPresenters() {
     // Made when a column is first shown: a table of 100,000 variables shows a dozen at a time.
-    presenters.assign(current ? current->variables().size() : 0, std::nullopt);
+    presenters.clear();
+    presenters.resize(current ? current->variables().size() : 0);
 }
 
 void GridModel::pageChanged() {
@@ -210,7 +211,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     const bool missing = variable.isMissing(cell);
     auto& made = presenters[column];
     if (!made) {
-        made.emplace(variable, shown);
+        made = std::make_unique<ColumnPresenter>(variable, shown);
     }
     const ColumnPresenter& presenter = *made;
     switch (role) {

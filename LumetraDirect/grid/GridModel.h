@@ -91,7 +91,8 @@ private:
     // The last row a copy read whole, for cells outside the window.
     mutable std::optional<std::pair<int, std::vector<Cell>>> wholeRow;
     Presentation shown;
-    mutable std::vector<std::optional<ColumnPresenter>> presenters; // per variable, for shown
+    // Per variable, for shown; a pointer, as a wide table's columns are mostly never shown.
+    mutable std::vector<std::unique_ptr<ColumnPresenter>> presenters;
     bool labelHeaders = false;
     std::int64_t chosen = -1;
 };

@@ -194,11 +194,16 @@ bool TableSession::openWith(const std::filesystem::path& file, const QString& en
     if (job) {
         return false;
     }
+    // The first rows' search texts serve the whole table too when its names and labels are
+    // the same (they nearly always are): a second copy would be the largest thing made for a
+    // wide file. Both are made on the reading thread, one after the other.
+    auto firstShown = std::make_shared<Opened>();
     DataTable::FirstRowsObserver firstRows;
     if (file != current.file) {
-        firstRows = [gate = gate, serial = openSerial + 1,
+        firstRows = [gate = gate, serial = openSerial + 1, firstShown,
                      this](std::shared_ptr<const DataTable> first) {
             auto texts = std::make_shared<const SearchTexts>(searchTexts(*first));
+            *firstShown = {first, texts};
             gate->post([this, serial, first = std::move(first), texts = std::move(texts)] {
                 showFirstRows(serial, first, texts);
             });
@@ -207,10 +212,13 @@ bool TableSession::openWith(const std::filesystem::path& file, const QString& en
     ++openSerial;
     return run<Opened>(
         JobKind::open, translated("Reading \u201C%1\u201D\u2026").arg(fileNameText(file)),
-        [read = std::move(read), firstRows = std::move(firstRows)](const ProgressObserver& progress,
-                                                                   std::stop_token stop) {
+        [read = std::move(read), firstRows = std::move(firstRows),
+         firstShown](const ProgressObserver& progress, std::stop_token stop) {
             auto table = read(progress, std::move(stop), firstRows);
-            auto texts = std::make_shared<const SearchTexts>(searchTexts(*table));
+            const Opened first = std::exchange(*firstShown, {});
+            auto texts = first.table && sameSearchTexts(*first.table, *table)
+                             ? first.searchTexts
+                             : std::make_shared<const SearchTexts>(searchTexts(*table));
             return Opened{std::move(table), std::move(texts)};
         },
         [this, file, encoding, catalog](Opened opened) {
