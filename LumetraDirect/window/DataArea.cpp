@@ -91,9 +91,25 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     showAll = new QToolButton(gridPane);
     showAll->setText(translated("Show all rows"));
     showAll->setAutoRaise(true);
+    // The page shown and its buttons share the condition's line: a line of its own under the
+    // grid cost a short window two of its rows.
+    range = new QLabel(gridPane);
+    range->setFont(scaledFont(range->font(), captionScale));
+    previous = new QToolButton(gridPane);
+    previous->setIcon(themedIcon("go-previous", "previous.svg"));
+    previous->setToolTip(translated("Previous 200 rows"));
+    previous->setAutoRaise(true);
+    next = new QToolButton(gridPane);
+    next->setIcon(themedIcon("go-next", "next.svg"));
+    next->setToolTip(translated("Next 200 rows"));
+    next->setAutoRaise(true);
     filterBar->addWidget(condition, 1);
     filterBar->addWidget(viewCount);
     filterBar->addWidget(showAll);
+    filterBar->addSpacing(12);
+    filterBar->addWidget(range);
+    filterBar->addWidget(previous);
+    filterBar->addWidget(next);
     gridLayout->addLayout(filterBar);
     conditionMistake = new QLabel(gridPane);
     conditionMistake->setWordWrap(true);
@@ -109,24 +125,6 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     dataGrid = new DataGrid(gridPane);
     dataGrid->setFrameShape(QFrame::NoFrame);
     gridLayout->addWidget(dataGrid, 1);
-
-    auto* paging = new QHBoxLayout;
-    paging->setContentsMargins(14, 6, 14, 6);
-    range = new QLabel(gridPane);
-    range->setFont(scaledFont(range->font(), captionScale));
-    previous = new QToolButton(gridPane);
-    previous->setIcon(themedIcon("go-previous", "previous.svg"));
-    previous->setToolTip(translated("Previous 200 rows"));
-    previous->setAutoRaise(true);
-    next = new QToolButton(gridPane);
-    next->setIcon(themedIcon("go-next", "next.svg"));
-    next->setToolTip(translated("Next 200 rows"));
-    next->setAutoRaise(true);
-    paging->addWidget(range);
-    paging->addStretch(1);
-    paging->addWidget(previous);
-    paging->addWidget(next);
-    gridLayout->addLayout(paging);
 
     // The detail block scrolls rather than claim the height its statistics and frequencies want:
     // on a short window (a small screen, a scale factor of 2) the grid keeps its rows.
@@ -501,10 +499,18 @@ void DataArea::fitDetailHeight() {
     // On a short window the header is one tight line, and the detail block folds unless asked
     // for: the rows come first.
     const bool shortWindow = window()->height() < lineHeight * shortWindowLines;
-    const int margin = shortWindow ? 6 : 16;
+    const bool roomyWindow = window()->height() >= lineHeight * roomyWindowLines;
+    const int margin = shortWindow ? 6 : roomyWindow ? 16 : 10;
     header->setContentsMargins(margin, margin, margin, margin);
-    title->setFont(shortWindow ? scaledFont(font(), 1.0, QFont::DemiBold)
-                               : scaledFont(font(), titleScale, QFont::DemiBold));
+    header->setDirection(roomyWindow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    header->setSpacing(roomyWindow ? 4 : 12);
+    // Side by side, the name takes the line and the size stands at its end.
+    header->setStretch(0, roomyWindow ? 0 : 1);
+    size->setAlignment(roomyWindow ? Qt::AlignLeft | Qt::AlignVCenter
+                                   : Qt::AlignRight | Qt::AlignVCenter);
+    size->setWordWrap(roomyWindow);
+    title->setFont(roomyWindow ? scaledFont(font(), titleScale, QFont::DemiBold)
+                               : scaledFont(font(), shortWindow ? 1.0 : 1.2, QFont::DemiBold));
     shortHeader = shortWindow;
     size->setVisible(sizeMustShow || !shortWindow);
     int detailHeight = 0;

@@ -18,5 +18,9 @@ WindowSizes windowSizesFor(QSize room);
 // 2): its toolbar and the detail block fold away and the header tightens, so that the rows keep
 // most of the height.
 inline constexpr int shortWindowLines = 34;
+// Below this many lines (a window of 1280 × 800, the first size on most screens) the header
+// is one line, name and size side by side, and the detail block is kept to its statistics: the
+// rows still have three fifths of the height.
+inline constexpr int roomyWindowLines = 60;
 
 } // namespace lumetra::app

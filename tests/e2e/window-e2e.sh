@@ -123,9 +123,9 @@ xdotool type --delay 20 "q1 != 1"
 xdotool key Return
 sleep 2 # on a loaded machine the rows take a moment to be chosen
 # The header of the first variable, "id": the window is laid out the same on this screen size.
-xdotool mousemove --window "$window" 278 176 click 1
+xdotool mousemove --window "$window" 278 145 click 1
 sleep 2
-xdotool mousemove --window "$window" 278 176 click 1
+xdotool mousemove --window "$window" 278 145 click 1
 sleep 2
 scrot --overwrite "$shot"
 xdotool key alt+f x c # File ▸ Export ▸ Export CSV…

@@ -895,7 +895,8 @@ TEST(Window, TheRowsHaveMostOfTheHeight) {
     TestWindow window;
     ASSERT_TRUE(window.open(sampleFile()));
     window->setMinimumSize(0, 0);
-    for (const QSize size : {QSize(1600, 1000), QSize(700, 450)}) {
+    // The first size on most screens, a tall window, and a short one (a scale factor of 2).
+    for (const QSize size : {QSize(1280, 800), QSize(1600, 1000), QSize(700, 450)}) {
         window->resize(size);
         QApplication::processEvents();
         const int rows = window->dataArea().grid().viewport()->height();
