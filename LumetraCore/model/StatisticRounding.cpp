@@ -21,11 +21,11 @@ double roundedPercent(double percent) {
 
 StatisticRounding statisticRounding(double value) {
     const double magnitude = std::abs(value);
-    if (!std::isfinite(value) || magnitude == 0 || magnitude >= 1) {
-        return {magnitude >= 1e15, magnitude >= 1e15 ? -1 : fractionDigitsFromOne};
-    }
-    if (magnitude < 1e-6) {
+    if (std::isfinite(value) && magnitude != 0 && (magnitude < 1e-6 || magnitude >= 1e15)) {
         return {true, significantDigits - 1};
+    }
+    if (!std::isfinite(value) || magnitude == 0 || magnitude >= 1) {
+        return {false, fractionDigitsFromOne};
     }
     const int exponent = static_cast<int>(std::floor(std::log10(magnitude)));
     return {false, significantDigits - 1 - exponent};
@@ -36,12 +36,6 @@ std::string statisticText(double value) {
         return numberText(value);
     }
     const StatisticRounding rounding = statisticRounding(value);
-    if (rounding.digits < 0) {
-        char text[maxNumberTextLength];
-        const auto end =
-            std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
-        return std::string(text, end.ptr);
-    }
     if (!rounding.scientific) {
         // Half away from zero on the number's decimal text, as the window and SPSS round
         // (1.9375 with three digits is 1.938; printf's rounding to even said 1.937).

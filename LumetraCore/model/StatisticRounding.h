@@ -10,12 +10,11 @@ namespace lumetra {
 //   - magnitudes from 1: three fraction digits (123456789012.346);
 //   - below 1: four significant digits (0.0001234, 0.5);
 //   - below 1e-6 and from 1e15, where fixed digits no longer read: scientific, four significant
-//     digits for the small ones (1.2e-07) and the shortest exact text for the large (1.5e+300).
+//     digits (1.2e-07, 6.667e+298, 1.5e+300).
 // Trailing fraction zeros are dropped.
 struct StatisticRounding {
     bool scientific = false;
-    // Fraction digits (fixed) or digits after the mantissa's point (scientific); -1 for the
-    // shortest text that reads back as the same number.
+    // Fraction digits (fixed) or digits after the mantissa's point (scientific).
     int digits = 0;
 };
 

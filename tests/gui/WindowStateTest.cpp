@@ -137,7 +137,7 @@ TEST(StatisticText, HugeNumbersReadInScientificForm) {
         {-1.5e300, "-1.5e+300"},
         {999999999999999.0, "999,999,999,999,999"},
         {1e15, "1e+15"},
-        {123456789012345678.0, "1.2345678901234568e+17"},
+        {123456789012345678.0, "1.235e+17"}, // four significant digits, as below 1e-6
         {std::numeric_limits<double>::infinity(), "inf"},
     };
     for (const auto& [value, text] : cases) {
