@@ -24,6 +24,22 @@ std::size_t editDistance(std::string_view from, std::string_view to) {
     return previous[to.size()];
 }
 
+namespace {
+
+// "describe, stats, head, freq or convert".
+std::string commandChoices(const std::vector<std::string_view>& commands) {
+    std::string names;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        names += (i == 0                     ? ""
+                  : i + 1 == commands.size() ? " or "
+                                             : ", ") +
+                 std::string(commands[i]);
+    }
+    return names;
+}
+
+} // namespace
+
 std::optional<std::string> unknownCommandSuggestion(int argc, char** argv,
                                                     const std::vector<std::string_view>& commands) {
     if (argc < 2 || argv[1][0] == '-') {
@@ -42,7 +58,8 @@ std::optional<std::string> unknownCommandSuggestion(int argc, char** argv,
         }
     }
     if (closest.empty()) {
-        return std::nullopt;
+        return "Unknown command " + orvo::quotedPath(std::string(given)) + ": name one of " +
+               commandChoices(commands) + ".";
     }
     return "Unknown command " + orvo::quotedPath(std::string(given)) + ". Did you mean \u201C" +
            std::string(closest) + "\u201D?";
@@ -60,6 +77,22 @@ std::optional<std::string> unknownOptionSentence(
         return std::nullopt;
     }
     const std::string_view command = argv[first];
+    // Words before the command: only --help and --version are the program's own.
+    for (int i = 1; i < first; ++i) {
+        const std::string_view word = argv[i];
+        if (word.size() < 2 || word[0] != '-' || word == "--help" || word == "-h" ||
+            word == "--version") {
+            continue;
+        }
+        const std::string option(word.substr(0, word.find('=')));
+        if (useOf(command, option) != OptionUse::unknown) {
+            return orvo::quotedPath(std::string(word)) + " goes after the command: lumetra-cli " +
+                   std::string(command) + " " + std::string(word) + " \u2026";
+        }
+        return "Unknown option " + orvo::quotedPath(std::string(word)) +
+               "; a command comes first (" + commandChoices(commands) +
+               "), and its options after it.";
+    }
     for (int i = first + 1; i < argc; ++i) {
         const std::string_view word = argv[i];
         if (word == "--") {
@@ -87,13 +120,7 @@ std::optional<std::string> unknownOptionSentence(
 
 std::optional<std::string> usageSentence(const std::string& parserMessage, int argc, char** argv,
                                          const std::vector<std::string_view>& commands) {
-    std::string names;
-    for (std::size_t i = 0; i < commands.size(); ++i) {
-        names += (i == 0                     ? ""
-                  : i + 1 == commands.size() ? " or "
-                                             : ", ") +
-                 std::string(commands[i]);
-    }
+    const std::string names = commandChoices(commands);
     if (parserMessage == "A subcommand is required") {
         if (argc >= 2 && argv[1][0] == '-') {
             return "Unknown option " + orvo::quotedPath(argv[1]) + ": a command comes first (" +

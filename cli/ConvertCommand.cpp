@@ -84,7 +84,7 @@ void refuseUserMissingOption(const ConvertOptions& options, TableFormat format) 
     if (options.userMissing == "extended" && format != TableFormat::dta &&
         format != TableFormat::xpt) {
         throw UsageError("--user-missing extended is for Stata and SAS transport files (.dta, "
-                         ".xpt): an SPSS file keeps its user-missing values as they are.");
+                         ".xpt), whose tagged missing values can stand for user-missing codes.");
     }
 }
 

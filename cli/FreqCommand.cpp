@@ -2,6 +2,8 @@
 
 #include "LumetraCore/model/JsonWriter.h"
 #include "LumetraCore/model/StatisticRounding.h"
+#include "OrvoKit/OrvoError.h"
+#include "OrvoKit/SystemError.h"
 #include "cli/ColumnNames.h"
 #include "cli/ResponseSetOutput.h"
 #include "cli/TerminalOutput.h"
@@ -195,6 +197,25 @@ std::string variableFrequenciesJson(const Variable& variable, const Frequencies&
     return out;
 }
 
+namespace {
+
+// "There is no multiple-response set “$x” in “f.sav”; its sets are $a and $b."
+[[noreturn]] void refuseUnknownSet(const DataTable& table, const std::string& name) {
+    std::string sets;
+    const auto& all = table.responseSets();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        sets += (i == 0 ? "" : i + 1 == all.size() ? " and " : ", ") + all[i].name;
+    }
+    throw orvo::OrvoError(
+        "There is no multiple-response set \u201C" + name + "\u201D in " +
+            orvo::quotedFileName(table.source()) +
+            (all.empty() ? "; it has none."
+                         : (all.size() == 1 ? "; its set is " : "; its sets are ") + sets + "."),
+        table.source());
+}
+
+} // namespace
+
 int runFreq(const FreqOptions& options, CommandContext& context) {
     auto table = openTable(options.file, options.reading, context);
     context.subject.path.clear();
@@ -204,6 +225,9 @@ int runFreq(const FreqOptions& options, CommandContext& context) {
     std::vector<const ResponseSet*> asked; // null for a variable
     for (const std::string& name : options.variables) {
         const ResponseSet* set = name.starts_with('$') ? responseSetNamed(*table, name) : nullptr;
+        if (name.starts_with('$') && set == nullptr) {
+            refuseUnknownSet(*table, name); // no variable's name begins with "$"
+        }
         asked.push_back(set);
         if (set == nullptr) {
             variableNames.push_back(name);

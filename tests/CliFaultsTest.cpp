@@ -147,6 +147,14 @@ TEST(CliFaults, ExpectedConveniences) {
         {"--frob", "Unknown option \u201C--frob\u201D: a command comes first (describe, stats, "
                    "head, freq or convert)."},
         {"", "Name a command: describe, stats, head, freq or convert."},
+        {"xyz", "Unknown command \u201Cxyz\u201D: name one of describe, stats, head, freq or "
+                "convert."},
+        // Before the command, an option is either the command's, in the wrong place, or none.
+        {"--frob describe " + quotedFixture("no-rows.sav"),
+         "Unknown option \u201C--frob\u201D; a command comes first (describe, stats, head, freq "
+         "or convert), and its options after it."},
+        {"--verbose describe " + quotedFixture("no-rows.sav"),
+         "\u201C--verbose\u201D goes after the command: lumetra-cli describe --verbose \u2026"},
         {"stats " + quotedFixture("no-rows.sav") + " --frob",
          "Unknown option \u201C--frob\u201D for stats; lumetra-cli stats --help lists its "
          "options."},

@@ -175,6 +175,11 @@ TEST(CliShow, FreqPrintsValidThenMissingRowsAndJson) {
     EXPECT_EQ(unknown.status, 1);
     EXPECT_EQ(unknown.standardError,
               "There is no variable \u201Cnope\u201D in \u201Cdates.sav\u201D.\n");
+    // A "$" names a multiple-response set, never a variable.
+    auto noSet = runCommand(cliCommand("freq " + quotedFixture("dates.sav") + " '$nope'"));
+    EXPECT_EQ(noSet.status, 1);
+    EXPECT_EQ(noSet.standardError, "There is no multiple-response set \u201C$nope\u201D in "
+                                   "\u201Cdates.sav\u201D; it has none.\n");
 }
 
 TEST(CliShow, EncodingReadsAMisdeclaredFileAndReplacementsAreNoted) {

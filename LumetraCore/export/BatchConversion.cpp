@@ -71,9 +71,13 @@ void tellChanges(const ConversionReport& changes, const std::filesystem::path& s
     const std::string text = conversionReportText(changes);
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = text.find('\n', start);
-        // The path as given: two sources may share a name in different folders.
-        warn("\u201C" + orvo::printableText(source.string()) + "\u201D, " +
-             text.substr(start, end - start));
+        // The path as given: two sources may share a name in different folders. A change of
+        // the file's own ("The file: its data set is named …") is the source's.
+        const std::string line = text.substr(start, end - start);
+        const std::string_view ofTheFile = "The file: ";
+        const std::string named = "\u201C" + orvo::printableText(source.string()) + "\u201D";
+        warn(line.starts_with(ofTheFile) ? named + ": " + line.substr(ofTheFile.size())
+                                         : named + ", " + line);
         start = end + 1;
     }
 }
