@@ -111,10 +111,22 @@ bool isSpssPortable(std::string_view bytes) {
     }
     // In the portable set, the digits take positions 64–73 and the capitals 74–99.
     constexpr std::string_view signature = "SPSSPORT";
+    const auto letter = [&](char capital) {
+        return header[tableStart + 74 + static_cast<std::size_t>(capital - 'A')];
+    };
     for (std::size_t i = 0; i < signature.size(); ++i) {
-        const std::size_t position = 74 + static_cast<std::size_t>(signature[i] - 'A');
-        if (header[signatureStart + i] != header[tableStart + position]) {
+        if (header[signatureStart + i] != letter(signature[i])) {
             return false;
+        }
+    }
+    // The table gives each letter a character of its own: short lines of text, padded with
+    // spaces, would otherwise "match" with a signature of eight spaces.
+    const std::string_view letters = "SPORT";
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        for (std::size_t j = i + 1; j < letters.size(); ++j) {
+            if (letter(letters[i]) == letter(letters[j])) {
+                return false;
+            }
         }
     }
     return true;
