@@ -2,6 +2,7 @@
 // file only wires the parser to the commands, each of which lives in a file of its own.
 #include "LumetraCore/export/StagingDirectory.h"
 #include "LumetraCore/export/TableFormat.h"
+#include "LumetraCore/model/DamagedFileError.h"
 #include "LumetraCore/model/FailureSentence.h"
 #include "LumetraCore/model/SourceFormat.h"
 #include "OrvoKit/TemporaryDirectory.h"
@@ -282,6 +283,7 @@ int main(int argc, char** argv) {
         std::string sentence = subject.path.empty()
                                    ? std::string(error.what())
                                    : fileFailureSentence(subject.path, error, subject.whatFailed);
+        sentence += damagedFileHint(error, "--partial");
         cli::printError(sentence + "\n");
         return 1;
     }

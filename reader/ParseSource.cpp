@@ -1,5 +1,6 @@
 #include "reader/ParseSource.h"
 
+#include "LumetraCore/model/DamagedFileError.h"
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
 #include "reader/PortableTable.h"
@@ -81,6 +82,19 @@ bool stataEndMissing(int descriptor) {
                    status.st_size - static_cast<off_t>(sizeof tail)) !=
                static_cast<ssize_t>(sizeof tail) ||
            std::string_view(tail, sizeof tail) != close;
+}
+
+// Whether a Stata file ends inside its value labels, which ReadStat takes for their end. From
+// release 117 the file must close with its end tag; before, the labels run to the file's end,
+// and only a read of the next table's length that finds no byte at all ends them well.
+bool stataLabelsCut(int descriptor, const SourceInput& input) {
+    const int release = stataRelease(descriptor);
+    if (release >= 117) {
+        return stataEndMissing(descriptor);
+    }
+    const std::optional<SourceInput::ShortRead>& last = input.lastShortRead();
+    const std::size_t tableLength = release < 105 ? 2 : 4; // as ReadStat's dta_ctx_init has it
+    return last && !(last->delivered == 0 && last->asked == tableLength);
 }
 
 // The errors of a file that ends before its rows do, whose rows before can be kept.
@@ -193,33 +207,36 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
                                   ": its compressed data are damaged.",
                               sourceName);
     }
-    if (result != READSTAT_OK) {
+    // A Stata file whose every row was read and whose labels then ran out is cut inside its
+    // labels, not its rows.
+    const bool labelsCutAfterTheRows = format == SourceFormat::stata && cutShort(result) &&
+                                       handlers.rowsReadWhole() > 0 &&
+                                       handlers.rowsReadWhole() == handlers.rowsDeclared();
+    if (result != READSTAT_OK && !labelsCutAfterTheRows) {
         const std::int64_t whole = handlers.rowsReadWhole();
         if (!cutShort(result) || whole == 0) {
             throw orvo::OrvoError(parseFailure(result));
         }
         if (!partial) {
-            throw orvo::OrvoError(parseFailure(result) + "; its first " + groupedCount(whole) +
-                                  (whole == 1 ? " row" : " rows") +
-                                  " could be read (--partial, or File \u25B8 Open Damaged "
-                                  "File\u2026, opens them)");
+            throw DamagedFileError(parseFailure(result) + "; its first " + groupedCount(whole) +
+                                       (whole == 1 ? " row" : " rows") + " could be read",
+                                   whole == 1 ? "it" : "them");
         }
         // Opened for the rows there are, as asked: said wherever the table is shown.
         const std::int64_t declared = handlers.rowsDeclared();
         dictionary.cutShort = "\u201C" + sourceName + "\u201D ends after row " +
                               groupedCount(whole) +
                               (declared > whole ? " of " + groupedCount(declared) : "") + " (" +
-                              parseFailure(result) + "); only the rows before are shown.";
+                              parseFailure(result) + "); the rows after it are missing.";
         handlers.finishPartial();
     } else {
         handlers.finish(sourceName);
     }
-    if (format == SourceFormat::stata && stataRelease(inputDescriptor) >= 117 &&
-        stataEndMissing(inputDescriptor)) {
+    if (format == SourceFormat::stata &&
+        (labelsCutAfterTheRows || stataLabelsCut(inputDescriptor, input))) {
         const std::string cause = "it ends before its value labels do: it is cut short or damaged";
         if (!partial) {
-            throw orvo::OrvoError(cause + " (--partial, or File \u25B8 Open Damaged File\u2026, "
-                                          "opens it without the labels past the cut)");
+            throw DamagedFileError(cause, "it without the value labels past the cut");
         }
         dictionary.cutShort = "\u201C" + sourceName + "\u201D " + cause.substr(3) +
                               "; the value labels past the cut are missing.";

@@ -139,6 +139,9 @@ ssize_t SourceInput::read(void* destination, size_t count, void* context) {
         delivered += taken;
         input.position += static_cast<std::int64_t>(taken);
     }
+    if (delivered < count) {
+        input.shortRead = ShortRead{count, delivered};
+    }
     return static_cast<ssize_t>(delivered);
 }
 

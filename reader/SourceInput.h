@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <readstat.h>
 #include <vector>
 
@@ -26,6 +27,15 @@ public:
     // Whether the blocks of a .zsav presented as a .sav could not all be inflated.
     bool compressedDataDamaged() const { return inflated && inflated->hasFailed(); }
 
+    // The last read the file's end cut short: how many bytes were asked for and how many
+    // came. ReadStat ends a Stata file's value labels (before release 117) at any short read,
+    // without a word; only a read of a table's length that finds no byte at all is their end.
+    struct ShortRead {
+        std::size_t asked = 0;
+        std::size_t delivered = 0;
+    };
+    const std::optional<ShortRead>& lastShortRead() const { return shortRead; }
+
 private:
     static int open(const char* path, void* context);
     static int close(void* context);
@@ -43,6 +53,7 @@ private:
     std::int64_t bufferStart = 0;   // file offset of buffer[0]
     std::size_t bufferLength = 0;
     std::int64_t position = 0; // ReadStat's logical position
+    std::optional<ShortRead> shortRead;
 };
 
 } // namespace lumetra::reader

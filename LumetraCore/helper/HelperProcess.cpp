@@ -1,5 +1,6 @@
 #include "LumetraCore/helper/HelperProcess.h"
 
+#include "LumetraCore/model/DamagedFileError.h"
 #include "LumetraCore/model/OperationCancelled.h"
 #include "OrvoKit/FileHandle.h"
 #include "OrvoKit/OrvoError.h"
@@ -267,6 +268,9 @@ void HelperProcess::fail(const HelperFailure& failure) const {
     std::string sentence =
         failure.namesFile ? failure.sentence
                           : endedSentence(orvo::aboutFile(verb, file) + ": " + failure.sentence);
+    if (!failure.whatOpensDamaged.empty()) {
+        throw DamagedFileError(std::move(sentence), failure.whatOpensDamaged, file);
+    }
     if (failure.isSystemError) {
         throw orvo::SystemError::withSentence(
             std::error_code(failure.errorNumber, std::generic_category()), std::move(sentence),

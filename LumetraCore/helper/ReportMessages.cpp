@@ -2,6 +2,7 @@
 
 #include "LumetraCore/helper/HelperProtocol.h"
 #include "LumetraCore/model/CellJson.h"
+#include "LumetraCore/model/DamagedFileError.h"
 #include "LumetraCore/model/DictionaryDetails.h"
 #include "OrvoKit/OrvoError.h"
 
@@ -123,19 +124,37 @@ std::optional<double> decodeProgress(std::string_view payload) {
 // then the sentence.
 std::string encodeFailure(const std::exception& error) {
     const auto* systemError = dynamic_cast<const std::system_error*>(&error);
+    const auto* damaged = dynamic_cast<const DamagedFileError*>(&error);
     const char flags = static_cast<char>((systemError != nullptr ? 1 : 0) |
-                                         (orvo::fileNamedBy(error).empty() ? 0 : 2));
+                                         (orvo::fileNamedBy(error).empty() ? 0 : 2) |
+                                         (damaged != nullptr ? 4 : 0));
     std::string payload(1, flags);
     appendLittleEndian(payload,
                        static_cast<std::int32_t>(systemError ? systemError->code().value() : 0));
+    if (damaged != nullptr) {
+        appendLittleEndian(payload, static_cast<std::uint32_t>(damaged->whatOpens.size()));
+        payload += damaged->whatOpens;
+    }
     payload += error.what();
     return payload;
 }
 
 HelperFailure decodeFailure(std::string_view payload) {
-    require(payload.size() >= 5 && (static_cast<unsigned char>(payload[0]) & ~3u) == 0);
-    return HelperFailure{(payload[0] & 1) != 0, readLittleEndian<std::int32_t>(payload.substr(1)),
-                         (payload[0] & 2) != 0, std::string(payload.substr(5))};
+    require(payload.size() >= 5 && (static_cast<unsigned char>(payload[0]) & ~7u) == 0);
+    HelperFailure failure{(payload[0] & 1) != 0,
+                          readLittleEndian<std::int32_t>(payload.substr(1)),
+                          (payload[0] & 2) != 0,
+                          {}};
+    std::string_view rest = payload.substr(5);
+    if ((payload[0] & 4) != 0) {
+        require(rest.size() >= 4);
+        const auto length = readLittleEndian<std::uint32_t>(rest);
+        require(length > 0 && length <= rest.size() - 4);
+        failure.whatOpensDamaged = std::string(rest.substr(4, length));
+        rest = rest.substr(4 + length);
+    }
+    failure.sentence = std::string(rest);
+    return failure;
 }
 
 std::string encodeDone(Done done) {

@@ -32,6 +32,9 @@ struct HelperFailure {
     // cause: "Row 12 of “x.sav” …"); otherwise it is the cause, and the application names it.
     bool namesFile = false;
     std::string sentence;
+    // For a file of which something can still be opened (DamagedFileError): what opening it as
+    // a damaged file shows; empty otherwise.
+    std::string whatOpensDamaged = {};
 };
 
 namespace reportMessages {

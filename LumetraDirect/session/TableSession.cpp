@@ -2,6 +2,7 @@
 
 #include "LumetraCore/export/BatchConversion.h"
 #include "LumetraCore/export/TableExport.h"
+#include "LumetraCore/model/DamagedFileError.h"
 #include "LumetraCore/model/FailureSentence.h"
 #include "LumetraCore/model/OperationCancelled.h"
 #include "LumetraCore/table/ValueSearch.h"
@@ -20,7 +21,9 @@ std::function<QString(const std::exception_ptr&)> namingFile(std::filesystem::pa
         try {
             std::rethrow_exception(failure);
         } catch (const std::exception& error) {
-            return QString::fromStdString(fileFailureSentence(file, error, whatFailed));
+            return QString::fromStdString(
+                fileFailureSentence(file, error, whatFailed) +
+                damagedFileHint(error, "File \u25B8 Open Damaged File\u2026"));
         }
     };
 }

@@ -209,7 +209,8 @@ TEST(Window, FailuresReachTheAlertAndKeepWhatWasShown) {
     const std::string whole = lumetra::testing::readFile(fixture("many-rows.sav"));
     lumetra::testing::writeFile(folder / "cut.sav", whole.substr(0, whole.size() * 2 / 3));
     ASSERT_TRUE(window.open(folder / "cut.sav"));
-    EXPECT_TRUE(window.alerts.back().contains("its first 13,328 rows could be read"))
+    EXPECT_TRUE(window.alerts.back().endsWith(
+        "its first 13,328 rows could be read. File \u25B8 Open Damaged File\u2026 opens them."))
         << window.alerts.back().toStdString();
     EXPECT_EQ(window->state().table, table);
     window->session().dismissMessage();
