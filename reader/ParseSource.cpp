@@ -9,6 +9,7 @@
 #include "reader/StataLayout.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <readstat.h>
@@ -45,6 +46,27 @@ std::size_t labelSetNameLimit(SourceFormat format, int descriptor) {
     return release >= 118 ? labelSetField : release >= 110 ? 33 : 9;
 }
 
+// An SPSS file's header says when it was made ("04 Jan 27", "12:48:38", at bytes 92 to 108), which
+// nothing here shows; ReadStat refuses the whole file over one stray byte there, where PSPP
+// reads it. It is handed a valid stamp in its place, the rest of those 24 bytes as they are.
+std::vector<KeyRewrite> creationStampRewrites(int descriptor) {
+    constexpr std::uint64_t stampStart = 92;
+    constexpr std::string_view stamp = "01 Jan 70"
+                                       "00:00:00";
+    KeyRewrite pieces[2] = {};
+    char original[sizeof pieces[0].bytes * 2];
+    if (::pread(descriptor, original, sizeof original, stampStart) !=
+        static_cast<ssize_t>(sizeof original)) {
+        return {};
+    }
+    std::memcpy(original, stamp.data(), stamp.size());
+    for (std::size_t i = 0; i < 2; ++i) {
+        pieces[i].offset = stampStart + i * sizeof pieces[i].bytes;
+        std::memcpy(pieces[i].bytes, original + i * sizeof pieces[i].bytes, sizeof pieces[i].bytes);
+    }
+    return {pieces[0], pieces[1]};
+}
+
 bool isSas(SourceFormat format) {
     return format == SourceFormat::sasData || format == SourceFormat::sasTransport;
 }
@@ -64,8 +86,27 @@ std::string parseFailure(readstat_error_t error) {
     case READSTAT_ERROR_UNSUPPORTED_CHARSET:
         return "it declares a character set this program does not know; choose one to read it "
                "in (File \u25B8 Reopen with Encoding, or --encoding)";
-    default:
+    case READSTAT_ERROR_UNSUPPORTED_FILE_FORMAT_VERSION:
+        return "it gives a version of its format this program does not read: it is damaged, or "
+               "newer than any this program knows";
+    case READSTAT_ERROR_UNSUPPORTED_COMPRESSION:
+        return "its rows are compressed in a way this program does not read";
+    case READSTAT_ERROR_CONVERT:
+    case READSTAT_ERROR_CONVERT_BAD_STRING:
+    case READSTAT_ERROR_CONVERT_SHORT_STRING:
+    case READSTAT_ERROR_CONVERT_LONG_STRING:
+        return "a text in it is not in the encoding it declares; choose one to read it in "
+               "(File \u25B8 Reopen with Encoding, or --encoding)";
+    case READSTAT_ERROR_MALLOC:
+        return "it asks for more memory than its reader may take: it is damaged, or too large";
+    case READSTAT_ERROR_OPEN:
+    case READSTAT_ERROR_USER_ABORT:
         return readstat_error_message(error);
+    default:
+        // What else ReadStat finds while reading (a note, a text or a name too long, a bad
+        // format or time stamp) are rules of its writers that a file breaks: the file does not
+        // follow its format. ReadStat's own words name a writer's mistake.
+        return "its contents do not follow its format: the file is damaged";
     }
 }
 
@@ -160,6 +201,9 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
         if (auto layout = readZsavLayout(inputDescriptor)) {
             inflated = std::make_unique<InflatedSavSource>(inputDescriptor, std::move(*layout));
             rewrites = inflated->headerRewrites();
+        }
+        for (const KeyRewrite& stamp : creationStampRewrites(inputDescriptor)) {
+            rewrites.push_back(stamp); // after the magic and the compression field, in order
         }
     }
     SourceInput input(inputDescriptor, std::move(rewrites), std::move(inflated));
