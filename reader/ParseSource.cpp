@@ -227,6 +227,11 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
         }
     }
     handlers.install(parser.get(), progress);
+    if (format == SourceFormat::stata && encoding.empty() && stataRelease(inputDescriptor) < 118) {
+        // Stata wrote its files in the machine's code page before release 118; ReadStat reads
+        // them as Windows-1252, as most were.
+        handlers.assumeEncoding("WINDOWS-1252");
+    }
     if (firstRows) {
         handlers.tellFirstRows(readerProtocol::firstRowsCount, firstRows);
     }

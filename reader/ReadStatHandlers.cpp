@@ -369,7 +369,8 @@ int ReadStatHandlers::handleMetadata(readstat_metadata_t* metadata, void* contex
     const bool isName =
         encoding.size() <= 64 &&
         std::all_of(encoding.begin(), encoding.end(), [](char c) { return c > 0x20 && c < 0x7F; });
-    reader.dictionary.fileEncoding = isName ? std::string(encoding) : std::string();
+    reader.dictionary.fileEncoding =
+        isName && !encoding.empty() ? std::string(encoding) : reader.assumedEncoding;
     return READSTAT_HANDLER_OK;
 }
 

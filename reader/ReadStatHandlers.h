@@ -50,6 +50,9 @@ public:
     using FirstRowsObserver =
         std::function<void(const TableDictionary&, std::span<const std::uint64_t> offsets)>;
     void tellFirstRows(std::int64_t count, FirstRowsObserver observer);
+    // The encoding the texts of a file that declares none are read in (ReadStat's own choice for
+    // its format), told as the file's, so that reading it again offers what is shown.
+    void assumeEncoding(std::string encoding) { assumedEncoding = std::move(encoding); }
 
     static int handleVariable(int index, readstat_variable_t* variable, const char* labelSet,
                               void* context);
@@ -123,6 +126,7 @@ private:
     std::uint64_t replacedBytes = 0;
     std::string scratch;
     std::int64_t firstRowsCount = 0;
+    std::string assumedEncoding;
     FirstRowsObserver firstRows;
     bool firstRowsTold = false;
     bool labelsAfterFirstRows = false;

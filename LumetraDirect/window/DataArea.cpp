@@ -227,7 +227,7 @@ void DataArea::buildActions() {
         this, translated("Show &dates"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
         translated("Show date and time variables as dates instead of numbers (Ctrl+Shift+D)"));
     areaActions.displayFormats =
-        toggle(this, translated("Show display &formats"), {},
+        toggle(this, translated("Show display f&ormats"), {},
                translated("Show numbers as their display formats write them (1,234.57, $27,345.48, "
                           "12.5%) instead of every digit; exports stay exact"));
     connect(areaActions.displayFormats, &QAction::toggled, this, [this](bool on) {
@@ -311,7 +311,7 @@ void DataArea::buildActions() {
     areaActions.noWeight = new QAction(translated("&Unweighted"), this);
     connect(areaActions.noWeight, &QAction::triggered, this,
             [this] { emit weightRequested(std::nullopt); });
-    areaActions.details = toggle(this, translated("Show &Details Below the Grid"),
+    areaActions.details = toggle(this, translated("Show D&etails Below the Grid"),
                                  QKeySequence(Qt::CTRL | Qt::Key_D), {});
     areaActions.details->setChecked(true);
     connect(areaActions.details, &QAction::triggered, this, [this](bool on) {

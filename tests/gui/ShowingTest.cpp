@@ -12,8 +12,10 @@
 #include <QClipboard>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace lumetra::app {
 namespace {
@@ -246,6 +248,29 @@ TEST(Window, EscapeClearsTheVariableSearchAndTheMenuShowsTheCopyKeys) {
     EXPECT_EQ(window->dataArea().actions().copyWithLabels->shortcut().toString(), "Ctrl+Shift+C");
 }
 
+// Every entry of every menu has an access key of its own in that menu: two entries under one key
+// make Alt+key only highlight the first.
+TEST(Window, EachMenusAccessKeysAreDistinct) {
+    TestWindow window;
+    ASSERT_TRUE(window.open(lumetra::testing::sampleFile()));
+    for (const QMenu* menu : window->findChildren<QMenu*>()) {
+        std::map<QChar, QString> taken;
+        for (const QAction* action : menu->actions()) {
+            if (action->isSeparator()) {
+                continue;
+            }
+            const QString text = action->text();
+            const qsizetype marker = text.indexOf(u'&');
+            ASSERT_GE(marker, 0) << menu->title().toStdString() << ": " << text.toStdString();
+            const QChar key = text.at(marker + 1).toLower();
+            EXPECT_FALSE(taken.contains(key))
+                << menu->title().toStdString() << ": " << text.toStdString() << " and "
+                << taken[key].toStdString();
+            taken.emplace(key, text);
+        }
+    }
+}
+
 TEST(Window, FindsAValueOnwardWrapsOnceAndSaysWhenNothingMatches) {
     TestWindow window;
     ASSERT_TRUE(window.open(fixture("many-rows.sav")));
@@ -297,6 +322,11 @@ TEST(Window, ReopensAFileInAnotherEncoding) {
               "2 observations \u00B7 2 variables \u00B7 read as windows-1252");
     EXPECT_EQ(at(model, 0, 2), "na\u00EFve");
     window.panels->encoding.reset();
+    window->reopenWithEncoding();
+    EXPECT_EQ(window.panels->encodingPreselected, "windows-1252");
+
+    // A Stata file before release 118 declares none, and is shown as Windows-1252.
+    ASSERT_TRUE(window.open(fixture("legacy-1252.dta")));
     window->reopenWithEncoding();
     EXPECT_EQ(window.panels->encodingPreselected, "windows-1252");
 }
