@@ -212,7 +212,11 @@ int main(int argc, char** argv) {
                     }
                 });
             });
-            const std::string condition = "d0 > 50000 and n1 == \"Level 3\"";
+            // SAS files keep their value labels elsewhere (a catalog) or nowhere (a transport
+            // file): their n1 is compared with the code itself.
+            const bool hasLabels = sourceName != "bench.xpt" && sourceName != "bench.sas7bdat";
+            const std::string condition =
+                hasLabels ? "d0 > 50000 and n1 == \"Level 3\"" : "d0 > 50000 and n1 == 3";
             auto filter = bench::fastestOf(repeats, [&] {
                 return timeOnTable(path, [&](const DataTable& table) {
                     const auto rows = filterRows(table, RowCondition(condition, table));
