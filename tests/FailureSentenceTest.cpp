@@ -1,6 +1,7 @@
 #include "LumetraCore/model/FailureSentence.h"
 
 #include "LumetraCore/helper/ReportMessages.h"
+#include "LumetraCore/model/DamagedFileError.h"
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
 
@@ -70,7 +71,15 @@ TEST(FailureSentence, AHelperFailureCrossesThePipeWhole) {
     EXPECT_FALSE(system.namesFile);
     EXPECT_EQ(system.errorNumber, EFBIG);
 
+    // What can still be opened of a damaged file crosses too; its length is checked.
+    const HelperFailure damaged = decodeFailure(
+        encodeFailure(DamagedFileError("it is cut short; its first 3 rows could be read", "them")));
+    EXPECT_EQ(damaged.whatOpensDamaged, "them");
+    EXPECT_EQ(damaged.sentence, "it is cut short; its first 3 rows could be read");
+
     EXPECT_THROW(decodeFailure(std::string("\x04\0\0\0\0", 5)), ReportError);
+    EXPECT_THROW(decodeFailure(std::string("\x04\0\0\0\0\x09\0\0\0them", 13)), ReportError);
+    EXPECT_THROW(decodeFailure(std::string("\x08\0\0\0\0", 5)), ReportError);
     EXPECT_THROW(decodeFailure("\x01"), ReportError);
 }
 
