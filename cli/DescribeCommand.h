@@ -20,7 +20,4 @@ int runDescribe(const DescribeOptions& options, CommandContext& context);
 // value labels of each labelled variable.
 std::string describeText(const DataTable& table);
 
-// {"source": …, "rows": N, "variables": [ … ]} with each variable in its JSON form.
-std::string describeJson(const DataTable& table);
-
 } // namespace lumetra::cli

@@ -273,7 +273,6 @@ TEST(TableFormat, OrderRawValuesAndExactParsing) {
     }
     EXPECT_EQ(raw, (std::vector<std::string>{"csv", "tsv", "json", "xlsx", "parquet", "sav", "zsav",
                                              "dta", "xpt"}));
-    EXPECT_EQ(upperCaseName(TableFormat::json), "JSON");
     for (const char* other : {"CSV", "Csv", " csv", "xls", ""}) {
         EXPECT_EQ(tableFormatFromRawValue(other), std::nullopt) << other;
     }

@@ -2,8 +2,6 @@
 
 #include "LumetraCore/export/ExportFormatModule.h"
 
-#include <algorithm>
-
 namespace lumetra {
 
 std::string_view rawValue(TableFormat format) {
@@ -33,13 +31,6 @@ std::string formatChoicesText() {
         text += rawValue(allTableFormats[i]);
     }
     return text;
-}
-
-std::string upperCaseName(TableFormat format) {
-    std::string name(rawValue(format));
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](char c) { return static_cast<char>(c - 'a' + 'A'); });
-    return name;
 }
 
 std::optional<TableFormat> tableFormatFromRawValue(std::string_view raw) {

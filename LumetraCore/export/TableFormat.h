@@ -17,8 +17,6 @@ inline constexpr std::array<TableFormat, 9> allTableFormats = {
     TableFormat::sav, TableFormat::zsav, TableFormat::dta,  TableFormat::xpt};
 
 std::string_view rawValue(TableFormat format);
-// "CSV", "TSV", "JSON", "XLSX", "PARQUET", "SAV", "ZSAV", "DTA", "XPT".
-std::string upperCaseName(TableFormat format);
 // As menus and messages name it: "CSV" … "XLSX", "SPSS (.sav)", "SPSS compressed (.zsav)",
 // "Stata (.dta)", "SAS transport (.xpt)".
 std::string_view displayName(TableFormat format);

@@ -22,7 +22,6 @@ public:
             state->total = step.total;
         };
     }
-    std::stop_token stopToken() const { return state->stop.get_token(); }
     std::stop_source stopSource() const { return state->stop; }
     void requestStop() { state->stop.request_stop(); }
     bool stopRequested() const { return state->stop.stop_requested(); }

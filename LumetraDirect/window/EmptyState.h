@@ -13,8 +13,6 @@ class EmptyState : public QWidget {
 public:
     explicit EmptyState(QWidget* parent = nullptr);
 
-    QPushButton& loadSampleButton() { return *loadSample; }
-
 signals:
     void loadSampleRequested();
 

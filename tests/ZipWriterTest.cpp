@@ -1,4 +1,4 @@
-#include "OrvoKit/ZipFile.h"
+#include "OrvoKit/ZipWriter.h"
 
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
@@ -44,51 +44,44 @@ std::vector<ReadEntry> readArchive(const std::filesystem::path& file) {
     return entries;
 }
 
-TEST(ZipFile, PacksEntriesInOrderWithExactNamesAndContents) {
+// Entries go in, in order and under their exact names, whether written in pieces (a worksheet
+// as its rows come) or whole; an empty entry is an entry.
+TEST(ZipWriter, PacksEntriesInOrderWithExactNamesAndContents) {
     ScratchDirectory folder;
     std::string large(200000, '\0');
     for (std::size_t i = 0; i < large.size(); ++i) {
         large[i] = static_cast<char>('a' + (i * 7919) % 26);
     }
-    lumetra::testing::writeFile(folder / "large", large);
-    lumetra::testing::writeFile(folder / "empty", "");
-    lumetra::testing::writeFile(folder / "small", "<Types/>");
-    std::vector<ZipEntry> entries{{"xl/worksheets/sheet1.xml", folder / "large"},
-                                  {"[Content_Types].xml", folder / "small"},
-                                  {"docs/empty.txt", folder / "empty"}};
-    ZipFile::write(entries, folder / "out.zip");
+    {
+        ZipWriter zip(folder / "out.zip");
+        zip.beginEntry("xl/worksheets/sheet1.xml");
+        for (std::size_t start = 0; start < large.size(); start += 65536) {
+            zip.write(std::string_view(large).substr(start, 65536));
+        }
+        zip.addEntry("[Content_Types].xml", "<Types/>");
+        zip.addEntry("docs/empty.txt", "");
+        zip.finish();
+    }
     EXPECT_EQ(readArchive(folder / "out.zip"),
               (std::vector<ReadEntry>{{"xl/worksheets/sheet1.xml", large},
                                       {"[Content_Types].xml", "<Types/>"},
                                       {"docs/empty.txt", ""}}));
 }
 
-TEST(ZipFile, EmptyListGivesAnEmptyArchive) {
+TEST(ZipWriter, NoEntriesGiveAnEmptyArchive) {
     ScratchDirectory folder;
-    ZipFile::write({}, folder / "empty.zip");
+    {
+        ZipWriter zip(folder / "empty.zip");
+        zip.finish();
+    }
     EXPECT_TRUE(readArchive(folder / "empty.zip").empty());
     EXPECT_GT(std::filesystem::file_size(folder / "empty.zip"), 0u);
 }
 
-TEST(ZipFile, MissingSourceIsThePlatformsErrorAfterEarlierEntries) {
-    ScratchDirectory folder;
-    lumetra::testing::writeFile(folder / "first", "first");
-    try {
-        ZipFile::write({{"a.xml", folder / "first"}, {"b.xml", folder / "gone"}},
-                       folder / "out.zip");
-        FAIL() << "packed a missing file";
-    } catch (const SystemError& error) {
-        EXPECT_EQ(error.code().value(), ENOENT);
-        EXPECT_STREQ(error.what(),
-                     "Cannot read workbook part \u201Cb.xml\u201D: No such file or directory.");
-    }
-    EXPECT_TRUE(std::filesystem::exists(folder / "out.zip"));
-}
-
-TEST(ZipFile, UnopenableDestinationIsReported) {
+TEST(ZipWriter, UnopenableDestinationIsReported) {
     ScratchDirectory folder;
     try {
-        ZipFile::write({}, folder / "missing" / "out.zip");
+        ZipWriter zip(folder / "missing" / "out.zip");
         FAIL() << "opened a destination in a missing folder";
     } catch (const OrvoError& error) {
         EXPECT_STREQ(error.what(), "Cannot open output file.");
@@ -97,18 +90,20 @@ TEST(ZipFile, UnopenableDestinationIsReported) {
 
 // The write runs in a child process whose files may not grow past `limit` bytes, so the disk
 // "fills up" part way through.
-std::string failureUnderFileSizeLimit(const std::vector<ZipEntry>& entries,
+std::string failureUnderFileSizeLimit(std::string_view entry,
                                       const std::filesystem::path& destination, rlim_t limit) {
     return lumetra::testing::runInChild([&] {
         std::signal(SIGXFSZ, SIG_IGN); // writes past the limit fail with EFBIG instead
         rlimit fileSize{limit, limit};
         ::setrlimit(RLIMIT_FSIZE, &fileSize);
-        ZipFile::write(entries, destination);
+        ZipWriter zip(destination);
+        zip.addEntry("noise.bin", entry);
+        zip.finish();
         return std::string("no failure");
     });
 }
 
-TEST(ZipFile, FullDiskEndsTheWriteWithItsSentence) {
+TEST(ZipWriter, FullDiskEndsTheWriteWithItsSentence) {
     ScratchDirectory folder;
     std::string noise(1 << 20, '\0');
     std::uint64_t state = 12345;
@@ -116,11 +111,9 @@ TEST(ZipFile, FullDiskEndsTheWriteWithItsSentence) {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
         c = static_cast<char>(state >> 56); // incompressible, so the archive grows as fast
     }
-    lumetra::testing::writeFile(folder / "noise", noise);
-    std::string message =
-        failureUnderFileSizeLimit({{"noise.bin", folder / "noise"}}, folder / "out.zip", 100000);
     // The system's cause, so that the export can say which folder was full.
-    EXPECT_EQ(message, "Cannot write the workbook: File too large.");
+    EXPECT_EQ(failureUnderFileSizeLimit(noise, folder / "out.zip", 100000),
+              "Cannot write the workbook: File too large.");
 }
 
 } // namespace
