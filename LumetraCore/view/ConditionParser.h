@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumetraCore/view/ConditionTests.h"
+#include "LumetraCore/view/ConditionNodes.h"
 
 #include <cstddef>
 #include <string_view>
