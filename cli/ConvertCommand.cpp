@@ -51,8 +51,8 @@ TableFormat outputFormat(const std::filesystem::path& output,
 
 namespace {
 
-// Value labels and dates travel inside an SPSS or Stata file as its own; showing them instead
-// of the values would lose the values.
+// Value labels and dates travel inside an SPSS, Stata or SAS transport file as its own; showing
+// them instead of the values would lose the values.
 void refuseShownValues(const ShowingOptions& showing, TableFormat format) {
     if (isStatisticalFile(format) && (showing.labels || showing.dates == "iso")) {
         throw UsageError("An SPSS, Stata or SAS file keeps its values and dates as its own; "

@@ -1,8 +1,8 @@
 // lumetra-reader: parses one SPSS, Stata or SAS file for Lumetra inside a locked-down process,
-// or writes one SPSS or Stata file.
+// or writes one SPSS, Stata or SAS transport file.
 //   lumetra-reader FORMAT SOURCE_NAME PARENT_PID [ENCODING [partial]]   (FORMAT: see
 //   HelperProtocol.h; ENCODING may be empty; "partial" keeps the rows of a file cut short)
-//   lumetra-reader write sav|zsav|dta PARENT_PID
+//   lumetra-reader write sav|zsav|dta|xpt PARENT_PID
 // It finds its descriptors on the slots of HelperProtocol.h, and opens nothing by name.
 #include "LumetraCore/helper/HelperProtocol.h"
 #include "LumetraCore/spool/RowSpool.h"

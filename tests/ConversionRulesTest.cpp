@@ -1,5 +1,5 @@
-// The rules a table follows into an SPSS or Stata file: names, dates, and the dictionary's
-// trip to the writer process.
+// The rules a table follows into an SPSS, Stata or SAS transport file: names, dates, and the
+// dictionary's trip to the writer process.
 #include "LumetraCore/convert/DateConversion.h"
 #include "LumetraCore/convert/TargetNames.h"
 #include "LumetraCore/model/TargetDictionary.h"

@@ -10,7 +10,7 @@
 //   shows-then-stalls  writes and tells of its first rows, then never another word
 //   empty-set  a whole report of a multiple-response set without variables
 //   short-rows a whole report of two variables whose rows hold one cell each
-// and, as the writer of SPSS and Stata files:
+// and, as the writer of SPSS, Stata and SAS transport files:
 //   writer-dies        reads part of the request, then dies by a signal
 //   writer-never-reads takes nothing of the request and never answers
 //   writer-miscounts   reads the whole request, then says it wrote one row

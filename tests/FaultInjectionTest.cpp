@@ -77,8 +77,8 @@ TEST(FaultInjection, UnwritableDestinationFolder) {
         ASSERT_EQ(::chmod(destination.c_str(), 0644), 0);
     }
     ASSERT_EQ(::chmod(locked.c_str(), 0755), 0);
-    // The writer of SPSS and Stata files is a program of its own, and the build folder may be
-    // private to its owner: the unprivileged child runs a copy it can reach.
+    // The writer of SPSS, Stata and SAS transport files is a program of its own, and the build
+    // folder may be private to its owner: the unprivileged child runs a copy it can reach.
     const std::filesystem::path helper = locked / "helper" / "lumetra-reader";
     std::filesystem::create_directory(helper.parent_path());
     std::filesystem::copy_file(defaultReaderExecutable(), helper);

@@ -59,9 +59,9 @@ TEST(ReaderProcess, RowsOfTheWrongLengthAreRefusedWhereTheyAreRead) {
     EXPECT_THROW(table->row(0, 1, 1, record), orvo::OrvoError);
 }
 
-// Whatever the writer of an SPSS or Stata file does wrong, the export ends in a sentence, the
-// destination stays as it was, and no process is left: one that stops taking the request is
-// ended, not waited on for ever.
+// Whatever the writer of an SPSS, Stata or SAS transport file does wrong, the export ends in a
+// sentence, the destination stays as it was, and no process is left: one that stops taking the
+// request is ended, not waited on for ever.
 TEST(ReaderProcess, AMisbehavingWriterIsASentenceAndLeavesTheDestination) {
     struct Case {
         const char* mode;

@@ -1,5 +1,6 @@
-// SPSS and Stata files written from a table: read back through Lumetra, the same cells and the
-// same dictionary, dates on the same days, and every change the target forced reported.
+// SPSS, Stata and SAS transport files written from a table: read back through Lumetra, the same
+// cells and the same dictionary, dates on the same days, and every change the target forced
+// reported.
 #include "LumetraCore/convert/DateConversion.h"
 #include "LumetraCore/export/BatchConversion.h"
 #include "LumetraCore/export/TableExport.h"

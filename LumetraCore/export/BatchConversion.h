@@ -23,7 +23,8 @@ namespace lumetra {
 // Progress counts files (done of total, the source being converted in `file`), its fraction
 // moving on within each file as it is read and written. A file that converts with a warning
 // (a SAS format catalog that could not be used) has it told to `warn`, as a sentence, and so
-// has each change an SPSS or Stata file made to it (“a.sav”, “q1”: renamed to …).
+// has each change an SPSS, Stata, SAS transport or Parquet file made to it (“a.sav”, “q1”: renamed
+// to …).
 std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sources,
                                    const std::filesystem::path& destination, TableFormat format,
                                    const ProgressObserver& progress = {}, std::stop_token stop = {},

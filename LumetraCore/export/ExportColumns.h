@@ -30,8 +30,8 @@ struct ExportOptions {
     // These rows, in this order (a view's: filtered, sorted); null for every row in the file's
     // order.
     std::shared_ptr<const std::vector<std::int64_t>> rows = {};
-    // How the sandboxed helper that writes SPSS and Stata files runs; tests put a misbehaving
-    // one in.
+    // How the sandboxed helper that writes SPSS, Stata and SAS transport files runs; tests put a
+    // misbehaving one in.
     ReaderProcessOptions helper = {};
     // How a SAS transport file is written: its version, member name and long texts.
     TransportOptions transport = {};

@@ -17,9 +17,9 @@ namespace lumetra::TableExport {
 // before. A destination that is a symbolic link has the file it points to replaced; one that is
 // the table's own source, or not a regular file, is refused before anything is written.
 // Reports rows written; blocks until done. options choose variables and show labels or dates;
-// an unknown variable is refused before anything is written. An SPSS or Stata file keeps the
-// whole dictionary and the stored cells whatever options show; returned is what it could not
-// hold as the table has it (empty for the text formats).
+// an unknown variable is refused before anything is written. An SPSS, Stata or SAS transport file
+// keeps the whole dictionary and the stored cells whatever options show; returned is what it could
+// not hold as the table has it (empty for the text formats).
 ConversionReport write(const DataTable& table, TableFormat format,
                        const std::filesystem::path& destination,
                        const ProgressObserver& progress = {}, std::stop_token stop = {},

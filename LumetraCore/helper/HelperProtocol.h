@@ -21,8 +21,8 @@ namespace lumetra {
 // the spool (SpoolRecord layout) and reports the rest in frames of
 //   [type: 1 byte][payload length: 4 bytes, little-endian][payload]
 //
-// The same program writes SPSS and Stata files when started as
-//   lumetra-reader write sav|zsav|dta PARENT_PID
+// The same program writes SPSS, Stata and SAS transport files when started as
+//   lumetra-reader write sav|zsav|dta|xpt PARENT_PID
 // with the request on descriptor 3 (a socket it only reads), the file to write on 4 and the
 // report pipe on 5. The request is a series of frames of the same shape: one dictionary, the
 // long texts the rows refer to, batches of rows, and the end. The report carries one failure

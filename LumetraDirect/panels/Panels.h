@@ -41,8 +41,8 @@ public:
     using Dismissal = std::function<void()>;
     virtual bool confirmStopWork(QWidget* parent, const QString& question,
                                  const std::function<void(Dismissal)>& whenWorkEnds) = 0;
-    // What an SPSS or Stata file written could not hold as the table has it: a heading and one
-    // change a line, in a window the user can copy the list from.
+    // What an SPSS, Stata, SAS transport or Parquet file written could not hold as the table has
+    // it: a heading and one change a line, in a window the user can copy the list from.
     virtual void showConversionReport(QWidget* parent, const QString& heading,
                                       const QString& changes) = 0;
 };

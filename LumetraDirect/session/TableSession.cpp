@@ -278,8 +278,8 @@ bool TableSession::exportTable(TableFormat format, const std::filesystem::path& 
         return false;
     }
     // What is shown is what is written: the rows in their order, the variables shown, and for
-    // a text format the labels and dates as the cells show them (an SPSS or Stata file keeps
-    // its values, with the labels and formats as its own).
+    // a text format the labels and dates as the cells show them (an SPSS, Stata or SAS transport
+    // file keeps its values, with the labels and formats as its own).
     ExportOptions options;
     options.rows = current.viewRows;
     if (!current.shownColumns.empty()) {

@@ -131,8 +131,8 @@ signals:
     void rowRevealed(std::int64_t row, bool wholeRow);
     // The job that ran when the window asked to close has ended: it may close now.
     void readyToClose();
-    // An SPSS or Stata file was written with changes the target forced: a heading, then one
-    // change a line. Nothing is sent for a file that holds the table exactly.
+    // An SPSS, Stata, SAS transport or Parquet file was written with changes the target forced: a
+    // heading, then one change a line. Nothing is sent for a file that holds the table exactly.
     void conversionReported(const QString& heading, const QString& changes);
     // `rows` says which rows were counted ("All 12 rows." or "The 5 of 12 rows where …"), so
     // that a table left open while the view changes still says what it shows.
