@@ -2,6 +2,7 @@
 
 #include "LumetraCore/export/BatchConversion.h"
 #include "LumetraCore/export/ExportDestination.h"
+#include "LumetraCore/export/ExportFormatModule.h"
 #include "LumetraCore/export/TableExport.h"
 #include "LumetraCore/parquet/PageCompression.h"
 #include "OrvoKit/SystemError.h"
@@ -120,11 +121,9 @@ int convertOne(const ConvertOptions& options, CommandContext& context) {
                          ".");
     }
     TableFormat format = outputFormat(options.output, options.format);
-    if (toStandardOutput && (format == TableFormat::xlsx || isStatisticalFile(format)) &&
-        ::isatty(STDOUT_FILENO) == 1) {
-        throw UsageError(
-            "A workbook or an SPSS, Stata or SAS file is no text for a terminal; redirect standard "
-            "output to a file.");
+    if (toStandardOutput && !exportFormatModule(format).text && ::isatty(STDOUT_FILENO) == 1) {
+        throw UsageError(std::string(displayName(format)) +
+                         " is no text for a terminal; redirect standard output to a file.");
     }
     refuseShownValues(options.showing, format);
     refuseTransportOptions(options, format);

@@ -402,6 +402,22 @@ TEST(ParquetExportCli, WritesToStandardOutputAndRefusesOptionsOfOtherFormats) {
                   "--compression and --missing-codes are for Parquet files (.parquet)."),
               std::string::npos)
         << refused.standardError;
+
+    // On a terminal (script(1) gives the command one), Parquet's bytes are refused as the other
+    // binary formats' are; a text format is written.
+    for (const auto& [format, status] : {std::pair{"parquet", 2}, std::pair{"xlsx", 2},
+                                         std::pair{"dta", 2}, std::pair{"csv", 0}}) {
+        const std::string command = testing::cliCommand(
+            "convert " + testing::quotedFixture("dates.sav") + " -o - --to " + format);
+        auto onTerminal =
+            testing::runCommand("script -qec " + testing::shellQuoted(command) + " /dev/null");
+        EXPECT_EQ(onTerminal.status, status) << format << ": " << onTerminal.standardOutput;
+        if (status == 2) {
+            EXPECT_NE(onTerminal.standardOutput.find("is no text for a terminal"),
+                      std::string::npos)
+                << format << ": " << onTerminal.standardOutput;
+        }
+    }
 }
 
 } // namespace

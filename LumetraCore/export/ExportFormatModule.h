@@ -61,6 +61,9 @@ struct ExportFormatModule {
     // The statistical package's file it is, written with the whole dictionary; none for the
     // text formats and the workbook.
     std::optional<StatisticalFormat> statisticalFormat;
+    // Words a person may read on a terminal; the others are bytes for programs, never written
+    // to one.
+    bool text;
     // Text formats start with a UTF-8 byte order mark, so that spreadsheets read them as UTF-8.
     bool byteOrderMark;
     // Whether the module can write to a stream as it goes; a workbook cannot, a ZIP archive
