@@ -207,6 +207,9 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
         }
     }
     SourceInput input(inputDescriptor, std::move(rewrites), std::move(inflated));
+    if (format == SourceFormat::spss) {
+        input.deliverWholeBlocksAtTheEnd();
+    }
     input.install(parser.get());
     if (format == SourceFormat::sasTransport) {
         // ReadStat reads a transport file cut inside a record as one with fewer rows.

@@ -139,6 +139,11 @@ ssize_t SourceInput::read(void* destination, size_t count, void* context) {
         delivered += taken;
         input.position += static_cast<std::int64_t>(taken);
     }
+    if (delivered < count && input.wholeBlocks && delivered % 8 != 0) {
+        const std::size_t partial = delivered % 8;
+        delivered -= partial;
+        input.position -= static_cast<std::int64_t>(partial);
+    }
     if (delivered < count) {
         input.shortRead = ShortRead{count, delivered};
     }

@@ -21,6 +21,11 @@ public:
     explicit SourceInput(int descriptor, std::vector<KeyRewrite> rewrites = {},
                          std::unique_ptr<InflatedSavSource> inflated = nullptr);
 
+    // An SPSS file's rows come in blocks of eight bytes. ReadStat drops the whole last buffer of
+    // compressed rows when the file ends inside a block, and with it every row that buffer held
+    // (all of a small file's): a read the file's end cuts short is handed over in whole blocks.
+    void deliverWholeBlocksAtTheEnd() { wholeBlocks = true; }
+
     // Makes the parser read through this input; it must outlive the parse.
     void install(readstat_parser_t* parser);
 
@@ -54,6 +59,7 @@ private:
     std::size_t bufferLength = 0;
     std::int64_t position = 0; // ReadStat's logical position
     std::optional<ShortRead> shortRead;
+    bool wholeBlocks = false;
 };
 
 } // namespace lumetra::reader
