@@ -21,6 +21,11 @@ double roundedPercent(double percent) {
 
 StatisticRounding statisticRounding(double value) {
     const double magnitude = std::abs(value);
+    // A whole number stays whole as far as every whole number is exact (a 16-digit identifier's
+    // minimum and maximum), as the cells show it.
+    if (magnitude >= 1e15 && magnitude < 9e15 && std::round(value) == value) {
+        return {false, 0};
+    }
     if (std::isfinite(value) && magnitude != 0 && (magnitude < 1e-6 || magnitude >= 1e15)) {
         return {true, significantDigits - 1};
     }

@@ -10,7 +10,8 @@ namespace lumetra {
 //   - magnitudes from 1: three fraction digits (123456789012.346);
 //   - below 1: four significant digits (0.0001234, 0.5);
 //   - below 1e-6 and from 1e15, where fixed digits no longer read: scientific, four significant
-//     digits (1.2e-07, 6.667e+298, 1.5e+300).
+//     digits (1.2e-07, 6.667e+298, 1.5e+300), but for whole numbers below 9e15, which stay
+//     whole (2000000000000001), as the cells show them.
 // Trailing fraction zeros are dropped.
 struct StatisticRounding {
     bool scientific = false;

@@ -136,7 +136,8 @@ TEST(StatisticText, HugeNumbersReadInScientificForm) {
     const std::pair<double, const char*> cases[] = {
         {-1.5e300, "-1.5e+300"},
         {999999999999999.0, "999,999,999,999,999"},
-        {1e15, "1e+15"},
+        {1e15, "1,000,000,000,000,000"}, // whole below 9e15: whole, grouped
+        {9e15, "9e+15"},
         {123456789012345678.0, "1.235e+17"}, // four significant digits, as below 1e-6
         {std::numeric_limits<double>::infinity(), "inf"},
     };
