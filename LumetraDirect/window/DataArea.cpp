@@ -72,7 +72,7 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     gridLayout->setSpacing(0);
     // The condition the rows meet: Enter applies it, Escape clears it; a mistake shows under it
     // without an alert, and the rows shown stay as they were.
-    auto* filterBar = new QHBoxLayout;
+    filterBar = new QHBoxLayout;
     filterBar->setContentsMargins(14, 6, 14, 6);
     condition = new QLineEdit(gridPane);
     condition->setPlaceholderText(
@@ -95,6 +95,8 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     // grid cost a short window two of its rows.
     range = new QLabel(gridPane);
     range->setFont(scaledFont(range->font(), captionScale));
+    // It never widens the window: on a narrow one it steps aside (fitFilterBar).
+    range->setMinimumWidth(1);
     previous = new QToolButton(gridPane);
     previous->setIcon(themedIcon("go-previous", "previous.svg"));
     previous->setToolTip(translated("Previous 200 rows"));
@@ -373,7 +375,7 @@ void DataArea::display(const WindowState& state) {
                       translated("the file is cut short: only the rows before its end"));
     }
     sizeMustShow = !state.table->cutShort().empty();
-    size->setVisible(sizeMustShow || !shortHeader);
+    arrangeHeader();
     size->setToolTip(warnings.join("\n"));
     // A file's first rows take the table's place: where the user was is kept, for a read that
     // is cancelled or fails to put it back.
@@ -423,6 +425,7 @@ void DataArea::display(const WindowState& state) {
                                        : rangeText(state.page, rowCount(state)));
     previous->setEnabled(canGoToPreviousPage(state));
     next->setEnabled(canGoToNextPage(state));
+    fitFilterBar();
     shown = state.presentation;
     dataGrid->gridModel().setPresentation(state.presentation);
     dataGrid->setVariableLabelHeaders(state.variableLabelHeaders);
@@ -487,6 +490,26 @@ QString DataArea::rangeShown() const {
 void DataArea::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     fitDetailHeight();
+    fitFilterBar();
+}
+
+void DataArea::fitFilterBar() {
+    // The condition keeps room for one of some length; where the line has no more, the page
+    // shown gives its words up first, and its buttons' tips say it.
+    const QMargins margins = filterBar->contentsMargins();
+    int needed = condition->fontMetrics().averageCharWidth() * 28 + margins.left() +
+                 margins.right() + range->sizeHint().width() + previous->sizeHint().width() +
+                 next->sizeHint().width() + 12 + 5 * filterBar->spacing();
+    for (const QWidget* part : {static_cast<QWidget*>(viewCount), static_cast<QWidget*>(showAll)}) {
+        if (!part->isHidden()) {
+            needed += part->sizeHint().width();
+        }
+    }
+    const bool fits = dataGrid->width() >= needed;
+    range->setVisible(fits);
+    const QString page = fits ? QString() : " (" + range->text() + ")";
+    previous->setToolTip(translated("Previous 200 rows") + page);
+    next->setToolTip(translated("Next 200 rows") + page);
 }
 
 void DataArea::fitDetailHeight() {
@@ -499,20 +522,9 @@ void DataArea::fitDetailHeight() {
     // On a short window the header is one tight line, and the detail block folds unless asked
     // for: the rows come first.
     const bool shortWindow = window()->height() < lineHeight * shortWindowLines;
-    const bool roomyWindow = window()->height() >= lineHeight * roomyWindowLines;
-    const int margin = shortWindow ? 6 : roomyWindow ? 16 : 10;
-    header->setContentsMargins(margin, margin, margin, margin);
-    header->setDirection(roomyWindow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    header->setSpacing(roomyWindow ? 4 : 12);
-    // Side by side, the name takes the line and the size stands at its end.
-    header->setStretch(0, roomyWindow ? 0 : 1);
-    size->setAlignment(roomyWindow ? Qt::AlignLeft | Qt::AlignVCenter
-                                   : Qt::AlignRight | Qt::AlignVCenter);
-    size->setWordWrap(roomyWindow);
-    title->setFont(roomyWindow ? scaledFont(font(), titleScale, QFont::DemiBold)
-                               : scaledFont(font(), shortWindow ? 1.0 : 1.2, QFont::DemiBold));
     shortHeader = shortWindow;
-    size->setVisible(sizeMustShow || !shortWindow);
+    roomyHeader = window()->height() >= lineHeight * roomyWindowLines;
+    arrangeHeader();
     int detailHeight = 0;
     if (detailsChosen.value_or(!shortWindow)) {
         // Its name, labels and statistics; the frequencies scroll below them.
@@ -529,6 +541,28 @@ void DataArea::fitDetailHeight() {
     fitting = true;
     split->setSizes({shared - detailHeight, detailHeight});
     fitting = false;
+}
+
+void DataArea::arrangeHeader() {
+    const int margin = shortHeader ? 6 : roomyHeader ? 16 : 10;
+    header->setContentsMargins(margin, margin, margin, margin);
+    title->setFont(roomyHeader ? scaledFont(font(), titleScale, QFont::DemiBold)
+                               : scaledFont(font(), shortHeader ? 1.0 : 1.2, QFont::DemiBold));
+    // Below a roomy height the header is one line, the name and then the size at its end, when
+    // both fit; a size too long for that (a file cut short says so) goes under the name, whole.
+    const int spacing = 12;
+    const int room = width() - 2 * margin - spacing;
+    const bool fitsBeside =
+        title->sizeHint().width() + size->fontMetrics().horizontalAdvance(size->text()) <= room;
+    const bool oneLine = !roomyHeader && fitsBeside;
+    header->setDirection(oneLine ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    header->setSpacing(oneLine ? spacing : shortHeader ? 2 : 4);
+    header->setStretch(0, oneLine ? 1 : 0);
+    size->setAlignment(oneLine ? Qt::AlignRight | Qt::AlignVCenter
+                               : Qt::AlignLeft | Qt::AlignVCenter);
+    size->setWordWrap(!oneLine);
+    // On a short window the size shows only where it costs no line of its own, or must.
+    size->setVisible(sizeMustShow || !shortHeader || oneLine);
 }
 
 QString DataArea::viewCountShown() const {

@@ -15,6 +15,7 @@ class QLineEdit;
 class QScrollArea;
 class QSplitter;
 class QToolButton;
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace lumetra::app {
@@ -120,6 +121,10 @@ private:
     // grid and it share (less when its content needs less), and folds away on a short window;
     // a height the user dragged it to, or the fold chosen, is kept.
     void fitDetailHeight();
+    // The header's lines and fonts for the window's height and the texts shown.
+    void arrangeHeader();
+    // Whether the page shown has room on the condition's line.
+    void fitFilterBar();
 
     // Where the current cell goes when the page that is coming was turned by the keyboard.
     enum class Landing { none, firstRow, lastRow };
@@ -149,7 +154,9 @@ private:
     std::optional<bool> detailsChosen;
     bool fitting = false;
     // The header is one tight line on a short window, but says a file is cut short whatever.
+    QHBoxLayout* filterBar = nullptr;
     bool shortHeader = false;
+    bool roomyHeader = true;
     bool sizeMustShow = false;
     DataAreaActions areaActions{};
     Presentation shown;

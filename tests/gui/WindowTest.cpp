@@ -892,6 +892,29 @@ namespace {
 // The grid has the height first: at least 60 % of the window is rows, on a large window and on
 // a short one (1400 × 900 at a scale factor of 2 is 700 × 450 of these pixels), where the detail
 // block folds away; asked for, it comes back, and stays as the user leaves it.
+// The header's one line holds the name and the size only when both fit: a long size (a file
+// cut short says so) goes under the name, which keeps its room, at every height.
+TEST(Window, ALongSizeGoesUnderTheNameAndTheNameStays) {
+    lumetra::testing::ScratchDirectory folder;
+    const std::string whole = lumetra::testing::readFile(fixture("many-rows.sav"));
+    const auto cut = folder / "a-long-damaged-file-name-for-the-header-wave-3-final-version-2.sav";
+    lumetra::testing::writeFile(cut, whole.substr(0, whole.size() * 2 / 3));
+    TestWindow window;
+    window->setMinimumSize(0, 0);
+    window.panels->filesToOpen = {QString::fromStdString(cut.string())};
+    window->chooseAndOpenDamaged();
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    const auto* title = window->dataArea().findChild<ElidedLabel*>();
+    ASSERT_NE(title, nullptr);
+    for (const QSize size : {QSize(1280, 800), QSize(700, 450)}) {
+        window->resize(size);
+        QApplication::processEvents();
+        EXPECT_GE(title->shownText().size(), 20)
+            << size.width() << ": " << title->shownText().toStdString();
+        EXPECT_TRUE(window->dataArea().sizeShown().contains("the file is cut short"));
+    }
+}
+
 TEST(Window, TheRowsHaveMostOfTheHeight) {
     TestWindow window;
     ASSERT_TRUE(window.open(sampleFile()));
