@@ -284,7 +284,9 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
     } else {
         handlers.finish(sourceName);
     }
-    if (format == SourceFormat::stata &&
+    // Labels are cut only where the rows were whole (a file cut in its rows says so already).
+    const bool rowsWhole = result == READSTAT_OK || labelsCutAfterTheRows;
+    if (format == SourceFormat::stata && rowsWhole &&
         (labelsCutAfterTheRows || stataLabelsCut(inputDescriptor, input))) {
         const std::string cause = "it ends before its value labels do: it is cut short or damaged";
         if (!partial) {

@@ -372,7 +372,7 @@ void DataArea::display(const WindowState& state) {
     if (!state.table->cutShort().empty()) {
         warnings.push_front(shownText(state.table->cutShort()));
         size->setText(size->text() + " \u00B7 " +
-                      translated("the file is cut short: only the rows before its end"));
+                      translated("the file is cut short: what comes after the cut is not shown"));
     }
     sizeMustShow = !state.table->cutShort().empty();
     arrangeHeader();
