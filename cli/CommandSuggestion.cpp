@@ -166,6 +166,27 @@ std::optional<std::string> usageSentence(const std::string& parserMessage, int a
         return orvo::quotedPath(parserMessage.substr(colon + 2, notIn - colon - 2)) +
                " is not a choice for " + parserMessage.substr(0, colon) + ": " + choices + ".";
     }
+    // CLI11's "--rows: 1 required INT missing", for an option given without its value.
+    if (const std::size_t colon = parserMessage.find(": ");
+        parserMessage.starts_with("-") && colon != std::string::npos &&
+        parserMessage.ends_with(" missing") &&
+        parserMessage.find(" required ", colon) != std::string::npos) {
+        return parserMessage.substr(0, colon) + " needs a value after it.";
+    }
+    // CLI11's "The following argument was not expected: b", for a word a command takes none of.
+    const std::string_view unexpected = "The following argument was not expected: ";
+    if (parserMessage.starts_with(unexpected)) {
+        int first = 1;
+        while (first < argc && std::find(commands.begin(), commands.end(),
+                                         std::string_view(argv[first])) == commands.end()) {
+            ++first;
+        }
+        const std::string word = parserMessage.substr(unexpected.size());
+        return first < argc ? orvo::quotedPath(word) + " is more than " + std::string(argv[first]) +
+                                  " takes; lumetra-cli " + std::string(argv[first]) +
+                                  " --help says what it takes."
+                            : "Unexpected " + orvo::quotedPath(word) + ".";
+    }
     const std::string_view conversion = "Could not convert: ";
     if (parserMessage.starts_with(conversion)) {
         const std::string rest = parserMessage.substr(conversion.size());

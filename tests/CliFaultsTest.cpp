@@ -163,6 +163,10 @@ TEST(CliFaults, ExpectedConveniences) {
         // A value that looks like an option is the value of the option before it.
         {"head --sort -x --rows=2 -x " + quotedFixture("no-rows.sav"),
          "Unknown option \u201C-x\u201D for head; lumetra-cli head --help lists its options."},
+        {"head " + quotedFixture("no-rows.sav") + " -n", "--rows needs a value after it."},
+        {"describe " + quotedFixture("no-rows.sav") + " extra",
+         "\u201Cextra\u201D is more than describe takes; lumetra-cli describe --help says what "
+         "it takes."},
         {"head -n abc " + quotedFixture("no-rows.sav"),
          "\u201Cabc\u201D is not a number for --rows."},
         {"convert " + quotedFixture("no-rows.sav") + " -o out.parquet --compression gzip",
