@@ -94,8 +94,9 @@ TEST(BatchConversion, MissingDestinationFailsBeforeAnythingIsWritten) {
         FAIL() << "converted into a missing folder";
     } catch (const orvo::SystemError& error) {
         EXPECT_EQ(error.code().value(), ENOENT);
-        EXPECT_NE(std::string(error.what()).find("\u201Cgone\u201D"), std::string::npos)
-            << error.what();
+        EXPECT_STREQ(error.what(),
+                     "Cannot convert into \u201Cgone\u201D: there is no such folder. Nothing was "
+                     "converted.");
     }
     EXPECT_TRUE(namesIn(parent.path()).empty());
 }

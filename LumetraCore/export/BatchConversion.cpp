@@ -9,6 +9,7 @@
 #include "OrvoKit/SystemError.h"
 #include "OrvoKit/Utf8.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -96,7 +97,17 @@ std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sou
     const std::filesystem::path folder = destination / ("Converted " + randomUuid().substr(0, 8));
     // No parents are made: a destination that is gone is an error, not something to recreate.
     if (::mkdir(folder.c_str(), 0777) != 0) {
-        throw orvo::SystemError(std::error_code(errno, std::generic_category()),
+        const int error = errno;
+        // The folder asked for is what is wrong, not the one made in it.
+        if (error == ENOENT || error == ENOTDIR) {
+            throw orvo::SystemError::withSentence(
+                std::error_code(error, std::generic_category()),
+                "Cannot convert into " + orvo::quotedFileName(destination) +
+                    (error == ENOENT ? ": there is no such folder." : ": it is not a folder.") +
+                    nothingConverted,
+                destination);
+        }
+        throw orvo::SystemError(std::error_code(error, std::generic_category()),
                                 "Cannot create " + orvo::quotedFileName(folder) + " in " +
                                     orvo::quotedFileName(destination),
                                 destination);
