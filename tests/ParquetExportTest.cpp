@@ -194,6 +194,40 @@ TEST(ParquetExport, DuckDbReadsEveryFixtureWithItsTypesValuesAndDictionary) {
 
 // A %tc value counts milliseconds from 1960 whatever its display shows: as a TIME, every day
 // but the first was lost.
+// Dictionaries at the bit widths' edges (1 entry needs 0 bits, 2 one, 256 eight, 257 nine, 5,000
+// thirteen, 70,000 seventeen), beside a number column with nulls, over two row groups for the
+// largest: DuckDB reads every cell back, and each text chunk is numbered.
+TEST(ParquetExport, DictionariesOfEveryWidthReadBack) {
+    ScratchDirectory folder;
+    for (const int entries : {1, 2, 256, 257, 5000, 70000}) {
+        const int rows = std::max(16, 2 * entries);
+        testing::ColumnSpec text{"t", {}, true};
+        testing::ColumnSpec number{"n", {}};
+        for (int i = 0; i < rows; ++i) {
+            // Each value twice in a row, so that a chunk's first texts are not mostly new.
+            text.cells.push_back(Cell::text("value " + std::to_string((i / 2) % entries)));
+            number.cells.push_back(i % 3 == 0 ? Cell::missing(".") : Cell::number(i));
+        }
+        const std::string name = "d" + std::to_string(entries);
+        auto table = testing::makeTable(folder, {text, number}, name + ".sav");
+        const auto file = folder / (name + ".parquet");
+        TableExport::write(*table, TableFormat::parquet, file);
+        const ParquetRead read = readWithDuckDb(file);
+        ASSERT_EQ(read.rows.size(), static_cast<std::size_t>(rows)) << entries;
+        for (int i = 0; i < rows; ++i) {
+            ASSERT_EQ(read.rows[i][0], "value " + std::to_string((i / 2) % entries))
+                << entries << " row " << i;
+            ASSERT_EQ(read.rows[i][1].has_value(), i % 3 != 0) << entries << " row " << i;
+        }
+        for (const auto& chunk : read.chunks) {
+            if (chunk.at("path_in_schema") == "t") {
+                EXPECT_NE(chunk.at("encodings")->find("RLE_DICTIONARY"), std::string::npos)
+                    << entries << ": " << *chunk.at("encodings");
+            }
+        }
+    }
+}
+
 TEST(ParquetExport, AStataClockShownAsATimeOfDayIsStillAMoment) {
     ScratchDirectory folder;
     const auto source = folder / "clock.dta";
