@@ -39,7 +39,8 @@ int bitWidthOf(std::size_t largest) {
 
 } // namespace
 
-ColumnChunkBuilder::ColumnChunkBuilder(const ColumnSchema& schema) : schema(schema) {}
+ColumnChunkBuilder::ColumnChunkBuilder(const ColumnSchema& schema, std::shared_ptr<bool> givenUp)
+    : schema(schema), givenUp(std::move(givenUp)) {}
 
 void ColumnChunkBuilder::addNull() {
     definitions.push_back(0);
@@ -99,6 +100,7 @@ void ColumnChunkBuilder::addPlainText(std::string_view text) {
 
 void ColumnChunkBuilder::writeTextsPlain() {
     numbering = false;
+    *givenUp = true;
     for (std::uint32_t index : textIndices) {
         addPlainText(*dictionary[index]);
     }
@@ -110,6 +112,9 @@ void ColumnChunkBuilder::writeTextsPlain() {
 
 void ColumnChunkBuilder::addText(std::string_view text) {
     present();
+    if (numbering && *givenUp) {
+        writeTextsPlain(); // another chunk of the column found its texts mostly new
+    }
     if (!numbering) {
         addPlainText(text);
         return;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,7 +20,12 @@ using ByteSink = std::function<void(std::string_view)>;
 // PLAIN form, texts numbered in a dictionary, and whether each row has a value at all.
 class ColumnChunkBuilder {
 public:
-    explicit ColumnChunkBuilder(const ColumnSchema& schema);
+    // givenUp: shared by the builders of one column (a file's row groups are built in turns by
+    // two), set once a chunk gives its dictionary up, so that the later chunks of the column
+    // write their texts PLAIN from the first instead of trying again. Only the filling thread
+    // reads and sets it.
+    explicit ColumnChunkBuilder(const ColumnSchema& schema,
+                                std::shared_ptr<bool> givenUp = std::make_shared<bool>(false));
 
     void addNull();
     // For int32 and date columns.
@@ -67,6 +73,7 @@ private:
     // Whether texts are numbered in the dictionary: until they prove too varied for it to pay,
     // in this chunk or an earlier one, and from then on for the rest of the file.
     bool numbering = true;
+    std::shared_ptr<bool> givenUp;
     std::string minText;
     std::string maxText;
     bool anyText = false;

@@ -26,8 +26,12 @@ ParquetFileWriter::ParquetFileWriter(ByteSink sink, std::vector<ColumnSchema> co
         static_cast<std::int64_t>(limits.heldBytesPerGroup / rowBytes), 1, limits.rowsPerGroup);
     for (std::vector<ColumnChunkBuilder>& builders : buffers) {
         builders.reserve(schema.size());
-        for (const ColumnSchema& column : schema) {
-            builders.emplace_back(column);
+    }
+    for (const ColumnSchema& column : schema) {
+        // Both turns of a column know when it gave its dictionary up.
+        const auto givenUp = std::make_shared<bool>(false);
+        for (std::vector<ColumnChunkBuilder>& builders : buffers) {
+            builders.emplace_back(column, givenUp);
         }
     }
     emit(magic);
