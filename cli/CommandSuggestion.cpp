@@ -1,28 +1,13 @@
 #include "cli/CommandSuggestion.h"
 
 #include "LumetraCore/export/TableFormat.h"
+#include "LumetraCore/view/NameSuggestion.h"
 #include "OrvoKit/SystemError.h"
 #include "reader/Sandbox.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace lumetra::cli {
-
-std::size_t editDistance(std::string_view from, std::string_view to) {
-    std::vector<std::size_t> previous(to.size() + 1);
-    std::iota(previous.begin(), previous.end(), std::size_t{0});
-    std::vector<std::size_t> current(to.size() + 1);
-    for (std::size_t i = 1; i <= from.size(); ++i) {
-        current[0] = i;
-        for (std::size_t j = 1; j <= to.size(); ++j) {
-            const std::size_t substitution = previous[j - 1] + (from[i - 1] == to[j - 1] ? 0 : 1);
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitution});
-        }
-        std::swap(previous, current);
-    }
-    return previous[to.size()];
-}
 
 namespace {
 
@@ -49,20 +34,14 @@ std::optional<std::string> unknownCommandSuggestion(int argc, char** argv,
     if (std::find(commands.begin(), commands.end(), given) != commands.end()) {
         return std::nullopt;
     }
-    std::string_view closest;
-    std::size_t best = 3;
-    for (std::string_view command : commands) {
-        if (std::size_t distance = editDistance(given, command); distance < best) {
-            best = distance;
-            closest = command;
-        }
-    }
-    if (closest.empty()) {
+    // The same measure as for a variable's name mistyped in a condition.
+    const std::optional<std::string_view> closest = nearestName(given, commands);
+    if (!closest) {
         return "Unknown command " + orvo::quotedPath(std::string(given)) + ": name one of " +
                commandChoices(commands) + ".";
     }
     return "Unknown command " + orvo::quotedPath(std::string(given)) + ". Did you mean \u201C" +
-           std::string(closest) + "\u201D?";
+           std::string(*closest) + "\u201D?";
 }
 
 std::optional<std::string> unknownOptionSentence(

@@ -9,8 +9,7 @@
 namespace lumetra::cli {
 
 // "Unknown command “describ”. Did you mean “describe”?" when the first argument is no option and
-// no command but close to one (at most two edits away); nothing otherwise, and CLI11 reports
-// whatever else is wrong.
+// no command but close to one (as nearestName measures it); else the commands are named.
 std::optional<std::string> unknownCommandSuggestion(int argc, char** argv,
                                                     const std::vector<std::string_view>& commands);
 
@@ -31,9 +30,6 @@ enum class OptionUse { unknown, flag, takesValue };
 std::optional<std::string> unknownOptionSentence(
     int argc, char** argv, const std::vector<std::string_view>& commands,
     const std::function<OptionUse(std::string_view command, const std::string& option)>& useOf);
-
-// The edits (insertions, deletions, substitutions) that turn one text into the other.
-std::size_t editDistance(std::string_view from, std::string_view to);
 
 // What --version prints.
 std::string versionText();

@@ -4,9 +4,11 @@
 #include "LumetraCore/export/ExportDestination.h"
 #include "LumetraCore/export/ExportFormatModule.h"
 #include "LumetraCore/export/TableExport.h"
+#include "LumetraCore/model/SourceFormat.h"
 #include "LumetraCore/parquet/PageCompression.h"
 #include "OrvoKit/SystemError.h"
 #include "OrvoKit/Utf8.h"
+#include "cli/CommandOptions.h"
 #include "cli/ProgressLine.h"
 #include "cli/TerminalOutput.h"
 #include "cli/UsageError.h"
@@ -195,6 +197,95 @@ int convertMany(const ConvertOptions& options, CommandContext& context) {
 
 int runConvert(const ConvertOptions& options, CommandContext& context) {
     return options.toFolder ? convertMany(options, context) : convertOne(options, context);
+}
+
+namespace {
+
+// "CSV, TSV, JSON, XLSX, Parquet, SPSS (.sav), SPSS compressed (.zsav), Stata (.dta) or SAS
+// transport (.xpt)", from the formats' table.
+std::string formatsWritten() {
+    std::string names;
+    for (std::size_t i = 0; i < allTableFormats.size(); ++i) {
+        names += i == 0 ? "" : i + 1 == allTableFormats.size() ? " or " : ", ";
+        names += displayName(allTableFormats[i]);
+    }
+    return names;
+}
+
+} // namespace
+
+CLI::App* addConvertCommand(CLI::App& app, ConvertOptions& options) {
+    auto* command = app.add_subcommand(
+        "convert", "Convert one file (-o OUTPUT) or many (--into FOLDER) to " + formatsWritten() +
+                       "; a package's file and Parquet keep the whole dictionary.\n"
+                       "  lumetra-cli convert survey.sav -o survey.csv\n"
+                       "  lumetra-cli convert survey.sav -o survey.dta --report changes.json\n"
+                       "  lumetra-cli convert survey.sav -o survey.parquet --labels\n"
+                       "  lumetra-cli convert survey.sav -o SURVEY.xpt --xpt-version 5 --truncate\n"
+                       "  lumetra-cli convert survey.sav -o - --to csv | head\n"
+                       "  lumetra-cli convert --to json a.sav b.dta --into exports/");
+    command
+        ->add_option("FILE", options.sources,
+                     "Source files (" + dataFileExtensions(", ", ", ") + ")")
+        ->required();
+    auto* output = command->add_option(
+        "-o,--output", options.output,
+        "The output file; its extension names the format. - is standard output");
+    auto* into = command->add_option(
+        "--into", options.into,
+        "Convert every FILE into a new folder \"Converted XXXXXXXX\" inside this one");
+    output->excludes(into);
+    std::vector<std::string> formatNames;
+    for (TableFormat format : allTableFormats) {
+        formatNames.emplace_back(rawValue(format));
+    }
+    command->add_option("--to", options.format, "The format: " + formatChoicesText())
+        ->transform(CLI::IsMember(formatNames, CLI::ignore_case));
+    command->add_option("--report", options.report,
+                        "Also write what an SPSS, Stata or SAS transport file could not hold as "
+                        "the source has it (renamed variables, cut labels, converted dates…) to "
+                        "this file, as JSON");
+    command
+        ->add_option("--xpt-version", options.transport.version,
+                     "A SAS transport file's version: 8 (the default; names of 32 characters, "
+                     "long labels and texts) or 5 (names of 8 capitals, labels of 40 bytes, "
+                     "texts of 200), which older readers and regulators ask for")
+        ->check(CLI::IsMember({5, 8}));
+    command->add_option("--dataset", options.transport.dataset,
+                        "The name of a SAS transport file's data set (default: made from the "
+                        "output file's name)");
+    command->add_flag("--truncate", options.transport.cutLongTexts,
+                      "Cut texts longer than a SAS transport file keeps (200 bytes in version 5) "
+                      "and count them, instead of refusing to write");
+    command
+        ->add_option("--compression", options.compression,
+                     "How a Parquet file's pages are compressed: zstd (the default), snappy or "
+                     "none")
+        ->check(CLI::IsMember({"zstd", "snappy", "none"}));
+    command
+        ->add_option("--user-missing", options.userMissing,
+                     "plain (the default): a Stata or SAS transport file gets SPSS's user-missing "
+                     "codes (-9) as plain values; extended: as its tagged missing values (.a, "
+                     ".b, … in the codes' order), their value labels with them, each told")
+        ->check(CLI::IsMember({"plain", "extended"}));
+    command->add_flag("--missing-codes", options.missingCodeColumns,
+                      "After the variables, a text column <name>_missing for each Parquet column "
+                      "that can hold missing codes, with each null's code (-9, .a); their counts "
+                      "are in the file's metadata either way");
+    command
+        ->add_option("--variables", options.showing.variables,
+                     "Write only these variables, in this order (a,b,c)")
+        ->delimiter(',');
+    addShowingOptions(*command, options.showing, false);
+    addRowOptions(*command, options.rows);
+    addReadingOptions(*command, options.reading);
+    command->callback([output, into, &options] {
+        if (output->count() == 0 && into->count() == 0) {
+            throw CLI::RequiredError("Either -o OUTPUT or --into FOLDER");
+        }
+        options.toFolder = into->count() > 0;
+    });
+    return command;
 }
 
 } // namespace lumetra::cli

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace CLI {
+class App;
+} // namespace CLI
+
 namespace lumetra::cli {
 
 // lumetra-cli convert FILE -o OUTPUT, or FILE… --into FOLDER: exports and conversions.
@@ -32,6 +36,8 @@ struct ConvertOptions {
 };
 // One file to -o, or every file --into a folder.
 int runConvert(const ConvertOptions& options, CommandContext& context);
+// Adds the command to the parser, its options filling options (toFolder once it is parsed).
+CLI::App* addConvertCommand(CLI::App& app, ConvertOptions& options);
 
 // The format named by --to, else the one the output's extension names ("csv" … "dta", in any
 // case). Throws UsageError when neither tells, or when they name different formats.

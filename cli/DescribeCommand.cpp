@@ -7,6 +7,7 @@
 #include "LumetraCore/table/TableDescription.h"
 #include "OrvoKit/SystemError.h"
 #include "OrvoKit/Utf8.h"
+#include "cli/CommandOptions.h"
 #include "cli/TerminalOutput.h"
 #include "cli/TextTable.h"
 
@@ -196,6 +197,16 @@ int runDescribe(const DescribeOptions& options, CommandContext& context) {
         printOut(describeText(*table));
     }
     return 0;
+}
+
+CLI::App* addDescribeCommand(CLI::App& app, DescribeOptions& options) {
+    auto* command = app.add_subcommand(
+        "describe",
+        "Print a file's dictionary (variables, value labels, missing values) and row count.");
+    command->add_option("FILE", options.file, dataFileHelp())->required();
+    command->add_flag("--json", options.json, "Print one JSON object instead of a table");
+    addReadingOptions(*command, options.reading);
+    return command;
 }
 
 } // namespace lumetra::cli

@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <string>
 
+namespace CLI {
+class App;
+} // namespace CLI
+
 namespace lumetra::cli {
 
 // lumetra-cli describe FILE [--json]: the dictionary and the row count.
@@ -15,6 +19,8 @@ struct DescribeOptions {
     ReadingOptions reading;
 };
 int runDescribe(const DescribeOptions& options, CommandContext& context);
+// Adds the command to the parser, its options filling options.
+CLI::App* addDescribeCommand(CLI::App& app, DescribeOptions& options);
 
 // The dictionary of a table as a readable report: row count, one line per variable, then the
 // value labels of each labelled variable.

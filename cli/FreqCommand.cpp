@@ -5,6 +5,7 @@
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
 #include "cli/ColumnNames.h"
+#include "cli/CommandOptions.h"
 #include "cli/ResponseSetOutput.h"
 #include "cli/TerminalOutput.h"
 #include "cli/TextTable.h"
@@ -276,6 +277,22 @@ int runFreq(const FreqOptions& options, CommandContext& context) {
     }
     printOut(out);
     return 0;
+}
+
+CLI::App* addFreqCommand(CLI::App& app, FreqOptions& options) {
+    auto* command = app.add_subcommand(
+        "freq", "Print the frequency table of each variable: count, percent, valid percent and "
+                "cumulative percent of every value, missing values last.");
+    command->add_option("FILE", options.file, dataFileHelp())->required();
+    command
+        ->add_option("VARIABLE", options.variables,
+                     "The variables to count, or a multiple-response set ($name) for its table")
+        ->required();
+    command->add_flag("--json", options.json, "Print a JSON array instead of tables");
+    addRowOptions(*command, options.rows);
+    addWeightOption(*command, options.weight);
+    addReadingOptions(*command, options.reading);
+    return command;
 }
 
 } // namespace lumetra::cli

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace CLI {
+class App;
+} // namespace CLI
+
 namespace lumetra::cli {
 
 // lumetra-cli freq FILE VARIABLE… [--json]: a frequency table for each variable.
@@ -19,6 +23,8 @@ struct FreqOptions {
     std::string weight; // --weight: a variable, "none", or empty for the file's own
 };
 int runFreq(const FreqOptions& options, CommandContext& context);
+// Adds the command to the parser, its options filling options.
+CLI::App* addFreqCommand(CLI::App& app, FreqOptions& options);
 
 // The named columns, in the order given, of any kind. Throws OrvoError for a name the table lacks.
 std::vector<std::size_t> frequencyColumns(const DataTable& table,

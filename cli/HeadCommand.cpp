@@ -1,6 +1,7 @@
 #include "cli/HeadCommand.h"
 
 #include "LumetraCore/model/NumberText.h"
+#include "cli/CommandOptions.h"
 #include "cli/TerminalOutput.h"
 #include "cli/TextTable.h"
 #include "cli/UsageError.h"
@@ -62,6 +63,23 @@ int runHead(const HeadOptions& options, CommandContext& context) {
     printOut(headText(*table, options.rowLimit, shown,
                       chosenRowsText(*table, options.rows, shown.rows.get())));
     return 0;
+}
+
+CLI::App* addHeadCommand(CLI::App& app, HeadOptions& options) {
+    auto* command = app.add_subcommand("head", "Print the first rows as a readable table.");
+    command->add_option("FILE", options.file, dataFileHelp())->required();
+    command->add_option("-n,--rows", options.rowLimit, "How many rows (default 10)");
+    command->add_flag("--formats", options.formats,
+                      "Show numbers as their display formats write them (COMMA10.2: 1,234.57; "
+                      "DOLLAR12.2: $27,345.48; %9.2fc; PERCENT8.1) instead of every digit");
+    command
+        ->add_option("--variables", options.showing.variables,
+                     "Show only these variables, in this order (a,b,c)")
+        ->delimiter(',');
+    addShowingOptions(*command, options.showing, true);
+    addRowOptions(*command, options.rows);
+    addReadingOptions(*command, options.reading);
+    return command;
 }
 
 } // namespace lumetra::cli

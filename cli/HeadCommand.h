@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <string>
 
+namespace CLI {
+class App;
+} // namespace CLI
+
 namespace lumetra::cli {
 
 // lumetra-cli head FILE [-n ROWS]: the first rows as a readable table.
@@ -20,6 +24,8 @@ struct HeadOptions {
     RowChoice rows; // --where, --sort
 };
 int runHead(const HeadOptions& options, CommandContext& context);
+// Adds the command to the parser, its options filling options.
+CLI::App* addHeadCommand(CLI::App& app, HeadOptions& options);
 
 // The first rowLimit rows as a readable table, numbered from 1, cells shown as options ask.
 std::string headText(const DataTable& table, std::int64_t rowLimit, const ExportOptions& options,

@@ -6,6 +6,7 @@
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
 #include "cli/ColumnNames.h"
+#include "cli/CommandOptions.h"
 #include "cli/TerminalOutput.h"
 #include "cli/TextTable.h"
 
@@ -140,6 +141,20 @@ int runStats(const StatsOptions& options, CommandContext& context) {
                                 chosenRowsText(*table, options.rows, rows.get()), weight));
     }
     return 0;
+}
+
+CLI::App* addStatsCommand(CLI::App& app, StatsOptions& options) {
+    auto* command =
+        app.add_subcommand("stats", "Print N, mean, SD, min, median and max of numeric variables "
+                                    "(user-missing values left out).");
+    command->add_option("FILE", options.file, dataFileHelp())->required();
+    command->add_option("VARIABLE", options.variables,
+                        "Variables to summarise (default: every numeric one)");
+    command->add_flag("--json", options.json, "Print a JSON array instead of a table");
+    addRowOptions(*command, options.rows);
+    addWeightOption(*command, options.weight);
+    addReadingOptions(*command, options.reading);
+    return command;
 }
 
 } // namespace lumetra::cli

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace CLI {
+class App;
+} // namespace CLI
+
 namespace lumetra::cli {
 
 // lumetra-cli stats FILE [VARIABLE…] [--json]: N, mean, SD, min, median and max.
@@ -19,6 +23,8 @@ struct StatsOptions {
     std::string weight; // --weight: a variable, "none", or empty for the file's own
 };
 int runStats(const StatsOptions& options, CommandContext& context);
+// Adds the command to the parser, its options filling options.
+CLI::App* addStatsCommand(CLI::App& app, StatsOptions& options);
 
 // The columns to summarise: every numeric variable when no names are given, else the named ones
 // in the order given. Throws OrvoError for a name the table lacks or a text variable.
