@@ -2,8 +2,8 @@
 
 #include "LumetraCore/export/TableFormat.h"
 #include "LumetraCore/view/NameSuggestion.h"
+#include "OrvoKit/LandlockAbi.h"
 #include "OrvoKit/SystemError.h"
-#include "reader/Sandbox.h"
 
 #include <algorithm>
 
@@ -179,7 +179,7 @@ std::optional<std::string> usageSentence(const std::string& parserMessage, int a
 }
 
 std::string versionText() {
-    const int landlock = reader::availableLandlockAbi();
+    const int landlock = orvo::landlockAbi();
     return "lumetra-cli " LUMETRA_VERSION
            "\nFiles are parsed by lumetra-reader, locked down by a system-call filter; " +
            (landlock > 0 ? "Landlock (ABI " + std::to_string(landlock) +

@@ -1,6 +1,7 @@
 #include "reader/Sandbox.h"
 
 #include "OrvoKit/FileHandle.h"
+#include "OrvoKit/LandlockAbi.h"
 #include "OrvoKit/SystemError.h"
 
 #include <algorithm>
@@ -85,7 +86,7 @@ std::vector<std::string> converterFolders() {
 // cannot copy the user's files into the rows it reports. Descriptors it already holds (the
 // file, the spool, the report pipe) are not affected. Returns the ABI used, 0 without Landlock.
 int restrictFileAccess(SandboxRole role) {
-    const int abi = availableLandlockAbi();
+    const int abi = orvo::landlockAbi();
     if (abi <= 0) {
         return 0;
     }
@@ -124,12 +125,6 @@ void allow(scmp_filter_ctx filter, int call) {
 }
 
 } // namespace
-
-int availableLandlockAbi() {
-    const long abi =
-        ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
-    return abi > 0 ? static_cast<int>(abi) : 0;
-}
 
 void lockDown(SandboxRole role) {
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {

@@ -13,7 +13,4 @@ namespace lumetra::reader {
 enum class SandboxRole { parser, writer };
 void lockDown(SandboxRole role = SandboxRole::parser);
 
-// The Landlock ABI this kernel offers, 0 for none.
-int availableLandlockAbi();
-
 } // namespace lumetra::reader

@@ -1,5 +1,6 @@
 #include "LumetraCore/export/TableExport.h"
 #include "LumetraCore/table/DataTable.h"
+#include "OrvoKit/LandlockAbi.h"
 #include "OrvoKit/OrvoError.h"
 #include "TestSupport.h"
 #include "reader/Sandbox.h"
@@ -157,7 +158,7 @@ TEST(Sandbox, RefusesWhatAHijackedReaderWouldTry) {
     ASSERT_EQ(result.status, 0) << result.standardError;
     // Where the kernel offers Landlock, the reader reads nothing but the character-set
     // converters; elsewhere the system-call filter alone keeps it from writing.
-    const bool landlock = reader::availableLandlockAbi() > 0;
+    const bool landlock = orvo::landlockAbi() > 0;
     EXPECT_EQ(result.standardOutput,
               std::string("socket refused\n"
                           "create refused\n"
