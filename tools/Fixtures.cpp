@@ -2,6 +2,7 @@
 
 #include "reader/PortableTable.h"
 #include "reader/StataLayout.h"
+#include "tools/ByteSwappedSav.h"
 #include "tools/DictionaryFixture.h"
 #include "tools/EscapeFixture.h"
 #include "tools/SourceWriter.h"
@@ -510,6 +511,21 @@ void writeStataLayout119(const std::filesystem::path& from, const std::filesyste
     }
 }
 
+// An SPSS file as a big-endian machine wrote it (tools/ByteSwappedSav), from one of ReadStat's.
+void writeByteSwapped(const std::filesystem::path& from, const std::filesystem::path& path) {
+    std::string bytes;
+    {
+        std::ifstream in(from, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string swapped = byteSwappedSav(bytes);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(swapped.data(), static_cast<std::streamsize>(swapped.size()));
+    if (!out) {
+        throw std::runtime_error("Cannot write " + path.string() + ".");
+    }
+}
+
 // A SAS data set of no variables, as SAS writes one: rows of no bytes. ReadStat's writer refuses
 // to write it, so it is made from a 64-bit little-endian data set of ReadStat's: its first page
 // keeps the row-size, column-size and column-text subheaders, with the row length, the row counts
@@ -618,6 +634,8 @@ void writeFixtures(const std::filesystem::path& folder) {
     writeUnknownRowCount(folder / "unknown-count.sav", SourceKind::spssPlain);
     writeUnknownRowCount(folder / "unknown-count-rows.sav", SourceKind::spssRowCompressed);
     writeDictionaryFixture(folder / "dictionary.sav");
+    writeByteSwapped(folder / "dictionary.sav", folder / "dictionary-big-endian.sav");
+    writeByteSwapped(folder / "mixed-plain.sav", folder / "mixed-plain-big-endian.sav");
     writeTerminalEscapeFixture(folder / "terminal-escapes.dta");
 }
 
