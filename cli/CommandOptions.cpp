@@ -42,6 +42,11 @@ void addWeightOption(CLI::App& command, std::string& weight) {
 }
 
 void addShowingOptions(CLI::App& command, ShowingOptions& showing, bool datesAsDates) {
+    command
+        .add_option("--variables", showing.variables,
+                    std::string(datesAsDates ? "Show" : "Write") +
+                        " only these variables, in this order (a,b,c)")
+        ->delimiter(',');
     command.add_flag("--labels", showing.labels,
                      "Show value labels instead of the values they label");
     command

@@ -19,7 +19,8 @@ void addReadingOptions(CLI::App& command, ReadingOptions& reading);
 void addRowOptions(CLI::App& command, RowChoice& rows);
 // --weight.
 void addWeightOption(CLI::App& command, std::string& weight);
-// --labels and --dates; datesAsDates: the command shows dates as dates unless told otherwise.
+// --variables, --labels and --dates; datesAsDates: the command shows its cells to a person (head),
+// dates as dates unless told otherwise; else it writes them (convert).
 void addShowingOptions(CLI::App& command, ShowingOptions& showing, bool datesAsDates);
 
 } // namespace lumetra::cli

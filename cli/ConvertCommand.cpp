@@ -199,24 +199,9 @@ int runConvert(const ConvertOptions& options, CommandContext& context) {
     return options.toFolder ? convertMany(options, context) : convertOne(options, context);
 }
 
-namespace {
-
-// "CSV, TSV, JSON, XLSX, Parquet, SPSS (.sav), SPSS compressed (.zsav), Stata (.dta) or SAS
-// transport (.xpt)", from the formats' table.
-std::string formatsWritten() {
-    std::string names;
-    for (std::size_t i = 0; i < allTableFormats.size(); ++i) {
-        names += i == 0 ? "" : i + 1 == allTableFormats.size() ? " or " : ", ";
-        names += displayName(allTableFormats[i]);
-    }
-    return names;
-}
-
-} // namespace
-
 CLI::App* addConvertCommand(CLI::App& app, ConvertOptions& options) {
     auto* command = app.add_subcommand(
-        "convert", "Convert one file (-o OUTPUT) or many (--into FOLDER) to " + formatsWritten() +
+        "convert", "Convert one file (-o OUTPUT) or many (--into FOLDER) to " + formatNamesText() +
                        "; a package's file and Parquet keep the whole dictionary.\n"
                        "  lumetra-cli convert survey.sav -o survey.csv\n"
                        "  lumetra-cli convert survey.sav -o survey.dta --report changes.json\n"
@@ -272,10 +257,6 @@ CLI::App* addConvertCommand(CLI::App& app, ConvertOptions& options) {
                       "After the variables, a text column <name>_missing for each Parquet column "
                       "that can hold missing codes, with each null's code (-9, .a); their counts "
                       "are in the file's metadata either way");
-    command
-        ->add_option("--variables", options.showing.variables,
-                     "Write only these variables, in this order (a,b,c)")
-        ->delimiter(',');
     addShowingOptions(*command, options.showing, false);
     addRowOptions(*command, options.rows);
     addReadingOptions(*command, options.reading);

@@ -72,10 +72,6 @@ CLI::App* addHeadCommand(CLI::App& app, HeadOptions& options) {
     command->add_flag("--formats", options.formats,
                       "Show numbers as their display formats write them (COMMA10.2: 1,234.57; "
                       "DOLLAR12.2: $27,345.48; %9.2fc; PERCENT8.1) instead of every digit");
-    command
-        ->add_option("--variables", options.showing.variables,
-                     "Show only these variables, in this order (a,b,c)")
-        ->delimiter(',');
     addShowingOptions(*command, options.showing, true);
     addRowOptions(*command, options.rows);
     addReadingOptions(*command, options.reading);

@@ -24,13 +24,26 @@ std::optional<StatisticalFormat> statisticalFormatOf(TableFormat format) {
     return exportFormatModule(format).statisticalFormat;
 }
 
-std::string formatChoicesText() {
+namespace {
+
+// Every format's name as `name` gives it, "a, b … or z".
+template <typename Name> std::string everyFormat(Name name) {
     std::string text;
     for (std::size_t i = 0; i < allTableFormats.size(); ++i) {
         text += i == 0 ? "" : i + 1 == allTableFormats.size() ? " or " : ", ";
-        text += rawValue(allTableFormats[i]);
+        text += name(allTableFormats[i]);
     }
     return text;
+}
+
+} // namespace
+
+std::string formatChoicesText() {
+    return everyFormat(rawValue);
+}
+
+std::string formatNamesText() {
+    return everyFormat(displayName);
 }
 
 std::optional<TableFormat> tableFormatFromRawValue(std::string_view raw) {

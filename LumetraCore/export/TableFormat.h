@@ -29,6 +29,8 @@ std::optional<StatisticalFormat> statisticalFormatOf(TableFormat format);
 // Every format's raw value, for a sentence: "csv, tsv, json, xlsx, parquet, sav, zsav, dta or
 // xpt".
 std::string formatChoicesText();
+// "CSV, TSV, …, Stata (.dta) or SAS transport (.xpt)": their display names, for sentences.
+std::string formatNamesText();
 // Exact, case-sensitive: "csv" gives csv, "CSV" gives nothing.
 std::optional<TableFormat> tableFormatFromRawValue(std::string_view raw);
 
