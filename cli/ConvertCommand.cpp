@@ -5,6 +5,7 @@
 #include "LumetraCore/export/ExportFormatModule.h"
 #include "LumetraCore/export/TableExport.h"
 #include "LumetraCore/model/SourceFormat.h"
+#include "LumetraCore/model/TargetRules.h"
 #include "LumetraCore/parquet/PageCompression.h"
 #include "OrvoKit/SystemError.h"
 #include "OrvoKit/Utf8.h"
@@ -14,6 +15,7 @@
 #include "cli/UsageError.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <fmt/format.h>
@@ -63,42 +65,65 @@ void refuseShownValues(const ShowingOptions& showing, TableFormat format) {
     }
 }
 
-// The transport options are for a transport file only, where a script that gives them means
-// them.
-void refuseTransportOptions(const ConvertOptions& options, TableFormat format) {
-    const TransportOptions defaults;
-    if (format != TableFormat::xpt &&
-        (options.transport.version != defaults.version || !options.transport.dataset.empty() ||
-         options.transport.cutLongTexts)) {
-        throw UsageError("--xpt-version, --dataset and --truncate are for SAS transport files "
-                         "(.xpt).");
+// The options a format of its own takes, each kind with its flags as the help names them.
+struct OwnOptionFlags {
+    OwnOptions kind;
+    std::string_view refusal;
+};
+constexpr std::array<OwnOptionFlags, 2> ownOptionFlags = {{
+    {OwnOptions::transport, "--xpt-version, --dataset and --truncate are for SAS transport files "
+                            "(.xpt)."},
+    {OwnOptions::parquet, "--compression and --missing-codes are for Parquet files (.parquet)."},
+}};
+
+// Which kinds of options of its own the command line gave.
+bool givesOptions(const ConvertOptions& options, OwnOptions kind) {
+    switch (kind) {
+    case OwnOptions::transport:
+        return options.transport != TransportOptions{};
+    case OwnOptions::parquet:
+        return options.compression || options.missingCodeColumns;
+    case OwnOptions::none:
+        break;
     }
+    return false;
 }
 
-// Likewise the Parquet options.
-void refuseParquetOptions(const ConvertOptions& options, TableFormat format) {
-    if (format != TableFormat::parquet && (options.compression || options.missingCodeColumns)) {
-        throw UsageError("--compression and --missing-codes are for Parquet files (.parquet).");
+// A format's own options are for that format only, where a script that gives them means them;
+// likewise the choice of user-missing codes, for the targets that keep tagged missing values.
+void refuseOptionsOfOtherFormats(const ConvertOptions& options, TableFormat format) {
+    for (const OwnOptionFlags& flags : ownOptionFlags) {
+        if (flags.kind != exportFormatModule(format).ownOptions && givesOptions(options, flags.kind)) {
+            throw UsageError(std::string(flags.refusal));
+        }
     }
-}
-
-// And the choice of user-missing codes, which only Stata and SAS transport files can tag.
-void refuseUserMissingOption(const ConvertOptions& options, TableFormat format) {
-    if (options.userMissing == "extended" && format != TableFormat::dta &&
-        format != TableFormat::xpt) {
+    const std::optional<StatisticalFormat> statistical = statisticalFormatOf(format);
+    if (options.userMissing == "extended" &&
+        !(statistical && targetRules(*statistical).keepsTags)) {
         throw UsageError("--user-missing extended is for Stata and SAS transport files (.dta, "
                          ".xpt), whose tagged missing values can stand for user-missing codes.");
     }
 }
 
-ExportOptions exportOptionsOf(const ConvertOptions& options) {
+ExportOptions exportOptionsOf(const ConvertOptions& options, TableFormat format) {
     ExportOptions exportOptions = options.showing.exportOptions();
     exportOptions.tagUserMissing = options.userMissing == "extended";
-    exportOptions.transport = options.transport;
-    if (options.compression) {
-        exportOptions.parquet.compression = *parquet::compressionNamed(*options.compression);
+    switch (exportFormatModule(format).ownOptions) {
+    case OwnOptions::transport:
+        exportOptions.target = options.transport;
+        break;
+    case OwnOptions::parquet: {
+        ParquetOptions parquet;
+        if (options.compression) {
+            parquet.compression = *parquet::compressionNamed(*options.compression);
+        }
+        parquet.missingCodeColumns = options.missingCodeColumns;
+        exportOptions.target = parquet;
+        break;
     }
-    exportOptions.parquet.missingCodeColumns = options.missingCodeColumns;
+    case OwnOptions::none:
+        break;
+    }
     return exportOptions;
 }
 
@@ -128,11 +153,9 @@ int convertOne(const ConvertOptions& options, CommandContext& context) {
                          " is no text for a terminal; redirect standard output to a file.");
     }
     refuseShownValues(options.showing, format);
-    refuseTransportOptions(options, format);
-    refuseParquetOptions(options, format);
-    refuseUserMissingOption(options, format);
+    refuseOptionsOfOtherFormats(options, format);
     auto table = openTable(source, options.reading, context);
-    ExportOptions exportOptions = exportOptionsOf(options);
+    ExportOptions exportOptions = exportOptionsOf(options, format);
     exportOptions.rows = chosenRows(*table, options.rows, exportOptions.presentation, context);
     ProgressLine progress;
     context.subject = {options.output, "Cannot write"};
@@ -169,9 +192,7 @@ int convertMany(const ConvertOptions& options, CommandContext& context) {
     }
     TableFormat format = outputFormat({}, options.format);
     refuseShownValues(options.showing, format);
-    refuseTransportOptions(options, format);
-    refuseParquetOptions(options, format);
-    refuseUserMissingOption(options, format);
+    refuseOptionsOfOtherFormats(options, format);
     ProgressLine progress;
     std::filesystem::path folder = convertBatch(
         options.sources, options.into, format,
@@ -181,7 +202,7 @@ int convertMany(const ConvertOptions& options, CommandContext& context) {
                                           orvo::printableText(step.file.filename().string())));
             }
         },
-        context.stop, options.reading.readerOptions(), exportOptionsOf(options),
+        context.stop, options.reading.readerOptions(), exportOptionsOf(options, format),
         [&](const std::string& warning) {
             progress.clear();
             printError("Warning: " + warning + "\n");

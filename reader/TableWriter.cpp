@@ -2,6 +2,7 @@
 
 #include "LumetraCore/helper/Frames.h"
 #include "LumetraCore/helper/HelperProtocol.h"
+#include "LumetraCore/model/TargetRules.h"
 #include "OrvoKit/FileHandle.h"
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
@@ -164,6 +165,7 @@ class Writer {
 public:
     Writer(OutputBuffer& output, const TargetDictionary& dictionary)
         : output(output), dictionary(dictionary),
+          rules(targetRules(dictionary.format, dictionary.transportVersion)),
           writer(readstat_writer_init(), &readstat_writer_free) {
         if (!writer) {
             throw std::bad_alloc();
@@ -242,10 +244,10 @@ private:
     }
 
     void addLabelSets() {
-        const bool stata = dictionary.format == StatisticalFormat::dta;
+        const bool wholeKeys = rules.labelKeys == LabelKeys::wholeNumbers;
         for (const TargetLabelSet& set : dictionary.labelSets) {
             const readstat_type_t type = set.forText ? READSTAT_TYPE_STRING
-                                         : stata     ? READSTAT_TYPE_INT32
+                                         : wholeKeys ? READSTAT_TYPE_INT32
                                                      : READSTAT_TYPE_DOUBLE;
             readstat_label_set_t* made =
                 readstat_add_label_set(writer.get(), type, set.name.c_str());
@@ -258,7 +260,7 @@ private:
                     readstat_label_tagged_value(made, label.tag, label.label.c_str());
                     break;
                 case TargetLabel::Key::number:
-                    if (stata) {
+                    if (wholeKeys) {
                         readstat_label_int32_value(made, static_cast<std::int32_t>(label.number),
                                                    label.label.c_str());
                     } else {
@@ -395,7 +397,7 @@ private:
             return;
         case CellCode::tagged: {
             char tag = take<char>(rows);
-            if (dictionary.format == StatisticalFormat::xpt) {
+            if (rules.tagsInCapitals) {
                 tag = static_cast<char>(std::toupper(static_cast<unsigned char>(tag))); // .A–.Z
             }
             check(readstat_insert_tagged_missing_value(writer.get(), variable, tag));
@@ -453,6 +455,7 @@ private:
 
     OutputBuffer& output;
     const TargetDictionary& dictionary;
+    const TargetRules& rules;
     std::unique_ptr<readstat_writer_t, decltype(&readstat_writer_free)> writer;
     std::vector<readstat_label_set_t*> labelSets;
     std::vector<readstat_variable_t*> variables;

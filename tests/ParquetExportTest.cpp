@@ -270,7 +270,7 @@ TEST(ParquetExport, MissingCodesAreNullAndKeptBesideTheValues) {
                   .format = "TIME8"}});
     const auto file = folder / "codes.parquet";
     ExportOptions options;
-    options.parquet.missingCodeColumns = true;
+    options.target = ParquetOptions{.missingCodeColumns = true};
     options.presentation.valueLabels = true;
     ConversionReport report =
         TableExport::write(*table, TableFormat::parquet, file, {}, {}, options);

@@ -18,9 +18,8 @@ using testing::ScratchDirectory;
 
 ExportOptions transport(int version, bool cutLongTexts = false, std::string dataset = {}) {
     ExportOptions options;
-    options.transport.version = version;
-    options.transport.cutLongTexts = cutLongTexts;
-    options.transport.dataset = std::move(dataset);
+    options.target = TransportOptions{
+        .version = version, .dataset = std::move(dataset), .cutLongTexts = cutLongTexts};
     return options;
 }
 

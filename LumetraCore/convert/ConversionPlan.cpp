@@ -2,6 +2,7 @@
 
 #include "LumetraCore/convert/DictionaryDetailsPlan.h"
 #include "LumetraCore/convert/TargetNames.h"
+#include "LumetraCore/model/TargetRules.h"
 #include "OrvoKit/OrvoError.h"
 
 #include <algorithm>
@@ -13,25 +14,6 @@
 namespace lumetra {
 
 namespace {
-
-constexpr std::size_t stataLabelCharacters = 80;
-constexpr std::size_t spssLabelBytes = 256;
-constexpr std::size_t spssValueLabelBytes = 120;
-constexpr std::size_t spssFileLabelBytes = 64;
-constexpr std::size_t stataValueLabelBytes = 32000;
-constexpr std::size_t sasVersion5LabelBytes = 40;
-constexpr std::size_t sasLabelBytes = 256;
-constexpr std::size_t sasFileLabelBytes = 40;
-constexpr std::uint32_t sasVersion5LongestText = 200;
-constexpr std::uint32_t sasLongestText = 32767;
-// ReadStat's transport writer converts numbers to IBM's doubles exactly below 2^249 (IBM's
-// format reaches 7.2E75, but larger ones come out as its largest number); the largest below.
-constexpr double transportLargestNumber = 0x1.fffffffffffffp+248;
-// A transport file holds at most 9,999 variables: its header counts them in four digits.
-constexpr std::size_t transportVariableLimit = 9999;
-// Stata's value labels are for these whole numbers; larger ones are its missing values.
-constexpr double stataLowestLabelKey = -2147483647;
-constexpr double stataHighestLabelKey = 2147483620;
 
 std::string quotedName(std::string_view text) {
     return "\u201C" + std::string(text) + "\u201D";
@@ -60,7 +42,8 @@ class PlanBuilder {
 public:
     PlanBuilder(const DataTable& table, StatisticalFormat format, const TransportOptions& transport,
                 bool tagUserMissing)
-        : table(table), format(format), transport(transport), tagUserMissing(tagUserMissing) {
+        : table(table), format(format), rules(targetRules(format, transport.version)),
+          transport(transport), tagUserMissing(tagUserMissing) {
         plan.dictionary.format = format;
         plan.dictionary.transportVersion = static_cast<std::uint8_t>(transport.version);
         plan.dictionary.rowCount = static_cast<std::uint64_t>(table.rowCount());
@@ -73,30 +56,20 @@ public:
         return static_cast<int>(plan.report.changes.size()) - 1;
     }
 
-    bool toStata() const { return format == StatisticalFormat::dta; }
-    bool toSas() const { return format == StatisticalFormat::xpt; }
-    bool toSasVersion5() const { return toSas() && transport.version == 5; }
-
-    // A transport file's labels: 40 bytes in version 5, 256 in version 8.
-    std::size_t sasLabelLimit() const {
-        return toSasVersion5() ? sasVersion5LabelBytes : sasLabelBytes;
-    }
-    std::string sasTarget() const {
-        return toSasVersion5() ? "a SAS transport file of version 5" : "a SAS transport file";
+    static std::string fitted(const std::string& text, const TextLimit& limit) {
+        return cutText(text, limit.characters, limit.bytes);
     }
 
+    // The file's label limit is every version's, so a sentence names the kind of file.
     void fileLabel() {
         const std::string& label = table.fileLabel();
-        std::string fitted = toStata() ? cutText(label, stataLabelCharacters, 4 * 80)
-                             : toSas() ? cutText(label, SIZE_MAX, sasFileLabelBytes)
-                                       : cutText(label, SIZE_MAX, spssFileLabelBytes);
+        std::string fitted = PlanBuilder::fitted(label, rules.fileLabel);
         if (fitted != label) {
-            plan.report.changes.push_back(
-                {"",
-                 toStata() ? "its label is cut to 80 characters, as long as Stata keeps"
-                 : toSas() ? "its label is cut to 40 bytes, as long as a SAS transport file keeps"
-                           : "its label is cut to 64 bytes, as long as SPSS keeps",
-                 false, 0});
+            plan.report.changes.push_back({"",
+                                           "its label is cut to " +
+                                               std::string(rules.fileLabel.words) +
+                                               ", as long as " + std::string(rules.kind) + " keeps",
+                                           false, 0});
             plan.onlyWithCells.push_back(false);
         }
         plan.dictionary.fileLabel = std::move(fitted);
@@ -110,7 +83,7 @@ public:
             conversion.column = columns[i];
             TargetVariable target;
             target.name = names[i];
-            if (toSasVersion5() && target.name == inCapitals(variable.name)) {
+            if (rules.namesInCapitals && target.name == inCapitals(variable.name)) {
                 ++capitalised; // told once for all, below
             } else if (target.name != variable.name) {
                 change(variable, "renamed to " + quotedName(target.name) + ": " +
@@ -136,13 +109,13 @@ public:
 
     // A transport file's member: named as asked, or else made from the file's name.
     void memberName() {
-        if (!toSas()) {
+        if (!rules.namesMember) {
             return;
         }
         if (!transport.dataset.empty()) {
             // Version 5 keeps the name in capitals, as it does the variables'.
             const std::string name =
-                toSasVersion5() ? inCapitals(transport.dataset) : transport.dataset;
+                rules.namesInCapitals ? inCapitals(transport.dataset) : transport.dataset;
             const std::string reason = whyNotAName(name, format, transport.version);
             if (!reason.empty()) {
                 throw orvo::OrvoError("\u201C" + transport.dataset +
@@ -175,25 +148,20 @@ private:
     std::string whyNotTheName(const std::string& name) const {
         // Version 5's capitals are told once for all: a name they make valid was taken.
         std::string reason =
-            whyNotAName(toSasVersion5() ? inCapitals(name) : name, format, transport.version);
+            whyNotAName(rules.namesInCapitals ? inCapitals(name) : name, format, transport.version);
         if (!reason.empty()) {
             return reason;
         }
-        return toStata() ? "another variable has that name"
-               : toSas() ? "another variable has that name (SAS ignores case)"
-                         : "another variable has that name (SPSS ignores case)";
+        return rules.namesIgnoreCase ? "another variable has that name (" +
+                                           std::string(packageName(format)) + " ignores case)"
+                                     : "another variable has that name";
     }
 
     std::string label(const Variable& variable) {
-        std::string fitted = toStata() ? cutText(variable.label, stataLabelCharacters, 4 * 80)
-                             : toSas() ? cutText(variable.label, SIZE_MAX, sasLabelLimit())
-                                       : cutText(variable.label, SIZE_MAX, spssLabelBytes);
+        std::string fitted = PlanBuilder::fitted(variable.label, rules.variableLabel);
         if (fitted != variable.label) {
-            change(variable, toStata() ? "its label is cut to 80 characters, as long as Stata "
-                                         "keeps"
-                             : toSas() ? "its label is cut to " + std::to_string(sasLabelLimit()) +
-                                             " bytes, as long as " + sasTarget() + " keeps"
-                                       : "its label is cut to 256 bytes, as long as SPSS keeps");
+            change(variable, "its label is cut to " + std::string(rules.variableLabel.words) +
+                                 ", as long as " + std::string(rules.name) + " keeps");
         }
         return fitted;
     }
@@ -203,35 +171,19 @@ private:
         if (!variable.isNumeric()) {
             const auto longest =
                 static_cast<std::uint32_t>(std::min<std::uint64_t>(survey.longestText, UINT32_MAX));
-            if (toStata()) {
+            if (rules.longerTexts == LongerTexts::heldLong) {
                 target.storage =
-                    longest > stataLongestText ? TargetStorage::longText : TargetStorage::text;
-                target.width = std::max<std::uint32_t>(1, std::min(longest, stataLongestText));
-            } else if (toSas()) {
-                sasText(variable, longest, conversion, target);
+                    longest > rules.longestText ? TargetStorage::longText : TargetStorage::text;
+                target.width = std::max<std::uint32_t>(1, std::min(longest, rules.longestText));
             } else {
-                target.storage = TargetStorage::text;
-                std::uint32_t declared = 0;
-                if (sourcePackage(variable) == SourcePackage::spss &&
-                    variable.format.starts_with('A')) {
-                    std::from_chars(variable.format.data() + 1,
-                                    variable.format.data() + variable.format.size(), declared);
-                }
-                target.width =
-                    std::clamp<std::uint32_t>(std::max(longest, declared), 1, spssLongestText);
-                conversion.textLimit = spssLongestText;
-                if (longest > spssLongestText) {
-                    conversion.cutChange = change(
-                        variable, "texts longer than 32,767 bytes, as long as SPSS keeps, are cut",
-                        true);
-                }
+                fixedText(variable, longest, conversion, target);
             }
             conversion.storage = target.storage;
             return;
         }
         conversion.date = dateConversion(variable, format);
         target.storage = TargetStorage::float64;
-        if (toStata() && sourcePackage(variable) == SourcePackage::stata) {
+        if (rules.keepsOwnStorage && sourcePackage(variable) == rules.package) {
             static const std::map<std::string, TargetStorage> kinds = {
                 {"Int8", TargetStorage::int8},
                 {"Int16", TargetStorage::int16},
@@ -243,7 +195,7 @@ private:
         }
         conversion.storage = target.storage;
         // SAS's special missing values are .A–.Z, written for .a–.z.
-        conversion.keepsTags = toStata() || toSas();
+        conversion.keepsTags = rules.keepsTags;
         if (conversion.date && conversion.date->format == "%tcHH:MM:SS" &&
             conversion.date->unit == "milliseconds") {
             conversion.clockChange =
@@ -260,33 +212,25 @@ private:
                            conversion.date->format + ")",
                        true);
         }
-        conversion.tagChange = change(
-            variable,
-            conversion.keepsTags ? "special missing values other than .a–.z became system-missing"
-                                 : "tagged missing values (.a–.z) became system-missing: SPSS has "
-                                   "none",
-            true, true);
-        if (toStata()) {
-            conversion.rangeLimit = stataLargestNumber;
-            conversion.rangeChange = change(
-                variable, "numbers beyond Stata\u2019s range became system-missing", true, true);
-        } else if (toSas()) {
-            conversion.rangeLimit = transportLargestNumber;
-            conversion.rangeChange =
-                change(variable,
-                       "numbers of \u00B19.0E74 or more, beyond what a SAS transport file is "
-                       "written with exactly, became system-missing",
-                       true, true);
+        conversion.tagChange =
+            change(variable,
+                   conversion.keepsTags
+                       ? "special missing values other than .a–.z became system-missing"
+                       : "tagged missing values (.a–.z) became system-missing: " +
+                             std::string(rules.kind) + " has none",
+                   true, true);
+        if (!rules.beyondLargest.empty()) {
+            conversion.rangeLimit = rules.largestNumber;
+            conversion.rangeChange = change(variable, std::string(rules.beyondLargest), true, true);
         }
     }
 
-    // A transport file's texts: 200 bytes at most in version 5, 32,767 in version 8. Longer
-    // ones are refused unless cutting them was asked for.
-    void sasText(const Variable& variable, std::uint32_t longest, ColumnConversion& conversion,
-                 TargetVariable& target) {
-        const std::uint32_t limit = toSasVersion5() ? sasVersion5LongestText : sasLongestText;
+    // Texts of a fixed longest width. An SPSS text keeps its declared width where the target has
+    // room for it; longer texts are cut, or refused unless cutting them was asked for.
+    void fixedText(const Variable& variable, std::uint32_t longest, ColumnConversion& conversion,
+                   TargetVariable& target) {
+        const std::uint32_t limit = rules.longestText;
         target.storage = TargetStorage::text;
-        // An SPSS text keeps its declared width where the version has room for it.
         std::uint32_t declared = 0;
         if (sourcePackage(variable) == SourcePackage::spss && variable.format.starts_with('A')) {
             std::from_chars(variable.format.data() + 1,
@@ -297,16 +241,16 @@ private:
         if (longest <= limit) {
             return;
         }
-        const std::string limitText = limit == sasLongestText ? "32,767" : "200";
-        if (!transport.cutLongTexts) {
+        const std::string limitText(rules.longestTextWords);
+        if (rules.longerTexts == LongerTexts::refusedUnlessCut && !transport.cutLongTexts) {
             throw orvo::OrvoError("\u201C" + variable.name + "\u201D holds texts of up to " +
-                                  std::to_string(longest) + " bytes, and " + sasTarget() +
-                                  " keeps " + limitText +
+                                  std::to_string(longest) + " bytes, and " +
+                                  std::string(rules.name) + " keeps " + limitText +
                                   "; cut them to fit (--truncate) or write fewer variables.");
         }
         conversion.cutChange = change(variable,
                                       "texts longer than " + limitText + " bytes, as long as " +
-                                          sasTarget() + " keeps, are cut",
+                                          std::string(rules.name) + " keeps, are cut",
                                       true);
     }
 
@@ -372,11 +316,12 @@ private:
             return conversion.date->format;
         }
         const SourcePackage from = sourcePackage(variable);
-        if (toSas()) {
+        const bool intoStata = rules.package == SourcePackage::stata;
+        if (rules.package == SourcePackage::sas) {
             return sasFormat(variable, target);
         }
-        if (from != SourcePackage::sas && (from == SourcePackage::stata) == toStata()) {
-            if (!toStata() && target.storage == TargetStorage::text) {
+        if (from == rules.package) {
+            if (!intoStata && target.storage == TargetStorage::text) {
                 return widthFormat('A', target.width);
             }
             return variable.format;
@@ -385,7 +330,7 @@ private:
             return "%9s";
         }
         if (target.storage == TargetStorage::text) {
-            return toStata() ? widthFormat('%', std::min<std::uint32_t>(target.width, 244), "s")
+            return intoStata ? widthFormat('%', std::min<std::uint32_t>(target.width, 244), "s")
                              : widthFormat('A', target.width);
         }
         return from == SourcePackage::sas ? std::string() : numberFormat(variable.format);
@@ -394,7 +339,7 @@ private:
     // F8.2 ⇄ %8.2f, COMMA10.2 ⇄ %10.2fc, E10.3 ⇄ %10.3e; Stata's general %9.0g shows as
     // F9.2. Anything else takes the target's default.
     std::string numberFormat(const std::string& format) const {
-        return numberFormatFor(format, toStata());
+        return numberFormatFor(format, rules.package == SourcePackage::stata);
     }
 
     std::string numberFormatFor(const std::string& format, bool intoStata) const {
@@ -469,7 +414,7 @@ private:
         if (variable.ranges.empty()) {
             return;
         }
-        if (!toStata() && !toSas() && sourcePackage(variable) == SourcePackage::spss) {
+        if (rules.keepsUserMissing && sourcePackage(variable) == SourcePackage::spss) {
             target.missing = variable.ranges;
             return;
         }
@@ -517,15 +462,13 @@ private:
             const auto tag = static_cast<char>('a' + i);
             conversion.userMissingTags.emplace_back(codes[i], tag);
             told += (i == 0 ? "" : ", ") + Cell::number(codes[i]).displayText() + " \u2192 .";
-            told += toSas() ? static_cast<char>(std::toupper(tag)) : tag;
+            told += rules.tagsInCapitals ? static_cast<char>(std::toupper(tag)) : tag;
         }
         if (!codes.empty()) {
             conversion.userMissingTagChange =
                 change(variable,
                        "its user-missing values are " + std::string(packageName(format)) +
-                           (toSas() ? "\u2019s special missing values: "
-                                    : "\u2019s tagged missing values: ") +
-                           told,
+                           "\u2019s " + std::string(rules.tagsCalled) + ": " + told,
                        true);
         }
         return ranges;
@@ -548,16 +491,16 @@ private:
         if (setName.empty() || source == table.labels().end() || source->second.empty()) {
             return -1;
         }
-        if (toSas()) {
+        if (rules.labelKeys == LabelKeys::none) {
             change(variable,
                    "its " + plural(source->second.size(), "value label is", "value labels are") +
-                       " not written: a SAS transport file holds no value labels");
+                       " not written: " + std::string(rules.kind) + " holds no value labels");
             return -1;
         }
-        if (toStata() && !variable.isNumeric()) {
+        if (rules.labelKeys == LabelKeys::wholeNumbers && !variable.isNumeric()) {
             change(variable,
                    "its " + plural(source->second.size(), "value label is", "value labels are") +
-                       " not written: Stata labels only whole numbers");
+                       " not written: " + std::string(rules.kind) + " labels only whole numbers");
             return -1;
         }
         std::string key = setName + (conversion.date ? "\x1F" + conversion.date->format : "");
@@ -580,7 +523,7 @@ private:
                 label.text = value;
             } else if (value.size() == 2 && value[0] == '.' &&
                        std::isalpha(static_cast<unsigned char>(value[1]))) {
-                if (!toStata()) {
+                if (!rules.labelsTags) {
                     ++dropped.tagged;
                     continue;
                 }
@@ -593,15 +536,17 @@ private:
                     ++dropped.other;
                     continue;
                 }
-                if (const std::optional<char> tag = tagOf(conversion, number); tag && toStata()) {
+                if (const std::optional<char> tag = tagOf(conversion, number);
+                    tag && rules.labelsTags) {
                     label.key = TargetLabel::Key::tagged;
                     label.tag = *tag;
                     set.labels.push_back(std::move(label));
                     continue;
                 }
                 number = conversion.date ? conversion.date->apply(number) : number;
-                if (toStata() && (number != std::floor(number) || number < stataLowestLabelKey ||
-                                  number > stataHighestLabelKey)) {
+                if (rules.labelKeys == LabelKeys::wholeNumbers &&
+                    (number != std::floor(number) || number < rules.lowestLabelKey ||
+                     number > rules.highestLabelKey)) {
                     ++dropped.fractional;
                     continue;
                 }
@@ -631,8 +576,7 @@ private:
     };
 
     std::string fittedLabelText(const std::string& text, Dropped& dropped) const {
-        std::string fitted = toStata() ? cutText(text, SIZE_MAX, stataValueLabelBytes)
-                                       : cutText(text, SIZE_MAX, spssValueLabelBytes);
+        std::string fitted = PlanBuilder::fitted(text, rules.valueLabel);
         dropped.cut += fitted != text;
         return fitted;
     }
@@ -640,12 +584,14 @@ private:
     void reportDropped(const Variable& variable, const Dropped& dropped) {
         if (dropped.fractional > 0) {
             change(variable, plural(dropped.fractional, "value label is", "value labels are") +
-                                 " not written: Stata labels only whole numbers up to "
-                                 "2,147,483,620");
+                                 " not written: " + std::string(rules.kind) +
+                                 " labels only whole numbers up to " +
+                                 std::string(rules.highestLabelKeyWords));
         }
         if (dropped.tagged > 0) {
             change(variable, plural(dropped.tagged, "value label", "value labels") +
-                                 " of tagged missing values not written: SPSS has none");
+                                 " of tagged missing values not written: " +
+                                 std::string(rules.kind) + " has none");
         }
         if (dropped.other > 0) {
             change(variable, plural(dropped.other, "value label", "value labels") +
@@ -653,15 +599,15 @@ private:
         }
         if (dropped.cut > 0) {
             change(variable, plural(dropped.cut, "value label is", "value labels are") +
-                                 (toStata() ? " cut to 32,000 bytes, as long as Stata keeps"
-                                            : " cut to 120 bytes, as long as SPSS keeps"));
+                                 " cut to " + std::string(rules.valueLabel.words) +
+                                 ", as long as " + std::string(rules.name) + " keeps");
         }
     }
 
 public:
     // Stata names its label sets like variables; SPSS files keep no set names.
     void nameLabelSets() {
-        if (!toStata()) {
+        if (!rules.namesLabelSets) {
             for (std::size_t i = 0; i < plan.dictionary.labelSets.size(); ++i) {
                 plan.dictionary.labelSets[i].name = "labels" + std::to_string(i + 1);
             }
@@ -677,6 +623,7 @@ public:
 private:
     const DataTable& table;
     StatisticalFormat format;
+    const TargetRules& rules;
     TransportOptions transport;
     bool tagUserMissing = false;
     ConversionPlan plan;
@@ -701,8 +648,10 @@ ConversionPlan planConversion(const DataTable& table, std::span<const std::size_
                               std::span<const ColumnSurvey> survey, StatisticalFormat format,
                               const TransportOptions& transport, std::optional<std::size_t> weight,
                               bool tagUserMissing) {
-    if (format == StatisticalFormat::xpt && columns.size() > transportVariableLimit) {
-        throw orvo::OrvoError("a SAS transport file holds at most 9,999 variables, and " +
+    const TargetRules& rules = targetRules(format, transport.version);
+    if (columns.size() > rules.variableLimit) {
+        throw orvo::OrvoError(std::string(rules.kind) + " holds at most " +
+                              std::string(rules.variableLimitWords) + " variables, and " +
                               std::to_string(columns.size()) +
                               " are to be written; choose fewer (--variables).");
     }

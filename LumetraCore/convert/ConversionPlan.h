@@ -60,11 +60,6 @@ struct ConversionPlan {
     ConversionReport finishedReport() const;
 };
 
-inline constexpr std::uint32_t stataLongestText = 2045;
-inline constexpr std::uint32_t spssLongestText = 32767;
-// Stata keeps larger doubles for its missing values.
-inline constexpr double stataLargestNumber = 8.9884656743115795e+307;
-
 // columns: the table's columns to write, in order; survey: one per column; weight: the variable
 // the rows written are weighted by (the table's own unless a view chose another or none).
 // Throws OrvoError when a transport file cannot hold a text column's texts and cutting them was

@@ -1,5 +1,7 @@
 #include "LumetraCore/convert/DateConversion.h"
 
+#include "LumetraCore/model/TargetRules.h"
+
 #include "LumetraCore/model/DateText.h"
 
 #include <chrono>
@@ -212,9 +214,7 @@ std::optional<DateConversion> dateConversion(const Variable& variable, Statistic
         return std::nullopt;
     }
     const SourcePackage from = sourcePackage(variable);
-    const SourcePackage to = format == StatisticalFormat::dta   ? SourcePackage::stata
-                             : format == StatisticalFormat::xpt ? SourcePackage::sas
-                                                                : SourcePackage::spss;
+    const SourcePackage to = targetRules(format).package;
     if (from == to) {
         return std::nullopt;
     }

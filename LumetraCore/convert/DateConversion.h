@@ -33,7 +33,6 @@ struct DateConversion {
 };
 
 // The package a variable comes from, as its display format and family tell.
-enum class SourcePackage { spss, stata, sas };
 SourcePackage sourcePackage(const Variable& variable);
 
 // The conversion of a variable with a date display into the format's package; nothing when its

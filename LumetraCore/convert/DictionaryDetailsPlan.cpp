@@ -1,5 +1,7 @@
 #include "LumetraCore/convert/DictionaryDetailsPlan.h"
 
+#include "LumetraCore/model/TargetRules.h"
+
 #include <algorithm>
 #include <map>
 #include <string_view>
@@ -41,35 +43,32 @@ std::string listed(const std::vector<std::string>& names) {
 }
 
 // What the target is called where it lacks something: "Stata has none".
-std::string_view targetHas(StatisticalFormat format) {
-    return format == StatisticalFormat::dta ? "Stata has" : "a SAS transport file has";
+std::string targetLacks(const TargetRules& rules, std::string_view verb) {
+    return std::string(rules.kind) + " " + std::string(verb) + " none";
 }
 
-std::string_view targetKeeps(StatisticalFormat format) {
-    return format == StatisticalFormat::dta ? "Stata keeps" : "a SAS transport file keeps";
-}
-
-std::string attributesNotWritten(const std::vector<std::string>& names, StatisticalFormat format) {
+std::string attributesNotWritten(const std::vector<std::string>& names, const TargetRules& rules) {
     return (names.size() == 1 ? "its attribute " : "its attributes ") + listed(names) +
-           (names.size() == 1 ? " is" : " are") +
-           " not written: " + std::string(targetHas(format)) + " none";
+           (names.size() == 1 ? " is" : " are") + " not written: " + targetLacks(rules, "has");
 }
 
-// Stata and SAS transport files have neither attributes nor multiple-response sets.
-void reportWhatTargetCannotHold(const DataTable& table, std::span<const std::size_t> columns,
-                                ConversionPlan& plan) {
-    const StatisticalFormat format = plan.dictionary.format;
+void reportAttributesNotKept(const DataTable& table, std::span<const std::size_t> columns,
+                             const TargetRules& rules, ConversionPlan& plan) {
     const std::vector<std::string> fileAttributes = shownNames(table.fileAttributes());
     if (!fileAttributes.empty()) {
-        fileChange(plan, attributesNotWritten(fileAttributes, format));
+        fileChange(plan, attributesNotWritten(fileAttributes, rules));
     }
     for (const std::size_t column : columns) {
         const Variable& variable = table.variables()[column];
         const std::vector<std::string> names = shownNames(variable.attributes);
         if (!names.empty()) {
-            variableChange(plan, variable.name, attributesNotWritten(names, format));
+            variableChange(plan, variable.name, attributesNotWritten(names, rules));
         }
     }
+}
+
+void reportResponseSetsNotKept(const DataTable& table, const TargetRules& rules,
+                               ConversionPlan& plan) {
     if (!table.responseSets().empty()) {
         std::vector<std::string> names;
         for (const ResponseSet& set : table.responseSets()) {
@@ -78,20 +77,25 @@ void reportWhatTargetCannotHold(const DataTable& table, std::span<const std::siz
         fileChange(plan, std::string(names.size() == 1 ? "its multiple-response set "
                                                        : "its multiple-response sets ") +
                              listed(names) + (names.size() == 1 ? " is" : " are") +
-                             " not written: " + std::string(targetHas(format)) + " none");
+                             " not written: " + targetLacks(rules, "has"));
     }
 }
 
-// An SPSS target keeps them, each set by the names its variables have there; a set of which a
-// variable is not written is left out, and said so.
-void keepAttributesAndSets(const DataTable& table, std::span<const std::size_t> columns,
-                           ConversionPlan& plan) {
+void keepAttributes(const DataTable& table, std::span<const std::size_t> columns,
+                    ConversionPlan& plan) {
     plan.dictionary.fileAttributes = table.fileAttributes();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        plan.dictionary.variables[i].attributes = table.variables()[columns[i]].attributes;
+    }
+}
+
+// Each set by the names its variables have in the target; a set of which a variable is not
+// written is left out, and said so.
+void keepResponseSets(const DataTable& table, std::span<const std::size_t> columns,
+                      ConversionPlan& plan) {
     std::map<std::string, std::string> targetNames;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        const Variable& variable = table.variables()[columns[i]];
-        plan.dictionary.variables[i].attributes = variable.attributes;
-        targetNames.emplace(variable.name, plan.dictionary.variables[i].name);
+        targetNames.emplace(table.variables()[columns[i]].name, plan.dictionary.variables[i].name);
     }
     for (ResponseSet set : table.responseSets()) {
         std::vector<std::string> missing;
@@ -137,16 +141,14 @@ std::vector<std::string> documentLines(const std::string& text) {
 
 void planDictionaryDetails(const DataTable& table, std::span<const std::size_t> columns,
                            std::optional<std::size_t> weight, ConversionPlan& plan) {
-    const StatisticalFormat format = plan.dictionary.format;
-    const bool toStata = format == StatisticalFormat::dta;
-    const bool toSas = format == StatisticalFormat::xpt;
-    const bool toSpss = !toStata && !toSas;
+    const TargetRules& rules =
+        targetRules(plan.dictionary.format, plan.dictionary.transportVersion);
     const std::vector<Variable>& variables = table.variables();
 
     std::size_t laidOut = 0;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const VariableLayout& layout = variables[columns[i]].layout;
-        if (toSpss) {
+        if (rules.keepsLayout) {
             plan.dictionary.variables[i].layout = layout;
         } else if (layout.measure != Measure::unknown) {
             ++laidOut; // a Stata source's widths are its formats', which Stata keeps
@@ -155,17 +157,19 @@ void planDictionaryDetails(const DataTable& table, std::span<const std::size_t> 
     if (laidOut > 0) {
         fileChange(plan, "the measurement levels, column widths and alignments of " +
                              count(laidOut, "variable are", "variables are") +
-                             " not written: " + std::string(targetKeeps(format)) + " none");
+                             " not written: " + targetLacks(rules, "keeps"));
     }
 
     std::size_t wrapped = 0;
-    if (toSas && !table.documents().empty()) {
+    const bool keepsDocuments = rules.documents != DocumentsKept::none;
+    if (!keepsDocuments && !table.documents().empty()) {
         fileChange(plan, count(table.documents().size(), "document line or note is",
                                "document lines or notes are") +
-                             " not written: a SAS transport file has none");
+                             " not written: " + targetLacks(rules, "has"));
     }
-    for (const std::string& document : toSas ? std::vector<std::string>() : table.documents()) {
-        if (toStata) {
+    for (const std::string& document :
+         keepsDocuments ? table.documents() : std::vector<std::string>()) {
+        if (rules.documents == DocumentsKept::asNotes) {
             plan.dictionary.notes.push_back(document);
             continue;
         }
@@ -180,7 +184,7 @@ void planDictionaryDetails(const DataTable& table, std::span<const std::size_t> 
 
     // A weight the view chose in place of the file's own is said, as the file's is not written.
     const std::optional<std::size_t> own = table.fileWeight();
-    if (weight != own && toSpss) {
+    if (weight != own && rules.namesWeight) {
         fileChange(plan, weight ? "its rows are weighted by \u201C" + variables[*weight].name +
                                       "\u201D, as the view weights them" +
                                       (own ? ", not by the file\u2019s own \u201C" +
@@ -196,27 +200,27 @@ void planDictionaryDetails(const DataTable& table, std::span<const std::size_t> 
         if (written == columns.end()) {
             fileChange(plan, "its weight variable \u201C" + name +
                                  "\u201D is not written, so the file written is not weighted");
-        } else if (!toSpss) {
+        } else if (!rules.namesWeight) {
             // How the target's own commands weigh by it, for whole weights and for others.
             const std::string& target =
                 plan.dictionary.variables[static_cast<std::size_t>(written - columns.begin())].name;
-            const std::string advice =
-                toSas
-                    ? "a SAS transport file names no weight (weigh each procedure by it: FREQ " +
-                          target + " for whole weights, WEIGHT " + target + " for others)"
-                    : "a Stata file names no weight (weigh each command by it: [fweight=" + target +
-                          "] for whole weights, [pweight=" + target + "] for others)";
             fileChange(plan, "its weight variable \u201C" + name +
-                                 "\u201D is written as a plain variable: " + advice);
+                                 "\u201D is written as a plain variable: " +
+                                 rules.weightAdviceFor(target));
         } else {
             plan.dictionary.weight = static_cast<std::int32_t>(written - columns.begin());
         }
     }
 
-    if (!toSpss) {
-        reportWhatTargetCannotHold(table, columns, plan);
+    if (rules.keepsAttributes) {
+        keepAttributes(table, columns, plan);
     } else {
-        keepAttributesAndSets(table, columns, plan);
+        reportAttributesNotKept(table, columns, rules, plan);
+    }
+    if (rules.keepsResponseSets) {
+        keepResponseSets(table, columns, plan);
+    } else {
+        reportResponseSetsNotKept(table, rules, plan);
     }
 }
 

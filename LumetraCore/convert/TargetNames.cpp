@@ -1,5 +1,7 @@
 #include "LumetraCore/convert/TargetNames.h"
 
+#include "LumetraCore/model/TargetRules.h"
+
 #include "OrvoKit/Utf8.h"
 
 #include <algorithm>
@@ -18,17 +20,10 @@ constexpr std::size_t sasNameCharacters = 32;
 constexpr std::size_t sasVersion5NameCharacters = 8;
 
 // Whose rules a name follows: SAS's depend on the transport file's version.
-enum class Rule { spss, stata, sas5, sas8 };
+using Rule = NameRule;
 
 Rule ruleOf(StatisticalFormat format, int transportVersion) {
-    switch (format) {
-    case StatisticalFormat::dta:
-        return Rule::stata;
-    case StatisticalFormat::xpt:
-        return transportVersion == 5 ? Rule::sas5 : Rule::sas8;
-    default:
-        return Rule::spss;
-    }
+    return targetRules(format, transportVersion).names;
 }
 
 bool isSas(Rule rule) {

@@ -1,5 +1,6 @@
 #include "LumetraCore/export/BatchConversion.h"
 
+#include "LumetraCore/export/ExportFormatModule.h"
 #include "LumetraCore/export/RandomUuid.h"
 #include "LumetraCore/export/TableExport.h"
 #include "LumetraCore/model/FailureSentence.h"
@@ -137,8 +138,12 @@ std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sou
                 ExportOptions chosen = options;
                 chosen.rows = chooseRows(*table, rows, options.presentation, stop);
                 // A transport file's data set is named after its source, not its number.
-                if (chosen.transport.fileStem.empty()) {
-                    chosen.transport.fileStem = source.stem().string();
+                if (exportFormatModule(format).ownOptions == OwnOptions::transport) {
+                    TransportOptions transport = optionsOr<TransportOptions>(options.target);
+                    if (transport.fileStem.empty()) {
+                        transport.fileStem = source.stem().string();
+                    }
+                    chosen.target = std::move(transport);
                 }
                 const ConversionReport changes =
                     TableExport::write(*table, format, folder / batchFileName(k, source, format),

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "LumetraCore/export/ParquetOptions.h"
+#include "LumetraCore/export/TargetOptions.h"
 #include "LumetraCore/model/CellPresentation.h"
 #include "LumetraCore/model/ReaderProcessOptions.h"
-#include "LumetraCore/model/TransportOptions.h"
 #include "LumetraCore/spool/RowScanner.h"
 #include "LumetraCore/table/DataTable.h"
 
@@ -33,10 +32,9 @@ struct ExportOptions {
     // How the sandboxed helper that writes SPSS, Stata and SAS transport files runs; tests put a
     // misbehaving one in.
     ReaderProcessOptions helper = {};
-    // How a SAS transport file is written: its version, member name and long texts.
-    TransportOptions transport = {};
-    // How a Parquet file is written: its compression, and columns of missing codes.
-    ParquetOptions parquet = {};
+    // The format's own options (a SAS transport file's version, member name and long texts; a
+    // Parquet file's compression and columns of missing codes); the defaults where none given.
+    TargetOptions target = {};
     // The weight of the rows written, where the target holds one: the table's own unless a view
     // weighs them by another variable or by none.
     std::optional<ChosenWeight> weight = {};

@@ -16,20 +16,25 @@ namespace {
 
 constexpr std::array<ExportFormatModule, allTableFormats.size()> modules = {{
     // Each menu name has an access key of its own: four start with S, one with C.
-    {TableFormat::csv, "csv", "CSV", "&CSV", {}, true, true, true, &writeCommaSeparated},
-    {TableFormat::tsv, "tsv", "TSV", "&TSV", {}, true, true, true, &writeTabSeparated},
-    {TableFormat::json, "json", "JSON", "&JSON", {}, true, true, true, &writeJsonDocument},
-    {TableFormat::xlsx, "xlsx", "XLSX", "&XLSX", {}, false, false, false, &writeWorkbook},
+    {TableFormat::csv, "csv", "CSV", "&CSV", {}, true, true, true, OwnOptions::none,
+     &writeCommaSeparated},
+    {TableFormat::tsv, "tsv", "TSV", "&TSV", {}, true, true, true, OwnOptions::none,
+     &writeTabSeparated},
+    {TableFormat::json, "json", "JSON", "&JSON", {}, true, true, true, OwnOptions::none,
+     &writeJsonDocument},
+    {TableFormat::xlsx, "xlsx", "XLSX", "&XLSX", {}, false, false, false, OwnOptions::none,
+     &writeWorkbook},
     // Streams: a Parquet file's footer comes last and names offsets already written.
-    {TableFormat::parquet, "parquet", "Parquet", "Pa&rquet", {}, false, false, true, &writeParquet},
+    {TableFormat::parquet, "parquet", "Parquet", "Pa&rquet", {}, false, false, true,
+     OwnOptions::parquet, &writeParquet},
     {TableFormat::sav, "sav", "SPSS (.sav)", "&SPSS (.sav)", StatisticalFormat::sav, false, false,
-     false, &writeStatisticalExport},
+     false, OwnOptions::none, &writeStatisticalExport},
     {TableFormat::zsav, "zsav", "SPSS compressed (.zsav)", "SPSS com&pressed (.zsav)",
-     StatisticalFormat::zsav, false, false, false, &writeStatisticalExport},
+     StatisticalFormat::zsav, false, false, false, OwnOptions::none, &writeStatisticalExport},
     {TableFormat::dta, "dta", "Stata (.dta)", "Stata (.&dta)", StatisticalFormat::dta, false, false,
-     false, &writeStatisticalExport},
+     false, OwnOptions::none, &writeStatisticalExport},
     {TableFormat::xpt, "xpt", "SAS transport (.xpt)", "S&AS transport (.xpt)",
-     StatisticalFormat::xpt, false, false, false, &writeStatisticalExport},
+     StatisticalFormat::xpt, false, false, false, OwnOptions::transport, &writeStatisticalExport},
 }};
 
 // The table is looked up by the enumeration's value, and a statistical file's extension is its

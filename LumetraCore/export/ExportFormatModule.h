@@ -2,9 +2,9 @@
 
 #include "LumetraCore/convert/ConversionReport.h"
 #include "LumetraCore/export/ExportColumns.h"
-#include "LumetraCore/export/ParquetOptions.h"
 #include "LumetraCore/export/RowProgress.h"
 #include "LumetraCore/export/TableFormat.h"
+#include "LumetraCore/export/TargetOptions.h"
 #include "LumetraCore/export/TextSink.h"
 #include "LumetraCore/model/StatisticalFormat.h"
 #include "LumetraCore/table/DataTable.h"
@@ -39,10 +39,8 @@ struct ExportJob {
     std::string destinationName;
     // How the sandboxed helper runs, for a module that writes through it.
     ReaderProcessOptions helper = {};
-    // How a SAS transport file is written.
-    TransportOptions transport = {};
-    // How a Parquet file is written.
-    ParquetOptions parquet = {};
+    // The format's own options, as given (the defaults where none were).
+    TargetOptions options = {};
     // Stata and SAS transport files: user-missing codes as tagged missing values.
     bool tagUserMissing = false;
 
@@ -69,6 +67,8 @@ struct ExportFormatModule {
     // Whether the module can write to a stream as it goes; a workbook cannot, a ZIP archive
     // being finished only once its parts are.
     bool streams;
+    // The options of its own it takes, if any.
+    OwnOptions ownOptions;
     void (*write)(const ExportJob& job);
 };
 

@@ -16,14 +16,15 @@ void writeParquet(const ExportJob& job) {
                               orvo::quotedFileName(columns.table().source()) +
                               " has no variables to write.");
     }
-    ParquetPlan plan = planParquet(columns, job.parquet.missingCodeColumns);
+    const ParquetOptions options = optionsOr<ParquetOptions>(job.options);
+    ParquetPlan plan = planParquet(columns, options.missingCodeColumns);
     TextSink sink = job.openTextOutput();
     parquet::ParquetFileWriter file(
         [&sink](std::string_view bytes) {
             sink.pending().append(bytes);
             sink.flushIfFull();
         },
-        plan.schema, job.parquet.compression);
+        plan.schema, options.compression);
 
     const DataTable& table = columns.table();
     RowScanner scanner = columns.rowOrder() != nullptr

@@ -1,6 +1,7 @@
 #include "LumetraCore/export/StatisticalExport.h"
 
 #include "LumetraCore/convert/StatisticalFileWriter.h"
+#include "LumetraCore/model/TargetRules.h"
 #include "OrvoKit/FileHandle.h"
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
@@ -13,8 +14,7 @@ namespace {
 
 void writeStatistical(const ExportJob& job, StatisticalFormat format) {
     // SPSS, PSPP and Lumetra refuse a system file of no variables as damaged: none is written.
-    if ((format == StatisticalFormat::sav || format == StatisticalFormat::zsav) &&
-        job.columns.indices().empty()) {
+    if (targetRules(format).needsAVariable && job.columns.indices().empty()) {
         throw orvo::OrvoError("An SPSS file needs at least one variable, and " +
                               orvo::quotedFileName(job.columns.table().source()) +
                               " has no variables to write.");
@@ -23,7 +23,7 @@ void writeStatistical(const ExportJob& job, StatisticalFormat format) {
     if (!file.isOpen()) {
         orvo::throwSystemError("Cannot create the export\u2019s working copy");
     }
-    TransportOptions transport = job.transport;
+    TransportOptions transport = optionsOr<TransportOptions>(job.options);
     // Written to a stream, the member is named after the table's source.
     const std::filesystem::path named =
         job.streamDescriptor >= 0 || job.destinationName == "standard output"

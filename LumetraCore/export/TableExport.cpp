@@ -81,8 +81,7 @@ struct Export {
               .format = format,
               .destinationName = std::move(destinationName),
               .helper = options.helper,
-              .transport = options.transport,
-              .parquet = options.parquet,
+              .options = options.target,
               .tagUserMissing = options.tagUserMissing} {}
 };
 

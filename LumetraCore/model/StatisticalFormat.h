@@ -15,20 +15,23 @@ enum class StatisticalFormat : std::uint8_t {
     xpt,  // SAS transport, version 5 or 8
 };
 
+// The package a file or a variable comes from.
+enum class SourcePackage : std::uint8_t { spss, stata, sas };
+
 // What is known of each: its name (the file's extension, the writer's argument, the report's
-// "target") and the package whose file it is. A new target is a row here, one in the export
-// formats' table, and the writer's support for it.
+// "target") and the package whose file it is. What each can hold is in TargetRules.
 struct StatisticalFormatRow {
     StatisticalFormat format;
     std::string_view name;
     std::string_view package;
+    SourcePackage packageKind;
 };
 
 inline constexpr std::array<StatisticalFormatRow, 4> statisticalFormats = {{
-    {StatisticalFormat::sav, "sav", "SPSS"},
-    {StatisticalFormat::zsav, "zsav", "SPSS"},
-    {StatisticalFormat::dta, "dta", "Stata"},
-    {StatisticalFormat::xpt, "xpt", "SAS"},
+    {StatisticalFormat::sav, "sav", "SPSS", SourcePackage::spss},
+    {StatisticalFormat::zsav, "zsav", "SPSS", SourcePackage::spss},
+    {StatisticalFormat::dta, "dta", "Stata", SourcePackage::stata},
+    {StatisticalFormat::xpt, "xpt", "SAS", SourcePackage::sas},
 }};
 
 constexpr const StatisticalFormatRow& statisticalFormatRow(StatisticalFormat format) {
