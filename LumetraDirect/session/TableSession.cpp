@@ -273,8 +273,7 @@ bool TableSession::openWith(const std::filesystem::path& file, const QString& en
 }
 
 bool TableSession::exportTable(TableFormat format, const std::filesystem::path& destination) {
-    if (!current.table) {
-        fail(QCoreApplication::translate("Lumetra", "Open a table first."));
+    if (!admits(Intent::exportTable)) {
         return false;
     }
     // What is shown is what is written: the rows in their order, the variables shown, and for
@@ -349,6 +348,9 @@ bool TableSession::batchExport(const std::vector<std::filesystem::path>& sources
         std::filesystem::path folder;
         std::string told; // warnings and conversion changes, one a line
     };
+    if (!admits(Intent::batchExport)) {
+        return false;
+    }
     ExportOptions options;
     options.tagUserMissing = userMissingAsTagged;
     return run<Converted>(
@@ -387,7 +389,7 @@ bool TableSession::batchExport(const std::vector<std::filesystem::path>& sources
 }
 
 bool TableSession::goToRow(std::int64_t row, bool wholeRow) {
-    if (job || !hasValidSelection(current) || row < 0) {
+    if (!admits(Intent::goToRow) || !hasValidSelection(current) || row < 0) {
         return false;
     }
     // Rows keep their numbers in the file: one the condition left out is not shown to go to.
@@ -412,12 +414,10 @@ void TableSession::reveal(std::int64_t row, bool wholeRow) {
 }
 
 bool TableSession::findValue(const QString& query, std::int64_t from) {
-    if (!hasValidSelection(current)) {
+    if (!admits(Intent::findValue)) {
         return false;
     }
-    if (!job) {
-        lastFind = query;
-    }
+    lastFind = query;
     const auto column = static_cast<std::size_t>(*current.selected);
     return run<std::optional<std::int64_t>>(
         JobKind::find,
@@ -442,9 +442,11 @@ bool TableSession::findValue(const QString& query, std::int64_t from) {
 }
 
 bool TableSession::countResponseSet(const QString& name) {
-    const ResponseSet* found =
-        current.table ? responseSetNamed(*current.table, name.toStdString()) : nullptr;
-    if (found == nullptr || current.firstRowsOnly) {
+    if (!admits(Intent::countResponseSet)) {
+        return false;
+    }
+    const ResponseSet* found = responseSetNamed(*current.table, name.toStdString());
+    if (found == nullptr) {
         return false;
     }
     return run<ResponseSetTable>(
@@ -538,8 +540,9 @@ void TableSession::dismissMessage() {
 }
 
 void TableSession::setWeight(std::optional<std::size_t> variable) {
-    if (!current.table || (variable && (*variable >= current.table->variables().size() ||
-                                        !current.table->variables()[*variable].isNumeric()))) {
+    if (!admits(Intent::weigh) ||
+        (variable && (*variable >= current.table->variables().size() ||
+                      !current.table->variables()[*variable].isNumeric()))) {
         return;
     }
     current.weight = variable;

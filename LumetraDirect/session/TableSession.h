@@ -4,6 +4,7 @@
 #include "LumetraCore/model/ReaderProcessOptions.h"
 #include "LumetraCore/table/ResponseSetTable.h"
 #include "LumetraDirect/session/EarlyOpen.h"
+#include "LumetraDirect/session/Intent.h"
 #include "LumetraDirect/session/WindowState.h"
 #include "LumetraDirect/tasks/Background.h"
 #include "LumetraDirect/tasks/KeyedTask.h"
@@ -47,6 +48,12 @@ public:
     // Exports and batches to Stata and SAS transport files write SPSS's user-missing codes as
     // the target's tagged missing values (.a, .b, …) instead of plain values.
     void setUserMissingAsTagged(bool tagged) { userMissingAsTagged = tagged; }
+
+    // Whether an intent may be asked now, or why not (Intent.h). Every intent below checks it
+    // itself; the window enables its actions from it.
+    Availability availability(Intent intent) const;
+    // Whether the intent may go on now; if not, says its refusal when it has one.
+    bool admits(Intent intent);
 
     // The jobs. Each does nothing while another runs (and returns false then). A failure becomes
     // the state's message; a cancelled job says nothing and leaves everything as it was.

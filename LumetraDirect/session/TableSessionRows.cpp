@@ -20,16 +20,13 @@ QString rowsText(const char* text) {
 } // namespace
 
 bool TableSession::chooseRows(const QString& condition, std::vector<SortKey> keys) {
-    if (!current.table || current.firstRowsOnly) {
+    if (!admits(Intent::chooseRows)) {
         return false;
     }
     if (job == JobKind::view) {
         pendingRows.emplace(condition, std::move(keys));
         cancel();
         return true;
-    }
-    if (job) {
-        return false;
     }
     const std::string typed = condition.trimmed().toStdString();
     if (!typed.empty()) {
@@ -100,7 +97,7 @@ bool TableSession::sortBy(std::size_t column, bool adding) {
 }
 
 void TableSession::hideVariables(const std::vector<std::size_t>& variables) {
-    if (!current.table) {
+    if (!admits(Intent::arrangeVariables)) {
         return;
     }
     // Every column of a wide table may be selected: a mark each, not a search each.

@@ -110,16 +110,9 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
     connect(data, &DataArea::pageRequested, &tableSession,
             [this](int direction) { tableSession.turnPage(direction); });
     connect(data, &DataArea::presentationRequested, &tableSession, &TableSession::setPresentation);
-    connect(data, &DataArea::weightRequested, this, [this](std::optional<std::size_t> variable) {
-        if (!saidStillReading(tr("Weight"))) {
-            tableSession.setWeight(variable);
-        }
-    });
-    connect(data, &DataArea::responseSetRequested, this, [this](const QString& name) {
-        if (!saidStillReading(tr("Count Answers"))) {
-            tableSession.countResponseSet(name);
-        }
-    });
+    connect(data, &DataArea::weightRequested, &tableSession, &TableSession::setWeight);
+    connect(data, &DataArea::responseSetRequested, &tableSession,
+            &TableSession::countResponseSet);
     connect(&tableSession, &TableSession::responseSetCounted, this,
             [this](const ResponseSet& set, const ResponseSetTable& counts, const QString& rows) {
                 showResponseSet(this, set, counts, rows);
@@ -134,8 +127,7 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
     connect(data, &DataArea::goToRowRequested, this, qOverload<>(&Lumetra::goToRow));
     connect(data, &DataArea::findValueRequested, this, qOverload<>(&Lumetra::findValue));
     connect(data, &DataArea::tableEdgeRequested, this, [this](bool last, std::int64_t variable) {
-        const WindowState& current = state();
-        if (!saidStillReading(tr("Go to Row")) && rowCount(current) > 0) {
+        if (tableSession.admits(Intent::goToRow)) {
             // The first or last cell shown: a condition or a sort decides the row, the order and
             // hiding of the columns the variable.
             if (variable >= 0) {
@@ -144,26 +136,12 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
             goToRow(fileRow(state(), last ? rowCount(state()) - 1 : 0) + 1, false);
         }
     });
-    connect(data, &DataArea::conditionEntered, this, [this](const QString& condition) {
-        if (!saidStillReading(tr("Filter Rows"))) {
-            tableSession.filterRows(condition);
-        }
-    });
-    connect(data, &DataArea::clearSortRequested, this, [this] {
-        if (!saidStillReading(tr("Clear Sort"))) {
-            tableSession.chooseRows(state().condition, {});
-        }
-    });
-    connect(data, &DataArea::showAllRowsRequested, this, [this] {
-        if (!saidStillReading(tr("Show All Rows"))) {
-            tableSession.showAllRows();
-        }
-    });
+    connect(data, &DataArea::conditionEntered, &tableSession, &TableSession::filterRows);
+    connect(data, &DataArea::clearSortRequested, this,
+            [this] { tableSession.chooseRows(state().condition, {}); });
+    connect(data, &DataArea::showAllRowsRequested, &tableSession, &TableSession::showAllRows);
     connect(data, &DataArea::sortRequested, this,
             [this](std::int64_t variable, bool adding, std::optional<bool> descending) {
-                if (saidStillReading(tr("Sorting"))) {
-                    return;
-                }
                 const auto column = static_cast<std::size_t>(variable);
                 if (descending) {
                     tableSession.chooseRows(state().condition, {{column, *descending}});
@@ -214,37 +192,37 @@ void Lumetra::showState() {
     } else {
         detailColumn->setCurrentWidget(empty);
     }
-    // What acts on a table is off without one. Export stays on and says "Open a table first.".
+    // Each action is offered as the session says its intent is: allowed, or refused with a
+    // sentence it says when asked anyway ("Open a table first.", "… is still being read …").
+    const auto offered = [this](Intent intent) {
+        return tableSession.availability(intent).offered();
+    };
     const DataAreaActions& tableActions = data->actions();
     for (QAction* action :
          {tableActions.copy, tableActions.copyWithLabels, tableActions.fitColumns,
           tableActions.filterRows, tableActions.hideVariables, tableActions.showAllVariables,
           tableActions.moveLeft, tableActions.moveRight}) {
-        action->setEnabled(current.table != nullptr);
+        action->setEnabled(offered(Intent::arrangeVariables));
     }
-    // Rows are chosen from the whole table, and one choice at a time.
     for (QAction* action :
          {tableActions.showAllRows, tableActions.sortAscending, tableActions.sortDescending,
           tableActions.thenBy, tableActions.clearSort}) {
-        action->setEnabled(current.table && !current.firstRowsOnly &&
-                           (!current.busy || tableSession.runningJob() == JobKind::view));
+        action->setEnabled(offered(Intent::chooseRows));
     }
-    // What needs the whole table says so while only its first rows are shown.
-    for (QAction* action : {tableActions.goToRow, tableActions.findValue}) {
-        action->setEnabled(current.table && (!current.busy || current.firstRowsOnly));
-    }
+    tableActions.goToRow->setEnabled(offered(Intent::goToRow));
+    tableActions.findValue->setEnabled(offered(Intent::findValue));
     const bool numberSelected =
         current.table && current.selected &&
         current.table->variables().at(static_cast<std::size_t>(*current.selected)).isNumeric();
-    tableActions.weightBySelected->setEnabled(numberSelected && !current.firstRowsOnly);
-    tableActions.noWeight->setEnabled(current.weight.has_value());
+    tableActions.weightBySelected->setEnabled(numberSelected && offered(Intent::weigh));
+    tableActions.noWeight->setEnabled(current.weight.has_value() && offered(Intent::weigh));
     tableActions.documents->setEnabled(current.table && !documentsText(*current.table).isEmpty());
-    reopenAction->setEnabled(current.table && !current.busy);
-    catalogAction->setEnabled(current.table && !current.busy &&
-                              current.table->labelCatalog().takesCatalogs);
-    // The button and the File menu's Export entry share the menu: both are off while busy.
-    exportMenuButton->setEnabled(!current.busy);
-    exportMenuButton->menu()->menuAction()->setEnabled(!current.busy);
+    reopenAction->setEnabled(offered(Intent::reopen));
+    catalogAction->setEnabled(offered(Intent::chooseCatalog));
+    // The button and the File menu's Export entry share the menu, which holds both exports.
+    const bool exports = offered(Intent::exportTable) || offered(Intent::batchExport);
+    exportMenuButton->setEnabled(exports);
+    exportMenuButton->menu()->menuAction()->setEnabled(exports);
     const bool wasBusy = overlay->isVisibleTo(this);
     const bool wasCompact = overlay->isCompact();
     const bool overlayHadFocus = overlay->isAncestorOf(QApplication::focusWidget());
@@ -324,7 +302,7 @@ void Lumetra::loadSample() {
 
 void Lumetra::reopenWithEncoding() {
     const WindowState& current = state();
-    if (!current.table || current.busy || current.file.empty()) {
+    if (!tableSession.admits(Intent::reopen)) {
         return;
     }
     // The encoding the texts are shown in now: the one asked for, else the one the file declares.
@@ -341,7 +319,7 @@ void Lumetra::reopenWithEncoding() {
 
 void Lumetra::chooseLabelCatalog() {
     const WindowState& current = state();
-    if (!current.table || current.busy || current.file.empty()) {
+    if (!tableSession.admits(Intent::chooseCatalog)) {
         return;
     }
     if (const auto catalog = panels->chooseCatalog(this)) {
@@ -351,11 +329,7 @@ void Lumetra::chooseLabelCatalog() {
 
 void Lumetra::exportTable(TableFormat format) {
     const WindowState& current = state();
-    if (!current.table) {
-        tableSession.fail(tr("Open a table first."));
-        return;
-    }
-    if (current.busy) {
+    if (!tableSession.admits(Intent::exportTable)) {
         return;
     }
     const std::filesystem::path source = current.table->source();
@@ -375,7 +349,7 @@ void Lumetra::exportTable(TableFormat format) {
 }
 
 void Lumetra::batchExport(TableFormat format) {
-    if (state().busy) {
+    if (!tableSession.admits(Intent::batchExport)) {
         return;
     }
     const QStringList files = panels->openFiles(this, true);
@@ -393,22 +367,9 @@ void Lumetra::batchExport(TableFormat format) {
     tableSession.batchExport(sources, folder->toStdString(), format);
 }
 
-bool Lumetra::saidStillReading(const QString& what) {
-    const WindowState& current = state();
-    if (!current.firstRowsOnly) {
-        return false;
-    }
-    tableSession.fail(tr("\u201C%1\u201D is still being read: %2 waits until it is whole.")
-                          .arg(QString::fromStdString(current.table->source()), what));
-    return true;
-}
-
 void Lumetra::goToRow() {
-    if (saidStillReading(tr("Go to Row"))) {
-        return;
-    }
     const WindowState& current = state();
-    if (!current.table || current.busy || rowCount(current) == 0) {
+    if (!tableSession.admits(Intent::goToRow)) {
         return;
     }
     // Rows keep their numbers in the file, whatever rows are shown.
@@ -422,11 +383,8 @@ void Lumetra::goToRow(std::int64_t rowNumber, bool wholeRow) {
 }
 
 void Lumetra::findValue() {
-    if (saidStillReading(tr("Find Value"))) {
-        return;
-    }
     const WindowState& current = state();
-    if (!hasValidSelection(current) || current.busy) {
+    if (!tableSession.admits(Intent::findValue)) {
         return;
     }
     const QString name = shownText(selectedVariable(current).name);
@@ -437,9 +395,6 @@ void Lumetra::findValue() {
 
 void Lumetra::findValue(const QString& query) {
     const WindowState& current = state();
-    if (!hasValidSelection(current) || current.busy) {
-        return;
-    }
     // From the row after the selected one on this page, else from the page's first row.
     std::int64_t from = pageStart(current);
     const QModelIndex at = data->grid().currentIndex();

@@ -95,8 +95,6 @@ protected:
 
 private:
     void buildMenusAndToolbar();
-    // While only a table's first rows are shown: says that `what` waits for the whole table.
-    bool saidStillReading(const QString& what);
     void fitToScreen();
     // Shows what the session's state says.
     void showState();

@@ -71,6 +71,74 @@ TEST(Session, WhileAJobRunsEveryOtherIntentIsRefusedAndCancelLeavesAllAsItWas) {
     EXPECT_TRUE(session.closeWhenIdle());
 }
 
+// What the window offers is what the session says: allowed, refused with a sentence to say, or
+// off. One row of expectations for each state a window is in.
+TEST(Session, SaysWhichIntentsAreAllowedInEachState) {
+    enum Shown { off, refused, allowed };
+    const Intent intents[] = {Intent::reopen,     Intent::chooseCatalog,   Intent::exportTable,
+                              Intent::batchExport, Intent::chooseRows,     Intent::goToRow,
+                              Intent::findValue,   Intent::weigh,          Intent::countResponseSet,
+                              Intent::arrangeVariables};
+    struct State {
+        const char* name;
+        std::function<void(TableSession&)> enter;
+        std::vector<Shown> expected; // in the order of intents
+    };
+    const auto stalledOpen = [](TableSession& session, const char* how) {
+        ::setenv("LUMETRA_FAKE_READER", how, 1);
+        session.setReaderOptions({LUMETRA_FAKE_READER_PATH, std::chrono::hours(1), {}});
+        ASSERT_TRUE(session.open(fixture("many-rows.sav")));
+    };
+    const State states[] = {
+        {"nothing open",
+         [](TableSession&) {},
+         {off, off, refused, allowed, off, off, off, off, off, off}},
+        {"a table open",
+         [](TableSession& session) { ASSERT_TRUE(openAndWait(session, fixture("mixed-plain.sav"))); },
+         {allowed, off, allowed, allowed, allowed, allowed, allowed, allowed, allowed, allowed}},
+        {"another file being read",
+         [&](TableSession& session) {
+             ASSERT_TRUE(openAndWait(session, fixture("mixed-plain.sav")));
+             stalledOpen(session, "stalls");
+         },
+         {off, off, off, off, off, off, off, allowed, off, allowed}},
+        {"its first rows shown",
+         [&](TableSession& session) {
+             stalledOpen(session, "shows-then-stalls");
+             ASSERT_TRUE(waitUntil([&] { return session.state().firstRowsOnly; }));
+         },
+         {off, off, off, off, refused, refused, refused, refused, refused, allowed}},
+    };
+    for (const State& state : states) {
+        TableSession session;
+        state.enter(session);
+        for (std::size_t i = 0; i < std::size(intents); ++i) {
+            const Availability now = session.availability(intents[i]);
+            const Shown shown = now.allowed ? allowed : now.refusal.isEmpty() ? off : refused;
+            EXPECT_EQ(shown, state.expected[i]) << state.name << ", intent " << i;
+        }
+        ::unsetenv("LUMETRA_FAKE_READER"); // once the reader has started
+        session.cancel();
+        ASSERT_TRUE(waitUntil([&] { return !session.state().busy; }));
+    }
+
+    // Asked anyway, a refused intent says its sentence and does nothing.
+    TableSession session;
+    stalledOpen(session, "shows-then-stalls");
+    ASSERT_TRUE(waitUntil([&] { return session.state().firstRowsOnly; }));
+    ::unsetenv("LUMETRA_FAKE_READER");
+    EXPECT_FALSE(session.chooseRows("x > 1", {}));
+    EXPECT_EQ(session.state().message,
+              "\u201Cmany-rows.sav\u201D is still being read: Choosing rows waits until it is "
+              "whole.");
+    EXPECT_TRUE(session.state().condition.isEmpty());
+    session.cancel();
+    ASSERT_TRUE(waitUntil([&] { return !session.state().busy; }));
+    session.dismissMessage();
+    EXPECT_FALSE(session.exportTable(TableFormat::csv, "never.csv"));
+    EXPECT_EQ(session.state().message, "Open a table first.");
+}
+
 TEST(Session, TheSameFileReadAgainKeepsThePlaceAndAFailureKeepsTheTable) {
     TableSession session;
     ASSERT_TRUE(openAndWait(session, sampleFile()));

@@ -1,0 +1,92 @@
+#include "LumetraDirect/session/TableSession.h"
+
+#include <QCoreApplication>
+
+namespace lumetra::app {
+
+namespace {
+
+QString translated(const char* text) {
+    return QCoreApplication::translate("Lumetra", text);
+}
+
+// What needs the whole table waits while only its first rows are shown.
+Availability stillReading(const WindowState& state, const char* what) {
+    return Availability::refused(
+        translated("\u201C%1\u201D is still being read: %2 waits until it is whole.")
+            .arg(QString::fromStdString(state.table->source()), translated(what)));
+}
+
+} // namespace
+
+Availability TableSession::availability(Intent intent) const {
+    const bool table = current.table != nullptr;
+    const bool busy = job.has_value();
+    switch (intent) {
+    case Intent::reopen:
+        return table && !busy && !current.file.empty() ? Availability::yes() : Availability::off();
+    case Intent::chooseCatalog:
+        return table && !busy && !current.file.empty() &&
+                       current.table->labelCatalog().takesCatalogs
+                   ? Availability::yes()
+                   : Availability::off();
+    case Intent::exportTable:
+        if (busy) {
+            return Availability::off();
+        }
+        return table ? Availability::yes() : Availability::refused(translated("Open a table first."));
+    case Intent::batchExport:
+        return busy ? Availability::off() : Availability::yes();
+    case Intent::chooseRows:
+        if (!table) {
+            return Availability::off();
+        }
+        if (current.firstRowsOnly) {
+            return stillReading(current, "Choosing rows");
+        }
+        // A new choice replaces one being made.
+        return !busy || job == JobKind::view ? Availability::yes() : Availability::off();
+    case Intent::goToRow:
+        if (!table) {
+            return Availability::off();
+        }
+        if (current.firstRowsOnly) {
+            return stillReading(current, "Go to Row");
+        }
+        return !busy && rowCount(current) > 0 ? Availability::yes() : Availability::off();
+    case Intent::findValue:
+        if (!hasValidSelection(current)) {
+            return Availability::off();
+        }
+        if (current.firstRowsOnly) {
+            return stillReading(current, "Find Value");
+        }
+        return busy ? Availability::off() : Availability::yes();
+    case Intent::weigh:
+        if (!table) {
+            return Availability::off();
+        }
+        return current.firstRowsOnly ? stillReading(current, "Weight") : Availability::yes();
+    case Intent::countResponseSet:
+        if (!table) {
+            return Availability::off();
+        }
+        if (current.firstRowsOnly) {
+            return stillReading(current, "Count Answers");
+        }
+        return busy ? Availability::off() : Availability::yes();
+    case Intent::arrangeVariables:
+        return table ? Availability::yes() : Availability::off();
+    }
+    return Availability::off();
+}
+
+bool TableSession::admits(Intent intent) {
+    const Availability now = availability(intent);
+    if (!now.allowed && !now.refusal.isEmpty()) {
+        fail(now.refusal);
+    }
+    return now.allowed;
+}
+
+} // namespace lumetra::app
