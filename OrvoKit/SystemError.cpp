@@ -18,18 +18,26 @@ std::string composeSentence(std::error_code code, std::string_view whatFailed) {
     return text;
 }
 
+// What the code says of itself: a process out of descriptors or memory is that, whatever it was
+// doing.
+FailureKind kindOf(std::error_code code, FailureKind asked) {
+    if (code == std::errc::too_many_files_open || code == std::errc::too_many_files_open_in_system ||
+        code == std::errc::not_enough_memory) {
+        return FailureKind::resources;
+    }
+    return asked;
+}
+
 } // namespace
 
 SystemError::SystemError(std::error_code code, std::string_view whatFailed,
-                         std::filesystem::path namedFile)
-    : std::system_error(code, std::string(whatFailed)), sentence(composeSentence(code, whatFailed)),
-      file(std::move(namedFile)) {}
+                         std::filesystem::path namedFile, FailureKind kind)
+    : OrvoError(Failure{kindOf(code, kind), code, composeSentence(code, whatFailed),
+                        std::move(namedFile)}) {}
 
 SystemError SystemError::withSentence(std::error_code code, std::string sentence,
-                                      std::filesystem::path namedFile) {
-    SystemError error(code, "", std::move(namedFile));
-    error.sentence = std::move(sentence);
-    return error;
+                                      std::filesystem::path namedFile, FailureKind kind) {
+    return SystemError(Failure{kindOf(code, kind), code, std::move(sentence), std::move(namedFile)});
 }
 
 std::string quotedFileName(const std::filesystem::path& path) {
@@ -44,12 +52,24 @@ std::string quotedPath(const std::filesystem::path& path) {
     return "\u201C" + printableText(path.string()) + "\u201D";
 }
 
-void throwSystemError(std::string_view whatFailed) {
-    throwSystemError(errno, whatFailed);
+void throwReworded(const std::exception& error, std::string sentence,
+                   std::filesystem::path namedFile) {
+    Failure failure = failureOf(error);
+    if (failure.code) {
+        throw SystemError::withSentence(failure.code, std::move(sentence), std::move(namedFile),
+                                        failure.kind);
+    }
+    failure.detail = std::move(sentence);
+    failure.file = std::move(namedFile);
+    throw OrvoError(std::move(failure));
 }
 
-void throwSystemError(int errorNumber, std::string_view whatFailed) {
-    throw SystemError(std::error_code(errorNumber, std::generic_category()), whatFailed);
+void throwSystemError(std::string_view whatFailed, FailureKind kind) {
+    throwSystemError(errno, whatFailed, kind);
+}
+
+void throwSystemError(int errorNumber, std::string_view whatFailed, FailureKind kind) {
+    throw SystemError(std::error_code(errorNumber, std::generic_category()), whatFailed, {}, kind);
 }
 
 std::string aboutFile(std::string_view verb, const std::filesystem::path& file) {

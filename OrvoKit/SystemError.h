@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OrvoKit/OrvoError.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -9,23 +11,23 @@ namespace orvo {
 
 // An operating-system failure that reads as a whole sentence naming what failed, e.g.
 //   Cannot open “survey.sav”: No such file or directory.
-// It stays a std::system_error, so callers can still inspect the code.
-class SystemError : public std::system_error {
+// A Failure of the system's code, about a file unless told otherwise.
+class SystemError : public OrvoError {
 public:
     // namedFile: the file whatFailed names ("Cannot open “survey.sav”"), if it names one.
     SystemError(std::error_code code, std::string_view whatFailed,
-                std::filesystem::path namedFile = {});
+                std::filesystem::path namedFile = {}, FailureKind kind = FailureKind::file);
 
-    // One whose sentence was composed elsewhere (another process), kept word for word.
+    // One whose sentence was composed elsewhere (another process, an edge), kept word for word.
     static SystemError withSentence(std::error_code code, std::string sentence,
-                                    std::filesystem::path namedFile = {});
+                                    std::filesystem::path namedFile = {},
+                                    FailureKind kind = FailureKind::file);
 
-    const char* what() const noexcept override { return sentence.c_str(); }
-    const std::filesystem::path& namedFile() const noexcept { return file; }
+    const std::error_code& code() const noexcept { return failure().code; }
+    const std::filesystem::path& namedFile() const noexcept { return failure().file; }
 
 private:
-    std::string sentence;
-    std::filesystem::path file;
+    explicit SystemError(Failure failure) : OrvoError(std::move(failure)) {}
 };
 
 // "“name”" with typographic quotes, as every message shows a file: only the last path
@@ -35,9 +37,16 @@ std::string quotedFileName(const std::filesystem::path& path);
 // The same with the whole path, for folders, whose last component alone says little ("tmp").
 std::string quotedPath(const std::filesystem::path& path);
 
+// Throws the failure of `error` told in other words (an edge's, naming namedFile), its kind and
+// code kept: a SystemError where the system said why, else an OrvoError.
+[[noreturn]] void throwReworded(const std::exception& error, std::string sentence,
+                                std::filesystem::path namedFile);
+
 // Throws SystemError for the current errno.
-[[noreturn]] void throwSystemError(std::string_view whatFailed);
-[[noreturn]] void throwSystemError(int errorNumber, std::string_view whatFailed);
+[[noreturn]] void throwSystemError(std::string_view whatFailed,
+                                   FailureKind kind = FailureKind::file);
+[[noreturn]] void throwSystemError(int errorNumber, std::string_view whatFailed,
+                                   FailureKind kind = FailureKind::file);
 
 // "<verb> “name”": the start of a sentence about one file, and the SystemError that goes on
 // with the current errno's cause, naming that file.

@@ -15,9 +15,9 @@ using EntryOwner = std::unique_ptr<archive_entry, decltype(&archive_entry_free)>
 // A failure of the file system under the archive (a full disk, a file-size limit) is told as
 // the system's error, so that the caller can say which folder failed; anything else in
 // libarchive's step.
-[[noreturn]] void fail(archive* zip, const char* step) {
+[[noreturn]] void fail(archive* zip, const char* step, FailureKind systemFailures) {
     if (const int error = archive_errno(zip); error > 0) {
-        throwSystemError(error, "Cannot write the workbook");
+        throwSystemError(error, "Cannot write the workbook", systemFailures);
     }
     throw OrvoError(step);
 }
@@ -30,7 +30,8 @@ void ZipWriter::ArchiveFree::operator()(archive* zip) const {
     archive_write_free(zip);
 }
 
-ZipWriter::ZipWriter(const std::filesystem::path& destination) : zip(archive_write_new()) {
+ZipWriter::ZipWriter(const std::filesystem::path& destination, FailureKind systemFailures)
+    : zip(archive_write_new()), systemFailures(systemFailures) {
     if (!zip) {
         throw OrvoError("Cannot create ZIP archive.");
     }
@@ -58,7 +59,7 @@ void ZipWriter::beginEntry(const std::string& name) {
     // No size: libarchive then writes the sizes after the data (a data descriptor), in the
     // 64-bit form, so that an entry may pass 4 GiB.
     if (archive_write_header(zip.get(), header.get()) != ARCHIVE_OK) {
-        fail(zip.get(), "Cannot write workbook entry.");
+        fail(zip.get(), "Cannot write workbook entry.", systemFailures);
     }
 }
 
@@ -68,7 +69,7 @@ void ZipWriter::write(std::string_view bytes) {
     }
     if (archive_write_data(zip.get(), bytes.data(), bytes.size()) !=
         static_cast<la_ssize_t>(bytes.size())) {
-        fail(zip.get(), "Incomplete workbook entry.");
+        fail(zip.get(), "Incomplete workbook entry.", systemFailures);
     }
 }
 
@@ -79,7 +80,7 @@ void ZipWriter::addEntry(const std::string& name, std::string_view bytes) {
 
 void ZipWriter::finish() {
     if (archive_write_close(zip.get()) != ARCHIVE_OK) {
-        fail(zip.get(), "Could not finish ZIP archive.");
+        fail(zip.get(), "Could not finish ZIP archive.", systemFailures);
     }
 }
 

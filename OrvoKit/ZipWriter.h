@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OrvoKit/OrvoError.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,11 +14,12 @@ namespace orvo {
 // Writes a ZIP archive entry by entry, each deflated (at the fastest level) as its bytes come:
 // an entry whose size is not known ahead, such as a worksheet of a million rows, is never staged
 // anywhere first. Throws OrvoError with libarchive's failing step ("Cannot open output file.",
-// "Incomplete workbook entry.", …). What was written before a failure stays; the caller discards
-// it.
+// "Incomplete workbook entry.", …), or SystemError of the kind given when the file system under it
+// fails (a full disk). What was written before a failure stays; the caller discards it.
 class ZipWriter {
 public:
-    explicit ZipWriter(const std::filesystem::path& destination);
+    explicit ZipWriter(const std::filesystem::path& destination,
+                       FailureKind systemFailures = FailureKind::file);
     ~ZipWriter();
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;
@@ -35,6 +38,7 @@ private:
         void operator()(archive* zip) const;
     };
     std::unique_ptr<archive, ArchiveFree> zip;
+    FailureKind systemFailures;
 };
 
 } // namespace orvo

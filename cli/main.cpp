@@ -5,6 +5,7 @@
 #include "LumetraCore/model/DamagedFileError.h"
 #include "LumetraCore/model/FailureSentence.h"
 #include "LumetraCore/model/SourceFormat.h"
+#include "OrvoKit/OrvoError.h"
 #include "OrvoKit/TemporaryDirectory.h"
 #include "cli/CommandRun.h"
 #include "cli/CommandSuggestion.h"
@@ -124,14 +125,13 @@ int main(int argc, char** argv) {
         if (signals.signal() != 0) {
             return signals.exitStatus(); // what the signal broke is no failure of its own
         }
-        if (const auto* system = dynamic_cast<const std::system_error*>(&error);
-            system != nullptr && system->code() == std::errc::broken_pipe) {
+        if (orvo::failureOf(error).code == std::errc::broken_pipe) {
             return 128 + SIGPIPE; // as the pipe's end would have had it, and without a word
         }
         std::string sentence = subject.path.empty()
                                    ? std::string(error.what())
                                    : fileFailureSentence(subject.path, error, subject.whatFailed);
-        sentence += damagedFileHint(error, "--partial");
+        sentence += remedyHint(error, {"--partial", "--encoding"});
         cli::printError(sentence + "\n");
         return 1;
     }

@@ -74,6 +74,20 @@ bool isSas(SourceFormat format) {
 // Why a file could not be read, as a user can act on it. ReadStat's own messages ("Unable to
 // read from file") say what happened to the parser rather than to the file; the rarer ones stay
 // as ReadStat words them.
+// Failures that another encoding, chosen by the user, can mend.
+bool isEncodingFailure(readstat_error_t error) {
+    switch (error) {
+    case READSTAT_ERROR_UNSUPPORTED_CHARSET:
+    case READSTAT_ERROR_CONVERT:
+    case READSTAT_ERROR_CONVERT_BAD_STRING:
+    case READSTAT_ERROR_CONVERT_SHORT_STRING:
+    case READSTAT_ERROR_CONVERT_LONG_STRING:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::string parseFailure(readstat_error_t error) {
     switch (error) {
     case READSTAT_ERROR_READ:
@@ -84,8 +98,7 @@ std::string parseFailure(readstat_error_t error) {
     case READSTAT_ERROR_PARSE:
         return "its contents do not follow its format: the file is damaged";
     case READSTAT_ERROR_UNSUPPORTED_CHARSET:
-        return "it declares a character set this program does not know; choose one to read it "
-               "in (File \u25B8 Reopen with Encoding, or --encoding)";
+        return "it declares a character set this program does not know";
     case READSTAT_ERROR_UNSUPPORTED_FILE_FORMAT_VERSION:
         return "it gives a version of its format this program does not read: it is damaged, or "
                "newer than any this program knows";
@@ -95,8 +108,7 @@ std::string parseFailure(readstat_error_t error) {
     case READSTAT_ERROR_CONVERT_BAD_STRING:
     case READSTAT_ERROR_CONVERT_SHORT_STRING:
     case READSTAT_ERROR_CONVERT_LONG_STRING:
-        return "a text in it is not in the encoding it declares; choose one to read it in "
-               "(File \u25B8 Reopen with Encoding, or --encoding)";
+        return "a text in it is not in the encoding it declares";
     case READSTAT_ERROR_MALLOC:
         return "it asks for more memory than its reader may take: it is damaged, or too large";
     case READSTAT_ERROR_OPEN:
@@ -267,6 +279,9 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
     if (result != READSTAT_OK && !labelsCutAfterTheRows) {
         const std::int64_t whole = handlers.rowsReadWhole();
         if (!cutShort(result) || whole == 0) {
+            if (isEncodingFailure(result)) {
+                throw EncodingError(parseFailure(result));
+            }
             throw orvo::OrvoError(parseFailure(result));
         }
         if (!partial) {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <simdjson.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -260,8 +261,47 @@ TEST(Export, TextSinkRefusesAFileItCannotCreate) {
     try {
         TextSink sink("/nonexistent-lumetra-folder/export.csv");
         FAIL() << "created a file in a missing folder";
-    } catch (const orvo::OrvoError& error) {
-        EXPECT_STREQ(error.what(), "Cannot create export file.");
+    } catch (const orvo::SystemError& error) {
+        EXPECT_STREQ(error.what(),
+                     "Cannot create the export\u2019s working copy: No such file or directory.");
+        EXPECT_EQ(error.failure().kind, orvo::FailureKind::workingCopy);
+    }
+}
+
+// Only the working copy's own failures are the temporary folder's: a process out of descriptors
+// (which also keeps the helper from starting) is told as that, for every kind of module.
+TEST(Export, RunningOutOfDescriptorsIsNoFaultOfTheTemporaryFolder) {
+    const auto table = DataTable::open(testing::fixture("mixed-plain.sav"));
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    std::size_t open = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++open;
+    }
+    for (const TableFormat format : {TableFormat::csv, TableFormat::xlsx, TableFormat::sav}) {
+        ScratchDirectory folder;
+        const auto destination = folder / ("out." + std::string(rawValue(format)));
+        for (std::size_t room = 0; room < 6; ++room) {
+            rlimit lowered = before;
+            lowered.rlim_cur = open + room;
+            ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+            std::string failure;
+            try {
+                TableExport::write(*table, format, destination);
+            } catch (const std::exception& error) {
+                failure = error.what();
+            }
+            ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+            if (failure.empty()) {
+                break; // room enough from here on
+            }
+            EXPECT_EQ(failure.find("temporary folder"), std::string::npos) << failure;
+            // The helper's slots lie above a limit this low: its start is refused outright.
+            EXPECT_TRUE(failure.find("Too many open files") != std::string::npos ||
+                        failure.starts_with("Cannot start Lumetra\u2019s helper program"))
+                << failure;
+            EXPECT_FALSE(std::filesystem::exists(destination)) << failure;
+        }
     }
 }
 

@@ -79,7 +79,11 @@ TEST(FailureSentence, AHelperFailureCrossesThePipeWhole) {
 
     EXPECT_THROW(decodeFailure(std::string("\x04\0\0\0\0", 5)), ReportError);
     EXPECT_THROW(decodeFailure(std::string("\x04\0\0\0\0\x09\0\0\0them", 13)), ReportError);
-    EXPECT_THROW(decodeFailure(std::string("\x08\0\0\0\0", 5)), ReportError);
+    EXPECT_THROW(decodeFailure(std::string("\x10\0\0\0\0", 5)), ReportError);
+
+    // So does that another encoding reads it.
+    EXPECT_TRUE(decodeFailure(encodeFailure(EncodingError("a text in it is not in the encoding")))
+                    .anotherEncodingReads);
     EXPECT_THROW(decodeFailure("\x01"), ReportError);
 }
 

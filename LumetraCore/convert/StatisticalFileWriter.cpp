@@ -304,7 +304,10 @@ ConversionReport writeStatisticalFile(const StatisticalFileRequest& request) {
         // too large) are that file's, and keep their code so that they read as every other
         // target's do.
         if (answer.failure->isSystemError) {
-            orvo::throwFileError(answer.failure->errorNumber, verb, request.outputName);
+            throw orvo::SystemError(
+                std::error_code(answer.failure->errorNumber, std::generic_category()),
+                orvo::aboutFile(verb, request.outputName), request.outputName,
+                request.outputKind);
         }
         writer.fail(*answer.failure);
     }

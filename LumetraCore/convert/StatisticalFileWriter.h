@@ -5,6 +5,7 @@
 #include "LumetraCore/model/TargetDictionary.h"
 #include "LumetraCore/model/TransportOptions.h"
 #include "LumetraCore/table/DataTable.h"
+#include "OrvoKit/OrvoError.h"
 
 #include <cstdint>
 #include <functional>
@@ -28,9 +29,11 @@ struct StatisticalFileRequest {
     std::optional<std::size_t> weight = {};
     // A Stata or SAS transport file gets the user-missing codes as tagged missing values.
     bool tagUserMissing = false;
-    // The file to write, open for writing and empty; its name for the sentences.
+    // The file to write, open for writing and empty; its name for the sentences, and what its
+    // system failures are about (an export's working copy, in the temporary folder).
     int output = -1;
     std::string outputName;
+    orvo::FailureKind outputKind = orvo::FailureKind::file;
     // How to run the sandboxed writer (the reader's program).
     ReaderProcessOptions process = {};
     // Told the position (0, 1, …) of each row written once it is on its way to the file.

@@ -124,8 +124,8 @@ std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sou
             } catch (const OperationCancelled&) {
                 throw;
             } catch (const std::exception& error) {
-                throw orvo::OrvoError(fileFailureSentence(source, error) + nothingConverted,
-                                      source);
+                orvo::throwReworded(error, fileFailureSentence(source, error) + nothingConverted,
+                                    source);
             }
             if (warn && !table->labelCatalog().warning.empty()) {
                 warn(table->labelCatalog().warning);
@@ -152,9 +152,9 @@ std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sou
             } catch (const OperationCancelled&) {
                 throw;
             } catch (const std::exception& error) {
-                throw orvo::OrvoError(fileFailureSentence(source, error, "Cannot convert") +
-                                          nothingConverted,
-                                      source);
+                orvo::throwReworded(
+                    error, fileFailureSentence(source, error, "Cannot convert") + nothingConverted,
+                    source);
             }
             // Released here, before the next source is opened: one table at a time.
         }

@@ -35,8 +35,10 @@ struct ExportJob {
     // What a statistical file could not hold as the table has it; text formats leave it empty.
     ConversionReport* report = nullptr;
     TableFormat format;
-    // The destination's name, for the sentences of a module that names it.
+    // The destination's name, for the sentences of a module that names it ("standard output" for
+    // a stream), and whether it is a stream, which a module that does not stream is copied to.
     std::string destinationName;
+    bool toStream = false;
     // How the sandboxed helper runs, for a module that writes through it.
     ReaderProcessOptions helper = {};
     // The format's own options, as given (the defaults where none were).

@@ -21,12 +21,13 @@ void writeStatistical(const ExportJob& job, StatisticalFormat format) {
     }
     orvo::FileHandle file(::open(job.file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!file.isOpen()) {
-        orvo::throwSystemError("Cannot create the export\u2019s working copy");
+        orvo::throwSystemError("Cannot create the export\u2019s working copy",
+                               orvo::FailureKind::workingCopy);
     }
     TransportOptions transport = optionsOr<TransportOptions>(job.options);
     // Written to a stream, the member is named after the table's source.
     const std::filesystem::path named =
-        job.streamDescriptor >= 0 || job.destinationName == "standard output"
+        job.toStream
             ? std::filesystem::path(job.table.source())
             : std::filesystem::path(job.destinationName);
     if (transport.fileStem.empty()) {
@@ -42,6 +43,7 @@ void writeStatistical(const ExportJob& job, StatisticalFormat format) {
         .tagUserMissing = job.tagUserMissing,
         .output = file.descriptor(),
         .outputName = job.destinationName,
+        .outputKind = orvo::FailureKind::workingCopy,
         .process = job.helper,
         .rowWritten = [&job](std::int64_t index) { job.rows.rowWritten(index + 1); },
         .stop = job.stop,

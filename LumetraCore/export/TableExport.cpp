@@ -17,14 +17,15 @@ namespace {
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
-// Runs the module; a failure of the file system while it writes its staged copy is told as what
-// it is, a failure of the temporary folder, not of the destination's.
+// Runs the module; a failure of the file system while it writes its working copy is told as what
+// it is, a failure of the temporary folder, not of the destination's. Every other failure (the
+// helper that cannot start, too many open files) keeps its own words.
 void runModule(const ExportFormatModule& module, const ExportJob& job,
                const std::string& outputName, const std::filesystem::path& namedFile = {}) {
     try {
         module.write(job);
     } catch (const orvo::SystemError& error) {
-        if (job.streamDescriptor >= 0 && module.streams) {
+        if (error.failure().kind != orvo::FailureKind::workingCopy) {
             throw;
         }
         throw orvo::SystemError(error.code(),
@@ -80,6 +81,7 @@ struct Export {
               .report = &report,
               .format = format,
               .destinationName = std::move(destinationName),
+              .toStream = streamDescriptor >= 0,
               .helper = options.helper,
               .options = options.target,
               .tagUserMissing = options.tagUserMissing} {}

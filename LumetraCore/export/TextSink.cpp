@@ -11,13 +11,13 @@ TextSink::TextSink(const std::filesystem::path& path, std::string_view preamble)
     : pendingBytes(2 * flushThreshold) {
     handle = orvo::FileHandle(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (!handle.isOpen()) {
-        throw orvo::OrvoError("Cannot create export file.");
+        orvo::throwSystemError("Cannot create the export\u2019s working copy", kind);
     }
     pendingBytes.append(preamble);
 }
 
 TextSink::TextSink(orvo::FileHandle output, std::string_view preamble, std::string whatFailed)
-    : whatFailed(std::move(whatFailed)), handle(std::move(output)),
+    : whatFailed(std::move(whatFailed)), kind(orvo::FailureKind::file), handle(std::move(output)),
       pendingBytes(2 * flushThreshold) {
     pendingBytes.append(preamble);
 }
@@ -36,7 +36,8 @@ void TextSink::flush() {
     }
     if (int error =
             handle.writeAll(std::as_bytes(std::span(pendingBytes.data(), pendingBytes.size())))) {
-        throw orvo::SystemError(std::error_code(error, std::generic_category()), whatFailed);
+        throw orvo::SystemError(std::error_code(error, std::generic_category()), whatFailed, {},
+                                kind);
     }
     pendingBytes.clear();
 }
@@ -47,7 +48,8 @@ void TextSink::close() {
         return;
     }
     if (int error = handle.close()) {
-        throw orvo::SystemError(std::error_code(error, std::generic_category()), whatFailed);
+        throw orvo::SystemError(std::error_code(error, std::generic_category()), whatFailed, {},
+                                kind);
     }
 }
 

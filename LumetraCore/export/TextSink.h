@@ -2,6 +2,7 @@
 
 #include "OrvoKit/ByteBuffer.h"
 #include "OrvoKit/FileHandle.h"
+#include "OrvoKit/OrvoError.h"
 
 #include <filesystem>
 #include <functional>
@@ -16,8 +17,8 @@ class TextSink {
 public:
     static constexpr std::size_t flushThreshold = 65536;
 
-    // Creates (or empties) the file and starts it with preamble. Throws OrvoError
-    // "Cannot create export file." if refused.
+    // Creates (or empties) an export's working copy and starts it with preamble; its failures
+    // are the working copy's (SystemError of FailureKind::workingCopy).
     explicit TextSink(const std::filesystem::path& path, std::string_view preamble = {});
     // Output to a descriptor that is already open (standard output); failures to write it are
     // SystemErrors beginning with whatFailed.
@@ -45,7 +46,8 @@ public:
     void close();
 
 private:
-    std::string whatFailed = "Cannot write the export file";
+    std::string whatFailed = "Cannot write the export\u2019s working copy";
+    orvo::FailureKind kind = orvo::FailureKind::workingCopy;
     orvo::FileHandle handle;
     std::function<void(std::string_view)> consume;
     orvo::ByteBuffer pendingBytes;

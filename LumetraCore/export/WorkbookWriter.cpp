@@ -162,7 +162,8 @@ TextSink openSheet(int index, orvo::ZipWriter& zip) {
 void writeWorkbook(const ExportColumns& columns, std::int64_t rowCount,
                    const std::filesystem::path& workbookFile, RowProgress& progress) {
     checkWorksheetLimits(rowCount, columns.variables().size());
-    orvo::ZipWriter zip(workbookFile);
+    // The workbook is always an export's working copy, moved into place once whole.
+    orvo::ZipWriter zip(workbookFile, orvo::FailureKind::workingCopy);
     for (const auto& [name, text] : fixedParts()) {
         zip.addEntry(name, text);
     }

@@ -28,7 +28,7 @@ namespace {
 orvo::FileHandle highCopy(int descriptor) {
     orvo::FileHandle copy(::fcntl(descriptor, F_DUPFD_CLOEXEC, 10));
     if (!copy.isOpen()) {
-        orvo::throwSystemError("Cannot start Lumetra\u2019s helper program");
+        orvo::throwSystemError("Cannot start Lumetra\u2019s helper program", orvo::FailureKind::helper);
     }
     return copy;
 }
@@ -111,7 +111,7 @@ HelperProcess::HelperProcess(const ReaderProcessOptions& options,
     }
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
-        orvo::throwSystemError("Cannot start Lumetra\u2019s helper program");
+        orvo::throwSystemError("Cannot start Lumetra\u2019s helper program", orvo::FailureKind::helper);
     }
     orvo::FileHandle reportRead(pipeEnds[0]);
     orvo::FileHandle reportWrite(pipeEnds[1]);
@@ -181,7 +181,8 @@ ReaderReport HelperProcess::collectReport(const ProgressObserver& progress, std:
     // A stop request wakes the wait below at once, from whichever thread asks.
     orvo::FileHandle stopSignal(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!stopSignal.isOpen()) {
-        orvo::throwSystemError("Cannot hear from Lumetra\u2019s helper program");
+        orvo::throwSystemError("Cannot hear from Lumetra\u2019s helper program",
+                               orvo::FailureKind::helper);
     }
     std::stop_callback onStop(stop, [&stopSignal] {
         const std::uint64_t one = 1;
@@ -202,7 +203,8 @@ ReaderReport HelperProcess::collectReport(const ProgressObserver& progress, std:
             {{reportDescriptor, POLLIN, 0}, {stopSignal.descriptor(), POLLIN, 0}}};
         int ready = ::poll(waiting.data(), waiting.size(), 250);
         if (ready < 0 && errno != EINTR) {
-            orvo::throwSystemError("Cannot hear from Lumetra\u2019s helper program");
+            orvo::throwSystemError("Cannot hear from Lumetra\u2019s helper program",
+                               orvo::FailureKind::helper);
         }
         if (stop.stop_requested()) {
             throw OperationCancelled(); // the child is killed and reaped on the way out
@@ -270,6 +272,9 @@ void HelperProcess::fail(const HelperFailure& failure) const {
                           : endedSentence(orvo::aboutFile(verb, file) + ": " + failure.sentence);
     if (!failure.whatOpensDamaged.empty()) {
         throw DamagedFileError(std::move(sentence), failure.whatOpensDamaged, file);
+    }
+    if (failure.anotherEncodingReads) {
+        throw EncodingError(std::move(sentence), file);
     }
     if (failure.isSystemError) {
         throw orvo::SystemError::withSentence(

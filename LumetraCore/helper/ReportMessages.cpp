@@ -120,17 +120,18 @@ std::optional<double> decodeProgress(std::string_view payload) {
     return std::clamp(fraction, 0.0, 1.0);
 }
 
-// 1 byte of flags (1: a system error, 2: the sentence names the file), the i32 error number,
-// then the sentence.
+// 1 byte of flags (1: a system error, 2: the sentence names the file, 4: a damaged file, 8: another
+// encoding reads it), the i32 error number, for a damaged file what opening it shows (u32 length,
+// bytes), then the sentence.
 std::string encodeFailure(const std::exception& error) {
-    const auto* systemError = dynamic_cast<const std::system_error*>(&error);
+    const orvo::Failure failure = orvo::failureOf(error);
     const auto* damaged = dynamic_cast<const DamagedFileError*>(&error);
-    const char flags = static_cast<char>((systemError != nullptr ? 1 : 0) |
-                                         (orvo::fileNamedBy(error).empty() ? 0 : 2) |
-                                         (damaged != nullptr ? 4 : 0));
+    const bool encoding = dynamic_cast<const EncodingError*>(&error) != nullptr;
+    const bool systemError = static_cast<bool>(failure.code);
+    const char flags = static_cast<char>((systemError ? 1 : 0) | (failure.file.empty() ? 0 : 2) |
+                                         (damaged != nullptr ? 4 : 0) | (encoding ? 8 : 0));
     std::string payload(1, flags);
-    appendLittleEndian(payload,
-                       static_cast<std::int32_t>(systemError ? systemError->code().value() : 0));
+    appendLittleEndian(payload, static_cast<std::int32_t>(failure.code.value()));
     if (damaged != nullptr) {
         appendLittleEndian(payload, static_cast<std::uint32_t>(damaged->whatOpens.size()));
         payload += damaged->whatOpens;
@@ -140,11 +141,12 @@ std::string encodeFailure(const std::exception& error) {
 }
 
 HelperFailure decodeFailure(std::string_view payload) {
-    require(payload.size() >= 5 && (static_cast<unsigned char>(payload[0]) & ~7u) == 0);
+    require(payload.size() >= 5 && (static_cast<unsigned char>(payload[0]) & ~15u) == 0);
     HelperFailure failure{(payload[0] & 1) != 0,
                           readLittleEndian<std::int32_t>(payload.substr(1)),
                           (payload[0] & 2) != 0,
                           {}};
+    failure.anotherEncodingReads = (payload[0] & 8) != 0;
     std::string_view rest = payload.substr(5);
     if ((payload[0] & 4) != 0) {
         require(rest.size() >= 4);

@@ -35,6 +35,8 @@ struct HelperFailure {
     // For a file of which something can still be opened (DamagedFileError): what opening it as
     // a damaged file shows; empty otherwise.
     std::string whatOpensDamaged = {};
+    // For a file whose texts another encoding reads (EncodingError).
+    bool anotherEncodingReads = false;
 };
 
 namespace reportMessages {

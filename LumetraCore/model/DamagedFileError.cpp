@@ -2,14 +2,15 @@
 
 namespace lumetra {
 
-std::string damagedFileHint(const std::exception& error, std::string_view howToOpen) {
-    const auto* damaged = dynamic_cast<const DamagedFileError*>(&error);
-    if (damaged == nullptr) {
-        return {};
-    }
+std::string remedyHint(const std::exception& error, const EdgeRemedies& edge) {
     std::string hint(1, ' ');
-    hint.append(howToOpen).append(" opens ").append(damaged->whatOpens).append(".");
-    return hint;
+    if (const auto* damaged = dynamic_cast<const DamagedFileError*>(&error)) {
+        return hint.append(edge.openDamaged).append(" opens ").append(damaged->whatOpens) + ".";
+    }
+    if (dynamic_cast<const EncodingError*>(&error) != nullptr) {
+        return hint.append(edge.chooseEncoding).append(" reads it in another.");
+    }
+    return {};
 }
 
 } // namespace lumetra

@@ -11,7 +11,7 @@ namespace lumetra {
 
 // A file cut short or damaged of which something can still be opened: the rows before the
 // damage, or the table without the value labels past it. The sentence says what is wrong;
-// each edge adds how to open what is left in its own terms (damagedFileHint).
+// each edge adds how to open what is left in its own terms (remedyHint).
 class DamagedFileError : public orvo::OrvoError {
 public:
     // whatOpens: what opening it as a damaged file shows ("them", "it without the value labels
@@ -23,8 +23,23 @@ public:
     std::string whatOpens;
 };
 
-// " --partial opens them." for a DamagedFileError, with the edge's way of opening a damaged
-// file ("--partial", "File ▸ Open Damaged File…"); empty for any other failure.
-std::string damagedFileHint(const std::exception& error, std::string_view howToOpen);
+// A file whose texts are in no encoding this program reads them in as the file says: another,
+// chosen by the user, reads it. Each edge says how to choose one.
+class EncodingError : public orvo::OrvoError {
+public:
+    using OrvoError::OrvoError;
+};
+
+// How an edge offers what can still be done with a file that failed: its way of opening a
+// damaged file ("--partial", "File ▸ Open Damaged File…") and of choosing an encoding
+// ("--encoding", "File ▸ Reopen with Encoding…").
+struct EdgeRemedies {
+    std::string_view openDamaged;
+    std::string_view chooseEncoding;
+};
+
+// " --partial opens them." for a DamagedFileError, " --encoding reads it in another." for an
+// EncodingError, in the edge's words; empty for any other failure.
+std::string remedyHint(const std::exception& error, const EdgeRemedies& edge);
 
 } // namespace lumetra

@@ -7,10 +7,10 @@ namespace lumetra {
 
 std::string fileFailureSentence(const std::filesystem::path& file, const std::exception& error,
                                 const std::string& whatFailed) {
-    const std::filesystem::path named = orvo::fileNamedBy(error);
+    const orvo::Failure failure = orvo::failureOf(error);
     // Files are named by their last component, so that is what tells the same file.
-    const bool namesThisFile = !named.empty() && named.filename() == file.filename();
-    std::string sentence = error.what();
+    const bool namesThisFile = !failure.file.empty() && failure.file.filename() == file.filename();
+    std::string sentence = failure.detail;
     if (!namesThisFile) {
         sentence = orvo::aboutFile(whatFailed, file) + ": " + sentence;
     }

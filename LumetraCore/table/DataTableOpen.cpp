@@ -90,7 +90,11 @@ std::shared_ptr<const DataTable> DataTable::open(const std::filesystem::path& pa
     try {
         return tableFromReport(source, std::move(report), std::move(spool), identity,
                                reader.encoding, std::move(catalog));
-    } catch (const orvo::OrvoError&) {
+    } catch (const orvo::OrvoError& error) {
+        // What the report holds does not make a table; the system's own failures stay theirs.
+        if (error.failure().kind != orvo::FailureKind::content) {
+            throw;
+        }
         throw orvo::OrvoError(damagedFileSentence(source), path);
     }
 }

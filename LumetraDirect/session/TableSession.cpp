@@ -23,7 +23,8 @@ std::function<QString(const std::exception_ptr&)> namingFile(std::filesystem::pa
         } catch (const std::exception& error) {
             return QString::fromStdString(
                 fileFailureSentence(file, error, whatFailed) +
-                damagedFileHint(error, "File \u25B8 Open Damaged File\u2026"));
+                remedyHint(error, {"File \u25B8 Open Damaged File\u2026",
+                                   "File \u25B8 Reopen with Encoding\u2026"}));
         }
     };
 }
