@@ -2,6 +2,7 @@
 
 #include "LumetraCore/helper/Frames.h"
 #include "LumetraCore/helper/HelperProtocol.h"
+#include "LumetraCore/helper/WriteRequest.h"
 #include "LumetraCore/model/TargetRules.h"
 #include "OrvoKit/FileHandle.h"
 #include "OrvoKit/OrvoError.h"
@@ -26,11 +27,12 @@ namespace lumetra::reader {
 namespace {
 
 using namespace readerProtocol;
+using namespace writeRequest;
 
 constexpr int stataVariableLimit = 32767;
 
 [[noreturn]] void malformed() {
-    throw orvo::OrvoError("the application\u2019s request was out of shape.");
+    malformedRequest();
 }
 
 // Reads whole frames from the request socket.
@@ -202,11 +204,12 @@ public:
         }
     }
 
-    void writeRows(std::string_view rows) {
+    void writeRows(std::string_view payload) {
         if (!begun) {
             begin();
         }
-        while (!rows.empty()) {
+        RowBatchReader rows(payload);
+        while (!rows.atEnd()) {
             if (++rowsWritten > dictionary.rowCount) {
                 malformed();
             }
@@ -215,7 +218,7 @@ public:
                 output.startRows(); // the first row began by writing the dictionary
             }
             for (readstat_variable_t* variable : variables) {
-                insert(variable, rows);
+                insert(variable, rows.next());
             }
             check(readstat_end_row(writer.get()));
         }
@@ -379,24 +382,14 @@ private:
         }
     }
 
-    template <typename T> static T take(std::string_view& bytes) {
-        if (bytes.size() < sizeof(T)) {
-            malformed();
-        }
-        T value = readLittleEndian<T>(bytes);
-        bytes.remove_prefix(sizeof(T));
-        return value;
-    }
-
-    void insert(readstat_variable_t* variable, std::string_view& rows) {
-        const auto code = static_cast<CellCode>(take<char>(rows));
+    void insert(readstat_variable_t* variable, const RequestCell& cell) {
         const readstat_type_t type = readstat_variable_get_type(variable);
-        switch (code) {
+        switch (cell.code) {
         case CellCode::missing:
             check(readstat_insert_missing_value(writer.get(), variable));
             return;
         case CellCode::tagged: {
-            char tag = take<char>(rows);
+            char tag = cell.tag;
             if (rules.tagsInCapitals) {
                 tag = static_cast<char>(std::toupper(static_cast<unsigned char>(tag))); // .A–.Z
             }
@@ -404,7 +397,7 @@ private:
             return;
         }
         case CellCode::number: {
-            const double value = take<double>(rows);
+            const double value = cell.number;
             switch (type) {
             case READSTAT_TYPE_INT8:
                 check(readstat_insert_int8_value(writer.get(), variable,
@@ -430,19 +423,16 @@ private:
             }
         }
         case CellCode::text: {
-            const auto length = take<std::uint32_t>(rows);
-            if (rows.size() < length || type != READSTAT_TYPE_STRING) {
+            if (type != READSTAT_TYPE_STRING) {
                 malformed();
             }
-            text.assign(rows.substr(0, length));
-            rows.remove_prefix(length);
+            text.assign(cell.text);
             check(readstat_insert_string_value(writer.get(), variable, text.c_str()));
             return;
         }
         case CellCode::longText: {
-            const auto index = take<std::uint32_t>(rows);
             readstat_string_ref_t* reference =
-                readstat_get_string_ref(writer.get(), static_cast<int>(index));
+                readstat_get_string_ref(writer.get(), static_cast<int>(cell.index));
             if (!reference || type != READSTAT_TYPE_STRING_REF) {
                 malformed();
             }
@@ -472,7 +462,7 @@ std::uint64_t writeTable(int requestDescriptor, int outputDescriptor, Statistica
     if (request.next(payload) != Request::dictionary) {
         malformed();
     }
-    const TargetDictionary dictionary = TargetDictionary::decode(payload);
+    const TargetDictionary dictionary = decodeDictionary(payload);
     if (dictionary.format != format) {
         malformed();
     }

@@ -5,11 +5,13 @@
 //   lumetra-reader write sav|zsav|dta|xpt PARENT_PID
 // It finds its descriptors on the slots of HelperProtocol.h, and opens nothing by name.
 #include "LumetraCore/helper/HelperProtocol.h"
+#include "LumetraCore/helper/WriterReport.h"
 #include "LumetraCore/spool/RowSpool.h"
 #include "reader/LenientConversion.h"
 #include "reader/ParseSource.h"
 #include "reader/ReportWriter.h"
 #include "reader/Sandbox.h"
+#include "OrvoKit/FileHandle.h"
 #include "reader/TableWriter.h"
 
 #include <chrono>
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <span>
 #include <string>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -37,15 +40,15 @@ int write(StatisticalFormat format, const char* parent) {
     if (!bindToParent(parent)) {
         return 3;
     }
-    reader::ReportWriter report(reportSlot);
+    std::string report;
     try {
         ::tzset(); // the file's time stamp is local time; the zone cannot be read once locked
         reader::lockDown(reader::SandboxRole::writer);
-        report.done(reader::writeTable(inputSlot, spoolSlot, format), 0);
+        report = writtenFrame(reader::writeTable(inputSlot, spoolSlot, format));
     } catch (const std::exception& error) {
-        report.failure(error);
+        report = failedFrame(error);
     }
-    std::_Exit(report.flush() ? 0 : 1);
+    std::_Exit(orvo::writeAllTo(reportSlot, std::as_bytes(std::span(report))) == 0 ? 0 : 1);
 }
 
 } // namespace

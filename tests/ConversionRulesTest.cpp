@@ -2,7 +2,7 @@
 // dictionary's trip to the writer process.
 #include "LumetraCore/convert/DateConversion.h"
 #include "LumetraCore/convert/TargetNames.h"
-#include "LumetraCore/model/TargetDictionary.h"
+#include "LumetraCore/helper/WriteRequest.h"
 #include "OrvoKit/OrvoError.h"
 
 #include <gtest/gtest.h>
@@ -180,14 +180,14 @@ TEST(TargetDictionary, CrossesTheWireWholeAndRefusesDamage) {
         {"q1", "First", "%8.0g", TargetStorage::int8, 0, 0, {}},
         {"name", "", "%20s", TargetStorage::text, 20, 1, {{Cell::text("NA"), Cell::text("NA")}}},
         {"x", "", "", TargetStorage::float64, 0, -1, {{Cell::number(8), Cell::number(9)}}}};
-    const std::string bytes = dictionary.encode();
-    EXPECT_EQ(TargetDictionary::decode(bytes), dictionary);
+    const std::string bytes = writeRequest::encodeDictionary(dictionary);
+    EXPECT_EQ(writeRequest::decodeDictionary(bytes), dictionary);
     for (std::size_t length = 0; length < bytes.size(); ++length) {
-        EXPECT_THROW(TargetDictionary::decode(std::string_view(bytes).substr(0, length)),
+        EXPECT_THROW(writeRequest::decodeDictionary(std::string_view(bytes).substr(0, length)),
                      orvo::OrvoError)
             << length;
     }
-    EXPECT_THROW(TargetDictionary::decode(bytes + "x"), orvo::OrvoError);
+    EXPECT_THROW(writeRequest::decodeDictionary(bytes + "x"), orvo::OrvoError);
 }
 
 } // namespace

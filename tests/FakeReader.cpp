@@ -16,6 +16,7 @@
 //   writer-miscounts   reads the whole request, then says it wrote one row
 #include "LumetraCore/helper/Frames.h"
 #include "LumetraCore/helper/HelperProtocol.h"
+#include "LumetraCore/helper/WriterReport.h"
 #include "LumetraCore/model/CellJson.h"
 #include "LumetraCore/spool/SpoolRecord.h"
 
@@ -160,9 +161,7 @@ int main() {
         static char chunk[65536];
         while (::read(lumetra::readerProtocol::inputSlot, chunk, sizeof chunk) > 0) {
         }
-        std::uint64_t rows = 1;
-        send(frame(Frame::done,
-                   std::string(reinterpret_cast<const char*>(&rows), 8) + std::string(8, '\0')));
+        send(lumetra::writtenFrame(1));
     } else if (how == "exit") {
         return 3;
     } else if (how == "lies") {

@@ -4,7 +4,7 @@
 #include "LumetraCore/helper/HelperProcess.h"
 #include "LumetraCore/helper/HelperProtocol.h"
 #include "LumetraCore/helper/RequestChannel.h"
-#include "LumetraCore/helper/WriterAnswer.h"
+#include "LumetraCore/helper/WriteRequest.h"
 #include "LumetraCore/model/OperationCancelled.h"
 #include "LumetraCore/spool/RowScanner.h"
 #include "OrvoKit/FileHandle.h"
@@ -23,6 +23,8 @@ namespace lumetra {
 namespace {
 
 using namespace readerProtocol;
+using writeRequest::Request;
+using writeRequest::RowBatch;
 
 constexpr std::size_t rowBatchBytes = 1 << 20;
 
@@ -110,7 +112,7 @@ public:
         });
     }
 
-    void append(const std::vector<CellView>& cells, std::string& out) {
+    void append(const std::vector<CellView>& cells, RowBatch& out) {
         for (ColumnConversion& column : plan.columns) {
             const CellView& cell = cells[column.column];
             switch (cell.kind) {
@@ -140,20 +142,19 @@ private:
         }
     }
 
-    void appendNumber(ColumnConversion& column, const CellView& cell, std::string& out) {
+    void appendNumber(ColumnConversion& column, const CellView& cell, RowBatch& out) {
         if (column.storage == TargetStorage::longText) {
-            appendEmptyLongText(out);
+            out.longText(0); // the empty one
             return;
         }
         if (column.storage == TargetStorage::text) {
-            out += static_cast<char>(CellCode::missing);
+            out.missing();
             return;
         }
         double value = cell.number();
         for (const auto& [code, tag] : column.userMissingTags) {
             if (value == code) {
-                out += static_cast<char>(CellCode::tagged);
-                out += tag;
+                out.tagged(tag);
                 count(column.userMissingTagChange);
                 return;
             }
@@ -168,22 +169,20 @@ private:
         }
         if (column.rangeChange >= 0 && !(std::fabs(value) <= column.rangeLimit)) {
             count(column.rangeChange);
-            out += static_cast<char>(CellCode::missing);
+            out.missing();
             return;
         }
-        out += static_cast<char>(CellCode::number);
-        appendLittleEndian(out, value);
+        out.number(value);
     }
 
-    void appendText(ColumnConversion& column, const CellView& cell, std::string& out) {
+    void appendText(ColumnConversion& column, const CellView& cell, RowBatch& out) {
         if (column.storage != TargetStorage::text && column.storage != TargetStorage::longText) {
-            out += static_cast<char>(CellCode::missing);
+            out.missing();
             return;
         }
         countUserMissing(column, cell);
         if (column.storage == TargetStorage::longText) {
-            out += static_cast<char>(CellCode::longText);
-            appendLittleEndian(out, longTexts.at(std::string(cell.text)));
+            out.longText(longTexts.at(std::string(cell.text)));
             return;
         }
         std::string_view text = cell.text;
@@ -196,32 +195,24 @@ private:
             text = text.substr(0, end);
             count(column.cutChange);
         }
-        out += static_cast<char>(CellCode::text);
-        appendLittleEndian(out, static_cast<std::uint32_t>(text.size()));
-        out += text;
+        out.text(text);
     }
 
-    void appendMissing(ColumnConversion& column, std::string_view code, std::string& out) {
+    void appendMissing(ColumnConversion& column, std::string_view code, RowBatch& out) {
         if (column.storage == TargetStorage::longText) {
-            appendEmptyLongText(out);
+            out.longText(0); // the empty one
             return;
         }
         const bool tagged =
             code.size() == 2 && code[0] == '.' && std::isalpha(static_cast<unsigned char>(code[1]));
         if (code != ".") {
             if (tagged && column.keepsTags) {
-                out += static_cast<char>(CellCode::tagged);
-                out += static_cast<char>(std::tolower(static_cast<unsigned char>(code[1])));
+                out.tagged(static_cast<char>(std::tolower(static_cast<unsigned char>(code[1]))));
                 return;
             }
             count(column.tagChange);
         }
-        out += static_cast<char>(CellCode::missing);
-    }
-
-    static void appendEmptyLongText(std::string& out) {
-        out += static_cast<char>(CellCode::longText);
-        appendLittleEndian(out, std::uint32_t{0});
+        out.missing();
     }
 
     const DataTable& table;
@@ -269,17 +260,18 @@ ConversionReport writeStatisticalFile(const StatisticalFileRequest& request) {
     RequestChannel channel(ours.descriptor(), request.stop, request.process.stallTimeout);
     bool writerGone = false;
     try {
-        writerGone = !channel.send(Request::dictionary, plan.dictionary.encode());
+        writerGone =
+            !channel.send(Request::dictionary, writeRequest::encodeDictionary(plan.dictionary));
         RowEncoder encoder(request.table, plan);
         if (!writerGone) {
             encoder.sendLongTexts(channel, request, writerGone);
         }
         if (!writerGone) {
-            std::string batch;
+            RowBatch batch;
             scanRows(request, [&](const std::vector<CellView>& cells, std::int64_t index) {
                 encoder.append(cells, batch);
                 if (batch.size() >= rowBatchBytes) {
-                    if (!channel.send(Request::rows, batch)) {
+                    if (!channel.send(Request::rows, batch.payload())) {
                         throw WriterGone(); // it says why in its report, read below
                     }
                     batch.clear();
@@ -288,7 +280,8 @@ ConversionReport writeStatisticalFile(const StatisticalFileRequest& request) {
                     request.rowWritten(index);
                 }
             });
-            writerGone = !channel.send(Request::rows, batch) || !channel.send(Request::end, {});
+            writerGone = !channel.send(Request::rows, batch.payload()) ||
+                         !channel.send(Request::end, {});
         }
     } catch (const WriterGone&) {
         writerGone = true;
@@ -297,8 +290,7 @@ ConversionReport writeStatisticalFile(const StatisticalFileRequest& request) {
         writer.fail("the writer stopped answering");
     }
     ours.close(); // the writer sees the end of the request, whatever it was
-    const WriterAnswer answer =
-        writerAnswer(writer.collectReport({}, request.stop, writerStoppedCause));
+    const WriterReport answer = writer.collectWriterReport(request.stop, writerStoppedCause);
     if (answer.failure) {
         // The writer's only file is the one it writes: its system errors (a full disk, a file
         // too large) are that file's, and keep their code so that they read as every other

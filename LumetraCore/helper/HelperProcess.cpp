@@ -175,6 +175,40 @@ void HelperProcess::kill() {
 ReaderReport HelperProcess::collectReport(const ProgressObserver& progress, std::stop_token stop,
                                           std::string_view damagedCause,
                                           const std::function<void(ReaderReport)>& firstRows) {
+    ReportReader reader;
+    reader.onFirstRows = firstRows;
+    if (progress) {
+        reader.onProgress = [&progress](double fraction) {
+            progress(Progress::ofFraction(fraction));
+        };
+    }
+    listen([&reader](std::string_view bytes) { reader.feed(bytes); }, std::move(stop),
+           damagedCause);
+    try {
+        ReaderReport result = reader.finish();
+        if (!result.failure && !result.rowCount) {
+            fail(damagedCause);
+        }
+        return result;
+    } catch (const ReportError&) {
+        fail(damagedCause);
+    }
+}
+
+WriterReport HelperProcess::collectWriterReport(std::stop_token stop,
+                                                std::string_view damagedCause) {
+    WriterReportReader reader;
+    listen([&reader](std::string_view bytes) { reader.feed(bytes); }, std::move(stop),
+           damagedCause);
+    try {
+        return reader.finish();
+    } catch (const ReportError&) {
+        fail(damagedCause);
+    }
+}
+
+void HelperProcess::listen(const std::function<void(std::string_view)>& feed,
+                           std::stop_token stop, std::string_view damagedCause) {
     auto damaged = [this, damagedCause]() -> void {
         fail(damagedCause);
     };
@@ -189,13 +223,6 @@ ReaderReport HelperProcess::collectReport(const ProgressObserver& progress, std:
         [[maybe_unused]] auto written = ::write(stopSignal.descriptor(), &one, sizeof one);
     });
 
-    ReportReader reader;
-    reader.onFirstRows = firstRows;
-    if (progress) {
-        reader.onProgress = [&progress](double fraction) {
-            progress(Progress::ofFraction(fraction));
-        };
-    }
     std::array<char, 65536> chunk;
     auto lastHeard = std::chrono::steady_clock::now();
     for (;;) {
@@ -225,7 +252,7 @@ ReaderReport HelperProcess::collectReport(const ProgressObserver& progress, std:
         }
         lastHeard = std::chrono::steady_clock::now();
         try {
-            reader.feed(std::string_view(chunk.data(), static_cast<std::size_t>(count)));
+            feed(std::string_view(chunk.data(), static_cast<std::size_t>(count)));
         } catch (const ReportError&) {
             damaged();
         }
@@ -236,16 +263,6 @@ ReaderReport HelperProcess::collectReport(const ProgressObserver& progress, std:
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         damaged();
     }
-    try {
-        ReaderReport result = reader.finish();
-        if (!result.failure && !result.rowCount) {
-            damaged();
-        }
-        return result;
-    } catch (const ReportError&) {
-        damaged();
-    }
-    fail(damagedCause);
 }
 
 namespace {

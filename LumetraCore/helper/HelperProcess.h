@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumetraCore/helper/ReaderReport.h"
+#include "LumetraCore/helper/WriterReport.h"
 #include "LumetraCore/model/Progress.h"
 #include "LumetraCore/model/ReaderProcessOptions.h"
 
@@ -37,6 +38,8 @@ public:
     ReaderReport collectReport(const ProgressObserver& progress, std::stop_token stop,
                                std::string_view damagedCause,
                                const std::function<void(ReaderReport)>& firstRows = {});
+    // The same for a helper that writes a file: its one frame, a failure or the rows written.
+    WriterReport collectWriterReport(std::stop_token stop, std::string_view damagedCause);
 
     void kill();
 
@@ -45,6 +48,11 @@ public:
     [[noreturn]] void fail(const HelperFailure& failure) const;
 
 private:
+    // Hands the report's bytes to feed as they come until the helper closes its end, then reaps
+    // it; its failures as collectReport's. feed throws ReportError for bytes out of shape.
+    void listen(const std::function<void(std::string_view)>& feed, std::stop_token stop,
+                std::string_view damagedCause);
+
     pid_t pid = -1;
     int reportDescriptor = -1;
     std::chrono::milliseconds stallTimeout;

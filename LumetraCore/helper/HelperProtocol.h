@@ -11,22 +11,23 @@
 
 namespace lumetra {
 
-// What the application and the sandboxed reader program agree on; both sides include this and
-// nothing else of each other.
+// What the application and its sandboxed helper program (lumetra-reader) agree on; both sides
+// include this, Frames.h, ReportMessages.h, WriteRequest.h and WriterReport.h, and nothing else of
+// each other. The helper has two verbs.
 //
-// The reader is started as
-//   lumetra-reader spss|por|stata|sas7bdat|xpt|sas7bcat SOURCE_NAME PARENT_PID [ENCODING]
+// Read: started as
+//   lumetra-reader spss|por|stata|sas7bdat|xpt|sas7bcat SOURCE_NAME PARENT_PID [ENCODING] [partial]
 // with the file on descriptor 3 (read-only), the table's spool on 4 (already unlinked) and the
 // report pipe on 5; it dies with the process that started it, PARENT_PID. It writes the rows into
-// the spool (SpoolRecord layout) and reports the rest in frames of
+// the spool (SpoolRecord layout) and reports the rest in the frames below, each
 //   [type: 1 byte][payload length: 4 bytes, little-endian][payload]
 //
-// The same program writes SPSS, Stata and SAS transport files when started as
+// Write: started as
 //   lumetra-reader write sav|zsav|dta|xpt PARENT_PID
 // with the request on descriptor 3 (a socket it only reads), the file to write on 4 and the
-// report pipe on 5. The request is a series of frames of the same shape: one dictionary, the
-// long texts the rows refer to, batches of rows, and the end. The report carries one failure
-// or one done frame (the rows written).
+// report pipe on 5. The request is a series of frames of the same shape (WriteRequest.h): one
+// dictionary, the long texts the rows refer to, batches of rows, and the end. It answers in one
+// frame of its own (WriterReport.h): the failure, or the rows written.
 namespace readerProtocol {
 
 inline constexpr int inputSlot = 3;
@@ -56,27 +57,9 @@ enum class Frame : char {
                            // of the report follows it: every record end again, the labels again
                            // only if some came after the rows (Stata keeps them there), never the
                            // variables.
-    failure = 'F',         // 1 byte of flags (1: a system error, 2: the sentence names the
-                           // file), the i32 error number, the sentence
+    failure = 'F',         // ReportMessages.h's encodeFailure
     done = 'D',            // the row count (u64), then the count of bytes that were no text in the
                            // file's encoding and became U+FFFD (u64); nothing may follow it
-};
-
-// What the application sends a writer.
-enum class Request : char {
-    dictionary = 'W', // TargetDictionary::encode
-    longText = 'S',   // one text of a Stata strL column, numbered from 0 in the order sent
-    rows = 'R',       // whole rows, each cell as in CellCode
-    end = 'E',        // nothing follows
-};
-
-// A cell in a rows request: the code, then
-enum class CellCode : char {
-    number = 'n',   // a double (8 bytes)
-    missing = '.',  // nothing: system-missing, or an empty text
-    tagged = 't',   // the tag, 'a' … 'z' (1 byte)
-    text = 's',     // u32 length + bytes
-    longText = 'r', // u32: the long text's number
 };
 
 inline constexpr std::string_view writeModeArgument = "write";

@@ -10,7 +10,7 @@
 
 namespace lumetra {
 
-bool RequestChannel::send(readerProtocol::Request type, std::string_view payload) {
+bool RequestChannel::send(writeRequest::Request type, std::string_view payload) {
     std::string header;
     frames::appendHeader(header, static_cast<char>(type), payload.size());
     return sendAll(header) && sendAll(payload);

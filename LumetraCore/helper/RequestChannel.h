@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumetraCore/helper/HelperProtocol.h"
+#include "LumetraCore/helper/WriteRequest.h"
 
 #include <chrono>
 #include <stdexcept>
@@ -25,7 +25,7 @@ public:
     // Sends one frame. Returns false when the helper is gone (it says why in its report); throws
     // OperationCancelled once a stop is requested, and HelperStalled when the helper takes no
     // byte of it for the stall timeout.
-    bool send(readerProtocol::Request type, std::string_view payload);
+    bool send(writeRequest::Request type, std::string_view payload);
 
 private:
     bool sendAll(std::string_view bytes);

@@ -49,7 +49,8 @@ struct TargetLabelSet {
 };
 
 // Everything the writer process needs to know before the first row: the dictionary exactly as
-// the target file will hold it, every name and label already fitted to the target's rules.
+// the target file will hold it, every name and label already fitted to the target's rules
+// (sent as WriteRequest.h encodes it).
 struct TargetDictionary {
     StatisticalFormat format = StatisticalFormat::sav;
     std::uint64_t rowCount = 0;
@@ -67,11 +68,6 @@ struct TargetDictionary {
     // A SAS transport file's version (5 or 8) and its member's (data set's) name.
     std::uint8_t transportVersion = 8;
     std::string memberName = {};
-
-    // The payload of the writer's dictionary frame, and back. decode throws OrvoError
-    // "The table's dictionary arrived damaged." for bytes out of shape.
-    std::string encode() const;
-    static TargetDictionary decode(std::string_view bytes);
 
     friend bool operator==(const TargetDictionary&, const TargetDictionary&) = default;
 };

@@ -1,10 +1,10 @@
-#include "LumetraCore/model/TargetDictionary.h"
+#include "LumetraCore/helper/WriteRequest.h"
 
 #include "OrvoKit/OrvoError.h"
 
 #include <cstring>
 
-namespace lumetra {
+namespace lumetra::writeRequest {
 
 namespace {
 
@@ -113,14 +113,14 @@ Attributes attributes(FieldReader& field) {
 
 } // namespace
 
-std::string TargetDictionary::encode() const {
+std::string encodeDictionary(const TargetDictionary& dictionary) {
     std::string out;
     FieldWriter field(out);
-    field.number(static_cast<std::uint8_t>(format));
-    field.number(rowCount);
-    field.text(fileLabel);
-    field.number(static_cast<std::uint32_t>(labelSets.size()));
-    for (const TargetLabelSet& set : labelSets) {
+    field.number(static_cast<std::uint8_t>(dictionary.format));
+    field.number(dictionary.rowCount);
+    field.text(dictionary.fileLabel);
+    field.number(static_cast<std::uint32_t>(dictionary.labelSets.size()));
+    for (const TargetLabelSet& set : dictionary.labelSets) {
         field.text(set.name);
         field.number(static_cast<std::uint8_t>(set.forText));
         field.number(static_cast<std::uint32_t>(set.labels.size()));
@@ -132,8 +132,8 @@ std::string TargetDictionary::encode() const {
             field.text(label.label);
         }
     }
-    field.number(static_cast<std::uint32_t>(variables.size()));
-    for (const TargetVariable& variable : variables) {
+    field.number(static_cast<std::uint32_t>(dictionary.variables.size()));
+    for (const TargetVariable& variable : dictionary.variables) {
         field.text(variable.name);
         field.text(variable.label);
         field.text(variable.format);
@@ -150,14 +150,14 @@ std::string TargetDictionary::encode() const {
         field.number(variable.layout.width);
         attributes(field, variable.attributes);
     }
-    field.number(static_cast<std::uint32_t>(notes.size()));
-    for (const std::string& note : notes) {
+    field.number(static_cast<std::uint32_t>(dictionary.notes.size()));
+    for (const std::string& note : dictionary.notes) {
         field.text(note);
     }
-    field.number(weight);
-    attributes(field, fileAttributes);
-    field.number(static_cast<std::uint32_t>(responseSets.size()));
-    for (const ResponseSet& set : responseSets) {
+    field.number(dictionary.weight);
+    attributes(field, dictionary.fileAttributes);
+    field.number(static_cast<std::uint32_t>(dictionary.responseSets.size()));
+    for (const ResponseSet& set : dictionary.responseSets) {
         field.text(set.name);
         field.text(set.label);
         field.number(static_cast<std::uint8_t>(set.kind));
@@ -168,12 +168,12 @@ std::string TargetDictionary::encode() const {
             field.text(name);
         }
     }
-    field.number(transportVersion);
-    field.text(memberName);
+    field.number(dictionary.transportVersion);
+    field.text(dictionary.memberName);
     return out;
 }
 
-TargetDictionary TargetDictionary::decode(std::string_view bytes) {
+TargetDictionary decodeDictionary(std::string_view bytes) {
     FieldReader field(bytes);
     TargetDictionary dictionary;
     dictionary.format = checkedEnum(field.number<std::uint8_t>(), StatisticalFormat::xpt);
@@ -244,4 +244,46 @@ TargetDictionary TargetDictionary::decode(std::string_view bytes) {
     return dictionary;
 }
 
-} // namespace lumetra
+void malformedRequest() {
+    throw orvo::OrvoError("the application\u2019s request was out of shape.");
+}
+
+template <typename T> T RowBatchReader::take() {
+    if (rest.size() < sizeof(T)) {
+        malformedRequest();
+    }
+    T value;
+    std::memcpy(&value, rest.data(), sizeof(T));
+    rest.remove_prefix(sizeof(T));
+    return value;
+}
+
+RequestCell RowBatchReader::next() {
+    RequestCell cell;
+    cell.code = static_cast<CellCode>(take<char>());
+    switch (cell.code) {
+    case CellCode::missing:
+        return cell;
+    case CellCode::tagged:
+        cell.tag = take<char>();
+        return cell;
+    case CellCode::number:
+        cell.number = take<double>();
+        return cell;
+    case CellCode::text: {
+        const auto length = take<std::uint32_t>();
+        if (rest.size() < length) {
+            malformedRequest();
+        }
+        cell.text = rest.substr(0, length);
+        rest.remove_prefix(length);
+        return cell;
+    }
+    case CellCode::longText:
+        cell.index = take<std::uint32_t>();
+        return cell;
+    }
+    malformedRequest();
+}
+
+} // namespace lumetra::writeRequest
