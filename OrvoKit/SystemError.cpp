@@ -21,8 +21,8 @@ std::string composeSentence(std::error_code code, std::string_view whatFailed) {
 // What the code says of itself: a process out of descriptors or memory is that, whatever it was
 // doing.
 FailureKind kindOf(std::error_code code, FailureKind asked) {
-    if (code == std::errc::too_many_files_open || code == std::errc::too_many_files_open_in_system ||
-        code == std::errc::not_enough_memory) {
+    if (code == std::errc::too_many_files_open ||
+        code == std::errc::too_many_files_open_in_system || code == std::errc::not_enough_memory) {
         return FailureKind::resources;
     }
     return asked;
@@ -37,7 +37,8 @@ SystemError::SystemError(std::error_code code, std::string_view whatFailed,
 
 SystemError SystemError::withSentence(std::error_code code, std::string sentence,
                                       std::filesystem::path namedFile, FailureKind kind) {
-    return SystemError(Failure{kindOf(code, kind), code, std::move(sentence), std::move(namedFile)});
+    return SystemError(
+        Failure{kindOf(code, kind), code, std::move(sentence), std::move(namedFile)});
 }
 
 std::string quotedFileName(const std::filesystem::path& path) {

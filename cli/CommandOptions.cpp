@@ -18,9 +18,10 @@ void addReadingOptions(CLI::App& command, ReadingOptions& reading) {
     command.add_flag("--partial", reading.partial,
                      "Open a file that is cut short or damaged for the rows before its end, "
                      "instead of refusing it (the table then says where it ends)");
-    command.add_flag("--verbose", reading.verbose,
-                     "Also print what the reader program itself says on its standard error (for "
-                     "diagnosing a file it fails on)");
+    command.add_flag(
+        "--verbose", reading.verbose,
+        "Also print what Lumetra\u2019s helper program itself says on its standard error (for "
+        "diagnosing a file it fails on)");
 }
 
 void addRowOptions(CLI::App& command, RowChoice& rows) {

@@ -18,7 +18,7 @@ namespace {
 
 std::shared_ptr<const DataTable> openWithProgress(const std::filesystem::path& file,
                                                   ProgressLine& progress, std::stop_token stop,
-                                                  const ReaderProcessOptions& reader) {
+                                                  const HelperOptions& reader) {
     if (!progress.isShown()) {
         return DataTable::open(file, {}, stop, reader);
     }
@@ -55,8 +55,8 @@ void noteCatalogWarning(const DataTable& table) {
 
 } // namespace
 
-ReaderProcessOptions ReadingOptions::readerOptions() const {
-    ReaderProcessOptions reader;
+HelperOptions ReadingOptions::readerOptions() const {
+    HelperOptions reader;
     reader.encoding = encoding;
     reader.showDiagnostics = verbose;
     reader.catalog = catalog;

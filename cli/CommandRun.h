@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LumetraCore/export/ExportColumns.h"
-#include "LumetraCore/model/ReaderProcessOptions.h"
+#include "LumetraCore/model/HelperOptions.h"
 #include "LumetraCore/table/DataTable.h"
 #include "LumetraCore/view/RowChoice.h"
 
@@ -22,7 +22,7 @@ struct ReadingOptions {
     bool verbose = false;
     bool partial = false; // --partial: the rows of a file cut short
 
-    ReaderProcessOptions readerOptions() const;
+    HelperOptions readerOptions() const;
 };
 
 // How the commands that print or write cells show them: --labels, --dates, --variables.

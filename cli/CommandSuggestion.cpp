@@ -181,10 +181,10 @@ std::optional<std::string> usageSentence(const std::string& parserMessage, int a
 std::string versionText() {
     const int landlock = orvo::landlockAbi();
     return "lumetra-cli " LUMETRA_VERSION
-           "\nFiles are parsed by lumetra-reader, locked down by a system-call filter; " +
+           "\nFiles are parsed by lumetra-helper, locked down by a system-call filter; " +
            (landlock > 0 ? "Landlock (ABI " + std::to_string(landlock) +
                                ") limits its file access to the character-set converters."
-                         : std::string("this kernel has no Landlock, so the reader may still open "
+                         : std::string("this kernel has no Landlock, so the helper may still open "
                                        "files for reading."));
 }
 

@@ -93,7 +93,8 @@ bool givesOptions(const ConvertOptions& options, OwnOptions kind) {
 // likewise the choice of user-missing codes, for the targets that keep tagged missing values.
 void refuseOptionsOfOtherFormats(const ConvertOptions& options, TableFormat format) {
     for (const OwnOptionFlags& flags : ownOptionFlags) {
-        if (flags.kind != exportFormatModule(format).ownOptions && givesOptions(options, flags.kind)) {
+        if (flags.kind != exportFormatModule(format).ownOptions &&
+            givesOptions(options, flags.kind)) {
             throw UsageError(std::string(flags.refusal));
         }
     }

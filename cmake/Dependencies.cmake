@@ -20,6 +20,6 @@ pkg_check_modules(SNAPPY REQUIRED IMPORTED_TARGET snappy)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
 pkg_check_modules(SECCOMP REQUIRED IMPORTED_TARGET libseccomp)
 # libdeflate inflates and deflates the whole zlib blocks of a .zsav two to three times as fast
-# as zlib (reader/InflatedSavSource, reader/ZsavBlockWriter).
+# as zlib (helper/InflatedSavSource, helper/ZsavBlockWriter).
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 

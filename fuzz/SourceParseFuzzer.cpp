@@ -4,7 +4,7 @@
 #include "LumetraCore/spool/RowScanner.h"
 #include "LumetraCore/table/DataTable.h"
 #include "OrvoKit/FileHandle.h"
-#include "reader/ParseSource.h"
+#include "helper/ParseSource.h"
 
 #include <cstdint>
 #include <sys/mman.h>
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         RowSpool spool("/tmp");
         TableDictionary dictionary =
-            reader::parseSource(input.descriptor(), format, "fuzz", spool, {}).dictionary;
+            helper::parseSource(input.descriptor(), format, "fuzz", spool, {}).dictionary;
         DataTable table("fuzz", std::move(dictionary), std::move(spool));
         RowScanner scanner(table.spool());
         while (scanner.next() != nullptr) {

@@ -21,7 +21,7 @@ TEST(Cancellation, AnOpenStoppedWhileTheReaderWorksEndsItAndLeavesNothing) {
     const std::size_t descriptorsBefore = testing::openDescriptorCount();
     std::stop_source stop;
     // The fake reader reports a quarter and then never speaks again: only the stop ends the open.
-    ReaderProcessOptions reader{LUMETRA_FAKE_READER_PATH, std::chrono::hours(1), {}};
+    HelperOptions reader{LUMETRA_FAKE_READER_PATH, std::chrono::hours(1), {}};
     EXPECT_THROW(DataTable::open(
                      testing::fixture("mixed-plain.sav"),
                      [&](const Progress&) { stop.request_stop(); }, stop.get_token(), reader),

@@ -219,7 +219,7 @@ TEST(CliFaults, AClosedPipeLeavesNothingStaged) {
 
 // A reader whose parent is gone has nobody to parse for: it stops before reading a byte.
 TEST(CliFaults, TheReaderEndsWithItsParent) {
-    auto reader = testing::cliExecutable().parent_path() / "lumetra-reader";
+    auto reader = testing::cliExecutable().parent_path() / "lumetra-helper";
     auto result = runCommand(shellQuoted(reader.string()) + " spss x.sav 1 3<" +
                              quotedFixture("no-rows.sav"));
     EXPECT_EQ(result.status, 3);

@@ -8,7 +8,7 @@
 #include "LumetraCore/model/JsonError.h"
 #include "LumetraCore/table/ResponseSetTable.h"
 #include "TestSupport.h"
-#include "reader/SavExtensionRecords.h"
+#include "helper/SavExtensionRecords.h"
 #include "tools/DictionaryFixture.h"
 
 #include <gtest/gtest.h>
@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ResponseSetRecords, ReadEveryKindOfSet) {
     std::vector<std::string> warnings;
-    const auto sets = reader::parseResponseSets("$c=C 10 my mcgroup a b c\n$d=D2 55 0  g e f "
+    const auto sets = helper::parseResponseSets("$c=C 10 my mcgroup a b c\n$d=D2 55 0  g e f "
                                                 "d\n$e=E 11 1 1 5 Label x y\n$f=E 1 2 no 0  z\n",
                                                 warnings);
     EXPECT_TRUE(warnings.empty());

@@ -275,7 +275,8 @@ TEST(Export, RunningOutOfDescriptorsIsNoFaultOfTheTemporaryFolder) {
     rlimit before{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
     std::size_t open = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
         ++open;
     }
     for (const TableFormat format : {TableFormat::csv, TableFormat::xlsx, TableFormat::sav}) {

@@ -1,4 +1,4 @@
-// Stands in for lumetra-reader in tests of how the application survives a reader that
+// Stands in for lumetra-helper in tests of how the application survives a reader that
 // misbehaves. LUMETRA_FAKE_READER says how:
 //   crash      dies by a signal            hang       never answers
 //   truncated  stops inside a frame        garbage    sends bytes that are no report
@@ -29,11 +29,11 @@
 
 namespace {
 
-using lumetra::readerProtocol::Frame;
+using lumetra::helperProtocol::Frame;
 
 void send(const std::string& bytes) {
     [[maybe_unused]] auto written =
-        ::write(lumetra::readerProtocol::reportSlot, bytes.data(), bytes.size());
+        ::write(lumetra::helperProtocol::reportSlot, bytes.data(), bytes.size());
 }
 
 std::string frame(Frame type, const std::string& payload) {
@@ -61,7 +61,7 @@ void sendWholeReport(std::size_t variables, std::size_t cellsPerRow, const std::
         ends += count(records.size());
     }
     [[maybe_unused]] auto written =
-        ::write(lumetra::readerProtocol::spoolSlot, records.data(), records.size());
+        ::write(lumetra::helperProtocol::spoolSlot, records.data(), records.size());
     std::string report = frame(Frame::variableCount, count(variables));
     for (std::size_t i = 0; i < variables; ++i) {
         std::string variable(4, '\0'); // no label set
@@ -120,7 +120,7 @@ int main() {
         orvo::ByteBuffer records;
         lumetra::SpoolRecordWriter record(records);
         std::string ends;
-        const auto count = static_cast<std::uint64_t>(lumetra::readerProtocol::firstRowsCount);
+        const auto count = static_cast<std::uint64_t>(lumetra::helperProtocol::firstRowsCount);
         for (std::uint64_t row = 0; row < count; ++row) {
             record.number(static_cast<double>(row));
             record.endRecord();
@@ -128,7 +128,7 @@ int main() {
             ends.append(reinterpret_cast<const char*>(&end), 8);
         }
         [[maybe_unused]] auto written =
-            ::write(lumetra::readerProtocol::spoolSlot, records.data(), records.size());
+            ::write(lumetra::helperProtocol::spoolSlot, records.data(), records.size());
         std::string variable(4, '\0'); // no label set
         lumetra::Variable x;
         x.name = "x";
@@ -151,7 +151,7 @@ int main() {
         sendWholeReport(2, 1, "");
     } else if (how == "writer-dies") {
         static char part[65536];
-        [[maybe_unused]] auto taken = ::read(lumetra::readerProtocol::inputSlot, part, sizeof part);
+        [[maybe_unused]] auto taken = ::read(lumetra::helperProtocol::inputSlot, part, sizeof part);
         std::raise(SIGSEGV);
     } else if (how == "writer-never-reads") {
         for (;;) {
@@ -159,7 +159,7 @@ int main() {
         }
     } else if (how == "writer-miscounts") {
         static char chunk[65536];
-        while (::read(lumetra::readerProtocol::inputSlot, chunk, sizeof chunk) > 0) {
+        while (::read(lumetra::helperProtocol::inputSlot, chunk, sizeof chunk) > 0) {
         }
         send(lumetra::writtenFrame(1));
     } else if (how == "exit") {

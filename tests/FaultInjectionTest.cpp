@@ -79,9 +79,9 @@ TEST(FaultInjection, UnwritableDestinationFolder) {
     ASSERT_EQ(::chmod(locked.c_str(), 0755), 0);
     // The writer of SPSS, Stata and SAS transport files is a program of its own, and the build
     // folder may be private to its owner: the unprivileged child runs a copy it can reach.
-    const std::filesystem::path helper = locked / "helper" / "lumetra-reader";
+    const std::filesystem::path helper = locked / "helper" / "lumetra-helper";
     std::filesystem::create_directory(helper.parent_path());
-    std::filesystem::copy_file(defaultReaderExecutable(), helper);
+    std::filesystem::copy_file(defaultHelperExecutable(), helper);
     ASSERT_EQ(::chmod(helper.parent_path().c_str(), 0755), 0);
     ASSERT_EQ(::chmod(helper.c_str(), 0755), 0);
     ExportOptions options;

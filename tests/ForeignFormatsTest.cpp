@@ -232,7 +232,7 @@ TEST(SasCatalog, LabelsComeFromTheCatalogBesideTheFileOrTheOneNamed) {
     EXPECT_EQ(DataTable::open(capitals / "SURVEY.XPT")->labelCatalog().fileName,
               "FORMATS.SAS7BCAT");
 
-    ReaderProcessOptions named;
+    HelperOptions named;
     named.catalog = fixture("mixed.sas7bcat");
     auto chosen = DataTable::open(folder / "survey.xpt", {}, {}, named);
     EXPECT_EQ(chosen->variables()[3].labels.size(), 2u);
@@ -263,7 +263,7 @@ TEST(SasCatalog, ACatalogThatCannotBeReadNeverRefusesTheData) {
          "value labels from a catalog."},
     };
     for (const Case& test : cases) {
-        ReaderProcessOptions options;
+        HelperOptions options;
         options.catalog = test.catalog;
         auto table = DataTable::open(test.data, {}, {}, options);
         EXPECT_EQ(table->rowCount(), 3 + (test.data.extension() == ".sav" ? 2 : 0));

@@ -1,11 +1,11 @@
-#include "reader/ReadStatHandlers.h"
+#include "helper/ReadStatHandlers.h"
 
 #include "LumetraCore/spool/RowSpool.h"
 #include "OrvoKit/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
-namespace lumetra::reader {
+namespace lumetra::helper {
 namespace {
 
 // The collecting end of a parse: the dictionary and a spool of its own.
@@ -121,4 +121,4 @@ TEST(ReadStatHandlers, AnIncompleteLastRowIsRefused) {
 }
 
 } // namespace
-} // namespace lumetra::reader
+} // namespace lumetra::helper

@@ -3,7 +3,7 @@
 #include "OrvoKit/LandlockAbi.h"
 #include "OrvoKit/OrvoError.h"
 #include "TestSupport.h"
-#include "reader/Sandbox.h"
+#include "helper/Sandbox.h"
 
 #include <cerrno>
 #include <chrono>
@@ -26,7 +26,7 @@ protected:
 
 // Whatever the reader does wrong, the open fails with one sentence and leaves nothing behind.
 TEST_P(FakeReaderTest, MisbehavingReaderIsADamagedFile) {
-    ReaderProcessOptions options{LUMETRA_FAKE_READER_PATH, 500ms, {}};
+    HelperOptions options{LUMETRA_FAKE_READER_PATH, 500ms, {}};
     const std::size_t descriptorsBefore = testing::openDescriptorCount();
     try {
         DataTable::open(testing::fixture("mixed-plain.sav"), {}, {}, options,
@@ -36,7 +36,7 @@ TEST_P(FakeReaderTest, MisbehavingReaderIsADamagedFile) {
         FAIL() << "opened through a broken reader";
     } catch (const orvo::OrvoError& error) {
         EXPECT_STREQ(error.what(), "Cannot read \u201Cmixed-plain.sav\u201D: the file is damaged "
-                                   "(the reader stopped unexpectedly).");
+                                   "(the helper stopped unexpectedly).");
     }
     EXPECT_FALSE(hasChildren());
     EXPECT_EQ(testing::openDescriptorCount(), descriptorsBefore);
@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, FakeReaderTest,
 // Rows of fewer cells than the variables are found where they are read, never indexed past.
 TEST(ReaderProcess, RowsOfTheWrongLengthAreRefusedWhereTheyAreRead) {
     ::setenv("LUMETRA_FAKE_READER", "short-rows", 1);
-    ReaderProcessOptions options{LUMETRA_FAKE_READER_PATH, 500ms, {}};
+    HelperOptions options{LUMETRA_FAKE_READER_PATH, 500ms, {}};
     auto table = DataTable::open(testing::fixture("mixed-plain.sav"), {}, {}, options);
     ::unsetenv("LUMETRA_FAKE_READER");
     ASSERT_EQ(table->variables().size(), 2u);
@@ -69,9 +69,9 @@ TEST(ReaderProcess, AMisbehavingWriterIsASentenceAndLeavesTheDestination) {
         const char* sentence;
     };
     const Case cases[] = {
-        {"writer-dies", "Cannot write \u201Cout.sav\u201D: the writer stopped unexpectedly."},
-        {"writer-never-reads", "Cannot write \u201Cout.sav\u201D: the writer stopped answering."},
-        {"writer-miscounts", "Cannot write \u201Cout.sav\u201D: the writer stopped unexpectedly."},
+        {"writer-dies", "Cannot write \u201Cout.sav\u201D: the helper stopped unexpectedly."},
+        {"writer-never-reads", "Cannot write \u201Cout.sav\u201D: the helper stopped answering."},
+        {"writer-miscounts", "Cannot write \u201Cout.sav\u201D: the helper stopped unexpectedly."},
     };
     const auto table = DataTable::open(testing::fixture("many-rows.sav"));
     testing::ScratchDirectory folder;
@@ -97,7 +97,7 @@ TEST(ReaderProcess, AMisbehavingWriterIsASentenceAndLeavesTheDestination) {
 TEST(ReaderProcess, TheReadersOwnMessagesReachStandardErrorOnlyWhenAsked) {
     ::setenv("LUMETRA_FAKE_READER", "noisy-abort", 1);
     for (const bool shown : {false, true}) {
-        ReaderProcessOptions options{LUMETRA_FAKE_READER_PATH, 5s, {}};
+        HelperOptions options{LUMETRA_FAKE_READER_PATH, 5s, {}};
         options.showDiagnostics = shown;
         ::testing::internal::CaptureStderr();
         EXPECT_THROW(DataTable::open(testing::fixture("mixed-plain.sav"), {}, {}, options),
@@ -109,15 +109,15 @@ TEST(ReaderProcess, TheReadersOwnMessagesReachStandardErrorOnlyWhenAsked) {
 }
 
 TEST(ReaderProcess, MissingReaderIsAClearError) {
-    ReaderProcessOptions options;
-    options.executable = "/nonexistent/lumetra-reader";
+    HelperOptions options;
+    options.executable = "/nonexistent/lumetra-helper";
     try {
         DataTable::open(testing::fixture("mixed-plain.sav"), {}, {}, options);
         FAIL() << "opened without a reader";
     } catch (const orvo::OrvoError& error) {
         EXPECT_STREQ(error.what(),
-                     "Cannot read \u201Cmixed-plain.sav\u201D: Lumetra\u2019s reader program is "
-                     "missing (looked for \u201C/nonexistent/lumetra-reader\u201D).");
+                     "Cannot read \u201Cmixed-plain.sav\u201D: Lumetra\u2019s helper program is "
+                     "missing (looked for \u201C/nonexistent/lumetra-helper\u201D).");
     }
 }
 
@@ -190,8 +190,8 @@ TEST(Sandbox, AWriterOpensNoFileAtAll) {
 
 namespace encodings {
 
-ReaderProcessOptions readAs(std::string encoding) {
-    ReaderProcessOptions options;
+HelperOptions readAs(std::string encoding) {
+    HelperOptions options;
     options.encoding = std::move(encoding);
     return options;
 }

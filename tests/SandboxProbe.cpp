@@ -1,6 +1,6 @@
 // Locks itself down as the reader does (as the writer does with a second argument), then tries what
 // a hijacked reader would: prints one line per attempt, "allowed" or "refused".
-#include "reader/Sandbox.h"
+#include "helper/Sandbox.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
     if (argc != 2 && argc != 3) {
         return 2;
     }
-    lumetra::reader::lockDown(argc == 3 ? lumetra::reader::SandboxRole::writer
-                                        : lumetra::reader::SandboxRole::parser);
+    lumetra::helper::lockDown(argc == 3 ? lumetra::helper::SandboxRole::writer
+                                        : lumetra::helper::SandboxRole::parser);
     int socketFd = ::socket(AF_INET, SOCK_STREAM, 0);
     report("socket", socketFd >= 0);
     std::string created = std::string(argv[1]) + "/created";

@@ -1,7 +1,7 @@
 #include "LumetraCore/export/TableExport.h"
 #include "LumetraCore/table/DataTable.h"
 #include "TestSupport.h"
-#include "reader/StataLayout.h"
+#include "helper/StataLayout.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -107,16 +107,16 @@ TEST(Stata119LongTexts, ReferencesRoundTripInBothLayoutsAndByteOrders) {
         {1, 1}, {7, 256}, {65535, 1}, {65536, 2}, {16777215, 1099511627775ull}};
     for (bool bigEndian : {false, true}) {
         for (const auto& [variable, observation] : keys) {
-            const auto packed = reader::encodeReference(variable, observation, 3, bigEndian);
-            EXPECT_EQ(reader::decodeReference(packed, 3, bigEndian),
+            const auto packed = helper::encodeReference(variable, observation, 3, bigEndian);
+            EXPECT_EQ(helper::decodeReference(packed, 3, bigEndian),
                       std::pair(variable, observation));
         }
         EXPECT_EQ(
-            reader::decodeReference(reader::encodeReference(7, 1, 2, bigEndian), 2, bigEndian),
+            helper::decodeReference(helper::encodeReference(7, 1, 2, bigEndian), 2, bigEndian),
             std::pair(std::uint32_t{7}, std::uint64_t{1}));
     }
     // What ReadStat reads from Stata's spelling of (7, 1): the key its lookup will use.
-    EXPECT_EQ(reader::decodeReference(reader::encodeReference(7, 1, 3, false), 2, false),
+    EXPECT_EQ(helper::decodeReference(helper::encodeReference(7, 1, 3, false), 2, false),
               std::pair(std::uint32_t{7}, std::uint64_t{256}));
 }
 

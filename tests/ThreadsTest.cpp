@@ -3,7 +3,7 @@
 #include "OrvoKit/FileHandle.h"
 #include "OrvoKit/TemporaryDirectory.h"
 #include "TestSupport.h"
-#include "reader/ParseSource.h"
+#include "helper/ParseSource.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ TEST(Threads, ParseAndEncoderThreadHandRowsOver) {
     ASSERT_TRUE(input.isOpen());
     RowSpool spool(orvo::temporaryDirectory());
     TableDictionary dictionary =
-        reader::parseSource(input.descriptor(), SourceFormat::spss, "many-rows.sav", spool, {})
+        helper::parseSource(input.descriptor(), SourceFormat::spss, "many-rows.sav", spool, {})
             .dictionary;
     DataTable table("many-rows.sav", std::move(dictionary), std::move(spool));
     ASSERT_EQ(table.rowCount(), 20000);

@@ -1,8 +1,9 @@
 // Both sides of the helper's write verb: the rows it is sent and the one frame it answers in.
 // The helper trusts nothing it is sent, nor the application anything it answers.
+#include "LumetraCore/helper/WriteRequest.h"
+
 #include "LumetraCore/helper/Frames.h"
 #include "LumetraCore/helper/ReportMessages.h"
-#include "LumetraCore/helper/WriteRequest.h"
 #include "LumetraCore/helper/WriterReport.h"
 #include "OrvoKit/OrvoError.h"
 

@@ -2,8 +2,8 @@
 // that inflates the compressed rows in chunks (as PSPP does) finds enough of it to inflate, and
 // such a reader, emulated with Python's zlib, reads every byte back.
 #include "TestSupport.h"
-#include "reader/ZsavBlockWriter.h"
-#include "reader/ZsavStreamEncoder.h"
+#include "helper/ZsavBlockWriter.h"
+#include "helper/ZsavStreamEncoder.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -14,8 +14,8 @@
 namespace lumetra {
 namespace {
 
-using reader::ZsavBlockWriter;
-using reader::ZsavStreamEncoder;
+using helper::ZsavBlockWriter;
+using helper::ZsavStreamEncoder;
 using testing::ScratchDirectory;
 
 // Stands in for a dictionary: the end record (999) and its filler, as the emulation looks for.

@@ -1,6 +1,6 @@
 #include "tools/DictionaryFixture.h"
 
-#include "reader/SavExtensionWriter.h"
+#include "helper/SavExtensionWriter.h"
 #include "tools/SourceWriter.h"
 
 #include <cmath>
@@ -46,7 +46,7 @@ void insertRecords(const std::filesystem::path& path, const std::string& records
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
-    if (!reader::insertBeforeDictionaryEnd(bytes, records)) {
+    if (!helper::insertBeforeDictionaryEnd(bytes, records)) {
         throw std::runtime_error("Cannot walk the dictionary of " + path.string());
     }
     std::ofstream(path, std::ios::binary | std::ios::trunc)
@@ -147,9 +147,9 @@ void writeSurvey(const std::filesystem::path& path, std::string_view sets,
         }
         writer.finish();
     }
-    insertRecords(path, reader::savExtensionRecord(7, sets) +
-                            reader::savExtensionRecord(17, fileAttributes) +
-                            reader::savExtensionRecord(18, variableAttributes));
+    insertRecords(path, helper::savExtensionRecord(7, sets) +
+                            helper::savExtensionRecord(17, fileAttributes) +
+                            helper::savExtensionRecord(18, variableAttributes));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "tools/Fixtures.h"
 
-#include "reader/PortableTable.h"
-#include "reader/StataLayout.h"
+#include "helper/PortableTable.h"
+#include "helper/StataLayout.h"
 #include "tools/ByteSwappedSav.h"
 #include "tools/DictionaryFixture.h"
 #include "tools/EscapeFixture.h"
@@ -246,7 +246,7 @@ void writePsppCharacterTable(const std::filesystem::path& source,
     if (descriptor < 0) {
         throw std::runtime_error("Cannot open " + path.string());
     }
-    const auto table = reader::readPortableTable(descriptor);
+    const auto table = helper::readPortableTable(descriptor);
     const std::pair<std::size_t, char> repeats[] = {
         {151, '$'}, {163, '-'}, {168, '1'}, {169, '2'}, {170, '3'}, {171, '4'}, {172, '5'},
         {173, '6'}, {174, '7'}, {175, '8'}, {176, '9'}, {180, '-'}, {181, '('}, {182, ')'}};
@@ -486,7 +486,7 @@ void writeSasCatalog(const std::filesystem::path& path) {
 void writeStataLayout119(const std::filesystem::path& from, const std::filesystem::path& path) {
     std::filesystem::copy_file(from, path, std::filesystem::copy_options::overwrite_existing);
     orvo::FileHandle file(::open(path.c_str(), O_RDWR | O_CLOEXEC));
-    const auto layout = file.isOpen() ? reader::readStataLayout(file.descriptor()) : std::nullopt;
+    const auto layout = file.isOpen() ? helper::readStataLayout(file.descriptor()) : std::nullopt;
     if (!layout) {
         throw std::runtime_error("Cannot read the layout of " + path.string());
     }
@@ -502,8 +502,8 @@ void writeStataLayout119(const std::filesystem::path& from, const std::filesyste
                 throw std::runtime_error("Cannot read a cell of " + path.string());
             }
             const auto [variable, observation] =
-                reader::decodeReference(cell, 2, layout->bigEndian);
-            cell = reader::encodeReference(variable, observation, 3, layout->bigEndian);
+                helper::decodeReference(cell, 2, layout->bigEndian);
+            cell = helper::encodeReference(variable, observation, 3, layout->bigEndian);
             if (::pwrite(file.descriptor(), &cell, 8, static_cast<off_t>(at)) != 8) {
                 throw std::runtime_error("Cannot write a cell of " + path.string());
             }

@@ -212,13 +212,12 @@ private:
                            conversion.date->format + ")",
                        true);
         }
-        conversion.tagChange =
-            change(variable,
-                   conversion.keepsTags
-                       ? "special missing values other than .a–.z became system-missing"
-                       : "tagged missing values (.a–.z) became system-missing: " +
-                             std::string(rules.kind) + " has none",
-                   true, true);
+        conversion.tagChange = change(
+            variable,
+            conversion.keepsTags ? "special missing values other than .a–.z became system-missing"
+                                 : "tagged missing values (.a–.z) became system-missing: " +
+                                       std::string(rules.kind) + " has none",
+            true, true);
         if (!rules.beyondLargest.empty()) {
             conversion.rangeLimit = rules.largestNumber;
             conversion.rangeChange = change(variable, std::string(rules.beyondLargest), true, true);

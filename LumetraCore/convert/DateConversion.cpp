@@ -1,8 +1,7 @@
 #include "LumetraCore/convert/DateConversion.h"
 
-#include "LumetraCore/model/TargetRules.h"
-
 #include "LumetraCore/model/DateText.h"
+#include "LumetraCore/model/TargetRules.h"
 
 #include <chrono>
 #include <cmath>

@@ -22,7 +22,7 @@ namespace lumetra {
 
 namespace {
 
-using namespace readerProtocol;
+using namespace helperProtocol;
 using writeRequest::Request;
 using writeRequest::RowBatch;
 
@@ -220,7 +220,7 @@ private:
     std::unordered_map<std::string, std::uint32_t> longTexts;
 };
 
-constexpr std::string_view writerStoppedCause = "the writer stopped unexpectedly";
+constexpr std::string_view writerStoppedCause = "the helper stopped unexpectedly";
 
 } // namespace
 
@@ -280,14 +280,14 @@ ConversionReport writeStatisticalFile(const StatisticalFileRequest& request) {
                     request.rowWritten(index);
                 }
             });
-            writerGone = !channel.send(Request::rows, batch.payload()) ||
-                         !channel.send(Request::end, {});
+            writerGone =
+                !channel.send(Request::rows, batch.payload()) || !channel.send(Request::end, {});
         }
     } catch (const WriterGone&) {
         writerGone = true;
     } catch (const HelperStalled&) {
         writer.kill();
-        writer.fail("the writer stopped answering");
+        writer.fail("the helper stopped answering");
     }
     ours.close(); // the writer sees the end of the request, whatever it was
     const WriterReport answer = writer.collectWriterReport(request.stop, writerStoppedCause);
@@ -298,8 +298,7 @@ ConversionReport writeStatisticalFile(const StatisticalFileRequest& request) {
         if (answer.failure->isSystemError) {
             throw orvo::SystemError(
                 std::error_code(answer.failure->errorNumber, std::generic_category()),
-                orvo::aboutFile(verb, request.outputName), request.outputName,
-                request.outputKind);
+                orvo::aboutFile(verb, request.outputName), request.outputName, request.outputKind);
         }
         writer.fail(*answer.failure);
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LumetraCore/convert/ConversionReport.h"
-#include "LumetraCore/model/ReaderProcessOptions.h"
+#include "LumetraCore/model/HelperOptions.h"
 #include "LumetraCore/model/TargetDictionary.h"
 #include "LumetraCore/model/TransportOptions.h"
 #include "LumetraCore/table/DataTable.h"
@@ -35,7 +35,7 @@ struct StatisticalFileRequest {
     std::string outputName;
     orvo::FailureKind outputKind = orvo::FailureKind::file;
     // How to run the sandboxed writer (the reader's program).
-    ReaderProcessOptions process = {};
+    HelperOptions process = {};
     // Told the position (0, 1, …) of each row written once it is on its way to the file.
     std::function<void(std::int64_t)> rowWritten = {};
     std::stop_token stop = {};

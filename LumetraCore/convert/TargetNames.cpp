@@ -1,7 +1,6 @@
 #include "LumetraCore/convert/TargetNames.h"
 
 #include "LumetraCore/model/TargetRules.h"
-
 #include "OrvoKit/Utf8.h"
 
 #include <algorithm>

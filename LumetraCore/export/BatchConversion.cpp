@@ -89,7 +89,7 @@ void tellChanges(const ConversionReport& changes, const std::filesystem::path& s
 std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sources,
                                    const std::filesystem::path& destination, TableFormat format,
                                    const ProgressObserver& progress, std::stop_token stop,
-                                   const ReaderProcessOptions& reader, const ExportOptions& options,
+                                   const HelperOptions& reader, const ExportOptions& options,
                                    const std::function<void(const std::string&)>& warn,
                                    const RowChoice& rows) {
     if (stop.stop_requested()) {

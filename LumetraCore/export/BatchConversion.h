@@ -2,8 +2,8 @@
 
 #include "LumetraCore/export/ExportColumns.h"
 #include "LumetraCore/export/TableFormat.h"
+#include "LumetraCore/model/HelperOptions.h"
 #include "LumetraCore/model/Progress.h"
-#include "LumetraCore/model/ReaderProcessOptions.h"
 #include "LumetraCore/view/RowChoice.h"
 
 #include <cstddef>
@@ -28,7 +28,7 @@ namespace lumetra {
 std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sources,
                                    const std::filesystem::path& destination, TableFormat format,
                                    const ProgressObserver& progress = {}, std::stop_token stop = {},
-                                   const ReaderProcessOptions& reader = {},
+                                   const HelperOptions& reader = {},
                                    const ExportOptions& options = {},
                                    const std::function<void(const std::string&)>& warn = {},
                                    const RowChoice& rows = {});

@@ -2,7 +2,7 @@
 
 #include "LumetraCore/export/TargetOptions.h"
 #include "LumetraCore/model/CellPresentation.h"
-#include "LumetraCore/model/ReaderProcessOptions.h"
+#include "LumetraCore/model/HelperOptions.h"
 #include "LumetraCore/spool/RowScanner.h"
 #include "LumetraCore/table/DataTable.h"
 
@@ -31,7 +31,7 @@ struct ExportOptions {
     std::shared_ptr<const std::vector<std::int64_t>> rows = {};
     // How the sandboxed helper that writes SPSS, Stata and SAS transport files runs; tests put a
     // misbehaving one in.
-    ReaderProcessOptions helper = {};
+    HelperOptions helper = {};
     // The format's own options (a SAS transport file's version, member name and long texts; a
     // Parquet file's compression and columns of missing codes); the defaults where none given.
     TargetOptions target = {};

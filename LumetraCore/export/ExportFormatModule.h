@@ -40,7 +40,7 @@ struct ExportJob {
     std::string destinationName;
     bool toStream = false;
     // How the sandboxed helper runs, for a module that writes through it.
-    ReaderProcessOptions helper = {};
+    HelperOptions helper = {};
     // The format's own options, as given (the defaults where none were).
     TargetOptions options = {};
     // Stata and SAS transport files: user-missing codes as tagged missing values.

@@ -26,10 +26,8 @@ void writeStatistical(const ExportJob& job, StatisticalFormat format) {
     }
     TransportOptions transport = optionsOr<TransportOptions>(job.options);
     // Written to a stream, the member is named after the table's source.
-    const std::filesystem::path named =
-        job.toStream
-            ? std::filesystem::path(job.table.source())
-            : std::filesystem::path(job.destinationName);
+    const std::filesystem::path named = job.toStream ? std::filesystem::path(job.table.source())
+                                                     : std::filesystem::path(job.destinationName);
     if (transport.fileStem.empty()) {
         transport.fileStem = named.stem().string();
     }

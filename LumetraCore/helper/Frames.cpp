@@ -6,7 +6,7 @@ namespace lumetra::frames {
 
 void appendHeader(std::string& out, char type, std::size_t payloadSize) {
     out += type;
-    readerProtocol::appendLittleEndian(out, static_cast<std::uint32_t>(payloadSize));
+    helperProtocol::appendLittleEndian(out, static_cast<std::uint32_t>(payloadSize));
 }
 
 void append(std::string& out, char type, std::string_view payload) {
@@ -15,7 +15,7 @@ void append(std::string& out, char type, std::string_view payload) {
 }
 
 std::optional<Header> readHeader(std::string_view bytes) {
-    const auto length = readerProtocol::readLittleEndian<std::uint32_t>(bytes.substr(1));
+    const auto length = helperProtocol::readLittleEndian<std::uint32_t>(bytes.substr(1));
     if (length > maxPayload) {
         return std::nullopt;
     }

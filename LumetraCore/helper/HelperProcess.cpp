@@ -28,7 +28,8 @@ namespace {
 orvo::FileHandle highCopy(int descriptor) {
     orvo::FileHandle copy(::fcntl(descriptor, F_DUPFD_CLOEXEC, 10));
     if (!copy.isOpen()) {
-        orvo::throwSystemError("Cannot start Lumetra\u2019s helper program", orvo::FailureKind::helper);
+        orvo::throwSystemError("Cannot start Lumetra\u2019s helper program",
+                               orvo::FailureKind::helper);
     }
     return copy;
 }
@@ -92,26 +93,27 @@ void reap(pid_t pid, int& status) {
 
 } // namespace
 
-std::filesystem::path defaultReaderExecutable() {
+std::filesystem::path defaultHelperExecutable() {
     std::error_code error;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return self.parent_path() / "lumetra-reader";
+    return self.parent_path() / "lumetra-helper";
 }
 
-HelperProcess::HelperProcess(const ReaderProcessOptions& options,
+HelperProcess::HelperProcess(const HelperOptions& options,
                              const std::vector<std::string>& arguments,
                              const std::vector<std::pair<int, int>>& slots, int reportSlot,
                              std::string verb, std::filesystem::path file)
     : stallTimeout(options.stallTimeout), verb(std::move(verb)), file(std::move(file)) {
     const std::filesystem::path executable =
-        options.executable.empty() ? defaultReaderExecutable() : options.executable;
+        options.executable.empty() ? defaultHelperExecutable() : options.executable;
     if (::access(executable.c_str(), X_OK) != 0) {
-        fail("Lumetra\u2019s reader program is missing (looked for \u201C" + executable.string() +
+        fail("Lumetra\u2019s helper program is missing (looked for \u201C" + executable.string() +
              "\u201D)");
     }
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
-        orvo::throwSystemError("Cannot start Lumetra\u2019s helper program", orvo::FailureKind::helper);
+        orvo::throwSystemError("Cannot start Lumetra\u2019s helper program",
+                               orvo::FailureKind::helper);
     }
     orvo::FileHandle reportRead(pipeEnds[0]);
     orvo::FileHandle reportWrite(pipeEnds[1]);
@@ -207,8 +209,8 @@ WriterReport HelperProcess::collectWriterReport(std::stop_token stop,
     }
 }
 
-void HelperProcess::listen(const std::function<void(std::string_view)>& feed,
-                           std::stop_token stop, std::string_view damagedCause) {
+void HelperProcess::listen(const std::function<void(std::string_view)>& feed, std::stop_token stop,
+                           std::string_view damagedCause) {
     auto damaged = [this, damagedCause]() -> void {
         fail(damagedCause);
     };
@@ -231,7 +233,7 @@ void HelperProcess::listen(const std::function<void(std::string_view)>& feed,
         int ready = ::poll(waiting.data(), waiting.size(), 250);
         if (ready < 0 && errno != EINTR) {
             orvo::throwSystemError("Cannot hear from Lumetra\u2019s helper program",
-                               orvo::FailureKind::helper);
+                                   orvo::FailureKind::helper);
         }
         if (stop.stop_requested()) {
             throw OperationCancelled(); // the child is killed and reaped on the way out

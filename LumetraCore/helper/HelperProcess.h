@@ -2,8 +2,8 @@
 
 #include "LumetraCore/helper/ReaderReport.h"
 #include "LumetraCore/helper/WriterReport.h"
+#include "LumetraCore/model/HelperOptions.h"
 #include "LumetraCore/model/Progress.h"
-#include "LumetraCore/model/ReaderProcessOptions.h"
 
 #include <filesystem>
 #include <functional>
@@ -15,7 +15,7 @@
 
 namespace lumetra {
 
-// One run of Lumetra's sandboxed helper program (lumetra-reader): it is handed its descriptors
+// One run of Lumetra's sandboxed helper program (lumetra-helper): it is handed its descriptors
 // on fixed slots, reports in the frames of HelperProtocol.h on a pipe, and dies with us.
 // Whatever way the run ends, the process is killed and reaped: no path leaves one behind.
 class HelperProcess {
@@ -24,7 +24,7 @@ public:
     // checks against its parent's), each descriptor of `slots` dup'ed onto its slot number; the
     // report pipe is made here and put on `reportSlot`. Every failure of the run is a sentence
     // about `file` that starts with `verb` ("Cannot read “x.sav”: …") and names that file.
-    HelperProcess(const ReaderProcessOptions& options, const std::vector<std::string>& arguments,
+    HelperProcess(const HelperOptions& options, const std::vector<std::string>& arguments,
                   const std::vector<std::pair<int, int>>& slots, int reportSlot, std::string verb,
                   std::filesystem::path file);
     ~HelperProcess();
@@ -43,7 +43,7 @@ public:
 
     void kill();
 
-    // The run's failure for a cause ("the writer stopped answering"), or for the helper's own.
+    // The run's failure for a cause ("the helper stopped answering"), or for the helper's own.
     [[noreturn]] void fail(std::string_view cause) const;
     [[noreturn]] void fail(const HelperFailure& failure) const;
 
@@ -61,6 +61,6 @@ private:
 };
 
 // The helper program beside the running executable.
-std::filesystem::path defaultReaderExecutable();
+std::filesystem::path defaultHelperExecutable();
 
 } // namespace lumetra

@@ -11,24 +11,24 @@
 
 namespace lumetra {
 
-// What the application and its sandboxed helper program (lumetra-reader) agree on; both sides
+// What the application and its sandboxed helper program (lumetra-helper) agree on; both sides
 // include this, Frames.h, ReportMessages.h, WriteRequest.h and WriterReport.h, and nothing else of
 // each other. The helper has two verbs.
 //
 // Read: started as
-//   lumetra-reader spss|por|stata|sas7bdat|xpt|sas7bcat SOURCE_NAME PARENT_PID [ENCODING] [partial]
+//   lumetra-helper spss|por|stata|sas7bdat|xpt|sas7bcat SOURCE_NAME PARENT_PID [ENCODING] [partial]
 // with the file on descriptor 3 (read-only), the table's spool on 4 (already unlinked) and the
 // report pipe on 5; it dies with the process that started it, PARENT_PID. It writes the rows into
 // the spool (SpoolRecord layout) and reports the rest in the frames below, each
 //   [type: 1 byte][payload length: 4 bytes, little-endian][payload]
 //
 // Write: started as
-//   lumetra-reader write sav|zsav|dta|xpt PARENT_PID
+//   lumetra-helper write sav|zsav|dta|xpt PARENT_PID
 // with the request on descriptor 3 (a socket it only reads), the file to write on 4 and the
 // report pipe on 5. The request is a series of frames of the same shape (WriteRequest.h): one
 // dictionary, the long texts the rows refer to, batches of rows, and the end. It answers in one
 // frame of its own (WriterReport.h): the failure, or the rows written.
-namespace readerProtocol {
+namespace helperProtocol {
 
 inline constexpr int inputSlot = 3;
 inline constexpr int spoolSlot = 4;
@@ -89,6 +89,6 @@ template <typename T> T readLittleEndian(std::string_view bytes) {
     return value;
 }
 
-} // namespace readerProtocol
+} // namespace helperProtocol
 
 } // namespace lumetra

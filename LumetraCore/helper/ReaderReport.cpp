@@ -8,7 +8,7 @@
 
 namespace lumetra {
 
-using namespace readerProtocol;
+using namespace helperProtocol;
 
 void ReportReader::feed(std::string_view bytes) {
     if (!splitter.feed(

@@ -18,7 +18,7 @@ namespace lumetra {
 struct ReaderReport {
     TableDictionary dictionary;
     std::vector<std::uint64_t> recordEnds;
-    // Where every readerProtocol::cellCheckpointStride-th cell of each wide row starts.
+    // Where every helperProtocol::cellCheckpointStride-th cell of each wide row starts.
     std::vector<std::uint64_t> cellCheckpoints;
     std::optional<HelperFailure> failure;
     std::optional<std::uint64_t> rowCount; // set by the done frame

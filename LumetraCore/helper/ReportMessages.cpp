@@ -12,8 +12,8 @@
 
 namespace lumetra::reportMessages {
 
-using readerProtocol::appendLittleEndian;
-using readerProtocol::readLittleEndian;
+using helperProtocol::appendLittleEndian;
+using helperProtocol::readLittleEndian;
 
 namespace {
 

@@ -6,7 +6,7 @@ namespace lumetra {
 
 std::string writtenFrame(std::uint64_t rows) {
     std::string payload;
-    readerProtocol::appendLittleEndian(payload, rows);
+    helperProtocol::appendLittleEndian(payload, rows);
     std::string frame;
     frames::append(frame, static_cast<char>(WriterFrame::written), payload);
     return frame;
@@ -33,7 +33,7 @@ void WriterReportReader::feed(std::string_view bytes) {
             if (payload.size() != 8) {
                 throw ReportError();
             }
-            report.rowsWritten = readerProtocol::readLittleEndian<std::uint64_t>(payload);
+            report.rowsWritten = helperProtocol::readLittleEndian<std::uint64_t>(payload);
             return;
         }
         throw ReportError();

@@ -33,7 +33,7 @@ bool isRegularFile(const std::filesystem::path& path) {
 }
 
 // The catalog's value-label sets, keyed by format name as the variables' formats give it.
-LabelSets readCatalog(const std::filesystem::path& catalog, const ReaderProcessOptions& options,
+LabelSets readCatalog(const std::filesystem::path& catalog, const HelperOptions& options,
                       std::stop_token stop) {
     FileIdentity identity;
     orvo::FileHandle input = openRegularFile(catalog, identity);
@@ -55,7 +55,7 @@ LabelSets readCatalog(const std::filesystem::path& catalog, const ReaderProcessO
 } // namespace
 
 std::filesystem::path catalogFor(const std::filesystem::path& dataFile,
-                                 const ReaderProcessOptions& options) {
+                                 const HelperOptions& options) {
     if (!options.catalog.empty()) {
         return options.catalog;
     }
@@ -81,7 +81,7 @@ std::filesystem::path catalogFor(const std::filesystem::path& dataFile,
 namespace {
 
 LabelCatalog labelsOfCatalog(TableDictionary& dictionary, const std::filesystem::path& dataFile,
-                             SourceFormat format, const ReaderProcessOptions& options,
+                             SourceFormat format, const HelperOptions& options,
                              std::stop_token stop) {
     if (format != SourceFormat::sasData && format != SourceFormat::sasTransport) {
         if (options.catalog.empty()) {
@@ -137,7 +137,7 @@ LabelCatalog labelsOfCatalog(TableDictionary& dictionary, const std::filesystem:
 } // namespace
 
 LabelCatalog takeCatalogLabels(TableDictionary& dictionary, const std::filesystem::path& dataFile,
-                               SourceFormat format, const ReaderProcessOptions& options,
+                               SourceFormat format, const HelperOptions& options,
                                std::stop_token stop) {
     LabelCatalog catalog = labelsOfCatalog(dictionary, dataFile, format, options, std::move(stop));
     catalog.takesCatalogs = format == SourceFormat::sasData || format == SourceFormat::sasTransport;

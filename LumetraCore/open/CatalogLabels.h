@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LumetraCore/helper/HelperProtocol.h"
+#include "LumetraCore/model/HelperOptions.h"
 #include "LumetraCore/model/LabelCatalog.h"
-#include "LumetraCore/model/ReaderProcessOptions.h"
 #include "LumetraCore/model/TableDictionary.h"
 
 #include <filesystem>
@@ -14,7 +14,7 @@ namespace lumetra {
 // given, else "<base name>.sas7bcat" beside the file, else "formats.sas7bcat" beside it (either
 // name in any case); empty when there is none.
 std::filesystem::path catalogFor(const std::filesystem::path& dataFile,
-                                 const ReaderProcessOptions& options);
+                                 const HelperOptions& options);
 
 // Gives every variable of a SAS table whose format a catalog defines that format's value labels
 // (the catalog is parsed by the sandboxed reader, as any file). A catalog that cannot be read
@@ -23,7 +23,7 @@ std::filesystem::path catalogFor(const std::filesystem::path& dataFile,
 // other format is left as it is, with a warning when a catalog was asked for.
 // Throws OperationCancelled once `stop` is requested.
 LabelCatalog takeCatalogLabels(TableDictionary& dictionary, const std::filesystem::path& dataFile,
-                               SourceFormat format, const ReaderProcessOptions& options,
+                               SourceFormat format, const HelperOptions& options,
                                std::stop_token stop);
 
 } // namespace lumetra

@@ -14,12 +14,12 @@ std::string damagedFileSentence(const std::string& sourceName) {
     return orvo::aboutFile(readingVerb, sourceName) + ": " + std::string(damagedFileCause) + ".";
 }
 
-ReaderReport runReaderProcess(const ReaderProcessOptions& options, int inputDescriptor,
+ReaderReport runReaderProcess(const HelperOptions& options, int inputDescriptor,
                               int spoolDescriptor, SourceFormat format,
                               const std::string& sourceName, const ProgressObserver& progress,
                               std::stop_token stop,
                               const std::function<void(ReaderReport)>& firstRows) {
-    using namespace readerProtocol;
+    using namespace helperProtocol;
     if (stop.stop_requested()) {
         throw OperationCancelled();
     }

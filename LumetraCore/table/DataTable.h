@@ -4,9 +4,9 @@
 #include "LumetraCore/model/CellView.h"
 #include "LumetraCore/model/FileIdentity.h"
 #include "LumetraCore/model/Frequencies.h"
+#include "LumetraCore/model/HelperOptions.h"
 #include "LumetraCore/model/LabelCatalog.h"
 #include "LumetraCore/model/Progress.h"
-#include "LumetraCore/model/ReaderProcessOptions.h"
 #include "LumetraCore/model/Summary.h"
 #include "LumetraCore/model/TableDictionary.h"
 #include "LumetraCore/model/TextDecoding.h"
@@ -61,7 +61,7 @@ public:
     static std::shared_ptr<const DataTable> open(const std::filesystem::path& path,
                                                  const ProgressObserver& progress = {},
                                                  std::stop_token stop = {},
-                                                 const ReaderProcessOptions& reader = {},
+                                                 const HelperOptions& reader = {},
                                                  const FirstRowsObserver& firstRows = {});
 
     // A table of these rows. Each variable gets the value labels of its set (whatever labels it
@@ -78,7 +78,7 @@ public:
     const std::string& fileLabel() const { return dictionary.fileLabel; }
     const std::string& tableName() const { return dictionary.tableName; }
     // The sentence that says the file ends before its rows do, when it was opened for the rows
-    // it has (ReaderProcessOptions::partial); empty for a whole file.
+    // it has (HelperOptions::partial); empty for a whole file.
     const std::string& cutShort() const { return dictionary.cutShort; }
     // The encoding the file declares for its texts; empty where it declares none.
     const std::string& fileEncoding() const { return dictionary.fileEncoding; }

@@ -41,8 +41,7 @@ void checkEncoding(const std::string& encoding, const std::filesystem::path& pat
 
 std::shared_ptr<const DataTable> DataTable::open(const std::filesystem::path& path,
                                                  const ProgressObserver& progress,
-                                                 std::stop_token stop,
-                                                 const ReaderProcessOptions& reader,
+                                                 std::stop_token stop, const HelperOptions& reader,
                                                  const FirstRowsObserver& firstRows) {
     checkEncoding(reader.encoding, path);
     FileIdentity identity;

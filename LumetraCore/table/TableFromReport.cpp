@@ -11,14 +11,14 @@ std::shared_ptr<const DataTable> tableFromReport(std::string source, ReaderRepor
                                                  std::string encoding, LabelCatalog catalog) {
     if (report.dictionary.variables.size() != report.dictionary.sets.size() || !report.rowCount ||
         *report.rowCount != report.recordEnds.size()) {
-        throw orvo::OrvoError("The reader's report is incomplete.");
+        throw orvo::OrvoError("The helper's report is incomplete.");
     }
     spool.adoptRecordEnds(std::move(report.recordEnds));
     if (!report.cellCheckpoints.empty()) {
         const std::size_t variables = report.dictionary.variables.size();
         spool.adoptCellCheckpoints(
-            readerProtocol::cellCheckpointStride,
-            variables == 0 ? 0 : (variables - 1) / readerProtocol::cellCheckpointStride,
+            helperProtocol::cellCheckpointStride,
+            variables == 0 ? 0 : (variables - 1) / helperProtocol::cellCheckpointStride,
             std::move(report.cellCheckpoints));
     }
     return std::make_shared<const DataTable>(

@@ -146,7 +146,7 @@ void TableSession::restartStatistics() {
 
 bool TableSession::open(const std::filesystem::path& file, const QString& encoding,
                         const std::filesystem::path& catalog, bool partial) {
-    ReaderProcessOptions reader = readerOptions;
+    HelperOptions reader = readerOptions;
     reader.encoding = encoding.toStdString();
     reader.catalog = catalog;
     reader.partial = partial;

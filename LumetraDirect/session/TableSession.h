@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LumetraCore/export/TableFormat.h"
-#include "LumetraCore/model/ReaderProcessOptions.h"
+#include "LumetraCore/model/HelperOptions.h"
 #include "LumetraCore/table/ResponseSetTable.h"
 #include "LumetraDirect/session/EarlyOpen.h"
 #include "LumetraDirect/session/Intent.h"
@@ -44,7 +44,7 @@ public:
     SummaryTask& statistics() { return statisticsTask; }
 
     // How files are read; tests put a misbehaving reader in.
-    void setReaderOptions(ReaderProcessOptions options) { readerOptions = std::move(options); }
+    void setReaderOptions(HelperOptions options) { readerOptions = std::move(options); }
     // Exports and batches to Stata and SAS transport files write SPSS's user-missing codes as
     // the target's tagged missing values (.a, .b, …) instead of plain values.
     void setUserMissingAsTagged(bool tagged) { userMissingAsTagged = tagged; }
@@ -169,7 +169,7 @@ private:
     std::optional<JobKind> job;
     QString subject;
     WorkProgress work;
-    ReaderProcessOptions readerOptions;
+    HelperOptions readerOptions;
     bool userMissingAsTagged = false;
     // The job, keyed by its number; its stop is the progress's, which Cancel requests.
     KeyedTask jobs;

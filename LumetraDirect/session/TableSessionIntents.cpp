@@ -34,7 +34,8 @@ Availability TableSession::availability(Intent intent) const {
         if (busy) {
             return Availability::off();
         }
-        return table ? Availability::yes() : Availability::refused(translated("Open a table first."));
+        return table ? Availability::yes()
+                     : Availability::refused(translated("Open a table first."));
     case Intent::batchExport:
         return busy ? Availability::off() : Availability::yes();
     case Intent::chooseRows:

@@ -111,8 +111,7 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
             [this](int direction) { tableSession.turnPage(direction); });
     connect(data, &DataArea::presentationRequested, &tableSession, &TableSession::setPresentation);
     connect(data, &DataArea::weightRequested, &tableSession, &TableSession::setWeight);
-    connect(data, &DataArea::responseSetRequested, &tableSession,
-            &TableSession::countResponseSet);
+    connect(data, &DataArea::responseSetRequested, &tableSession, &TableSession::countResponseSet);
     connect(&tableSession, &TableSession::responseSetCounted, this,
             [this](const ResponseSet& set, const ResponseSetTable& counts, const QString& rows) {
                 showResponseSet(this, set, counts, rows);

@@ -65,7 +65,7 @@ test -s "$shots/sample.png" && test -s "$shots/file.png"
 # A copy of the program beside a reader that reports a quarter and then nothing, ever.
 mkdir "$work/bin"
 cp "$bin/lumetra" "$work/bin/lumetra"
-ln -s "$fake_reader" "$work/bin/lumetra-reader"
+ln -s "$fake_reader" "$work/bin/lumetra-helper"
 escape="$common"'
 bin=$1; file=$2
 LUMETRA_FAKE_READER=stalls "$bin/lumetra" "$file" &

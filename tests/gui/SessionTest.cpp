@@ -75,10 +75,10 @@ TEST(Session, WhileAJobRunsEveryOtherIntentIsRefusedAndCancelLeavesAllAsItWas) {
 // off. One row of expectations for each state a window is in.
 TEST(Session, SaysWhichIntentsAreAllowedInEachState) {
     enum Shown { off, refused, allowed };
-    const Intent intents[] = {Intent::reopen,     Intent::chooseCatalog,   Intent::exportTable,
-                              Intent::batchExport, Intent::chooseRows,     Intent::goToRow,
-                              Intent::findValue,   Intent::weigh,          Intent::countResponseSet,
-                              Intent::arrangeVariables};
+    const Intent intents[] = {
+        Intent::reopen,           Intent::chooseCatalog,   Intent::exportTable, Intent::batchExport,
+        Intent::chooseRows,       Intent::goToRow,         Intent::findValue,   Intent::weigh,
+        Intent::countResponseSet, Intent::arrangeVariables};
     struct State {
         const char* name;
         std::function<void(TableSession&)> enter;
@@ -94,7 +94,9 @@ TEST(Session, SaysWhichIntentsAreAllowedInEachState) {
          [](TableSession&) {},
          {off, off, refused, allowed, off, off, off, off, off, off}},
         {"a table open",
-         [](TableSession& session) { ASSERT_TRUE(openAndWait(session, fixture("mixed-plain.sav"))); },
+         [](TableSession& session) {
+             ASSERT_TRUE(openAndWait(session, fixture("mixed-plain.sav")));
+         },
          {allowed, off, allowed, allowed, allowed, allowed, allowed, allowed, allowed, allowed}},
         {"another file being read",
          [&](TableSession& session) {

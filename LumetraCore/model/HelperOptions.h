@@ -1,0 +1,32 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace lumetra {
+
+// How the sandboxed helper program runs, to read a file (DataTable::open) or write one.
+struct HelperOptions {
+    // Empty: "lumetra-helper" beside the running program.
+    std::filesystem::path executable;
+    // A reader that says nothing for this long is stopped.
+    std::chrono::milliseconds stallTimeout{30000};
+    // The file's text encoding as iconv names it ("windows-1252"), for a file that declares the
+    // wrong one; empty for the one the file declares.
+    std::string encoding;
+    // What the helper program itself prints on its standard error (such as the C library's
+    // "double free or corruption" when a hostile file makes the parser abort) goes to ours only
+    // when asked, for diagnosing; the user is told the sentence either way.
+    bool showDiagnostics = false;
+    // The SAS format catalog (.sas7bcat) to take a SAS table's value labels from; empty for the
+    // one beside the file, if any.
+    std::filesystem::path catalog = {};
+    // A file that ends before its rows do (cut short, damaged) opens with the rows before, and
+    // says so (DataTable::cutShort), instead of being refused.
+    bool partial = false;
+
+    friend bool operator==(const HelperOptions&, const HelperOptions&) = default;
+};
+
+} // namespace lumetra

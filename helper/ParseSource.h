@@ -1,0 +1,40 @@
+#pragma once
+
+#include "LumetraCore/helper/HelperProtocol.h"
+#include "LumetraCore/model/TableDictionary.h"
+#include "LumetraCore/spool/RowSpool.h"
+#include "helper/ReadStatHandlers.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace lumetra::helper {
+
+// Parses one file with ReadStat, from a descriptor that is already open (the sandboxed reader
+// opens nothing by name): the rows go into spool, the dictionary is returned. Variables come
+// without their value labels, which are in the dictionary's sets. sourceName only names the
+// file in sentences; encoding, when not empty, overrides the one the file declares. Throws the
+// failures of reading a file (OrvoError, SystemError).
+struct ParsedSource {
+    TableDictionary dictionary;
+    // Bytes that were not well-formed UTF-8 after ReadStat's conversion, each now U+FFFD.
+    std::uint64_t replacedBytes = 0;
+    // Whether firstRows was told, and whether value labels came after it.
+    bool firstRowsTold = false;
+    bool labelsAfterFirstRows = false;
+    // Where every stride-th cell of each wide row starts in its record.
+    std::vector<std::uint64_t> cellCheckpoints = {};
+};
+// firstRows, when set, is told the dictionary so far and the first rows' offsets once
+// helperProtocol::firstRowsCount rows are in the spool's file. A file that ends before its rows
+// do is refused, saying how many rows could be read; partial keeps those rows instead and says
+// so in the dictionary (TableDictionary::cutShort).
+ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::string& sourceName,
+                         RowSpool& spool, const std::function<void(double fraction)>& progress,
+                         const std::string& encoding = {},
+                         const ReadStatHandlers::FirstRowsObserver& firstRows = {},
+                         bool partial = false);
+
+} // namespace lumetra::helper

@@ -1,0 +1,109 @@
+// lumetra-helper: parses one SPSS, Stata or SAS file for Lumetra inside a locked-down process,
+// or writes one SPSS, Stata or SAS transport file.
+//   lumetra-helper FORMAT SOURCE_NAME PARENT_PID [ENCODING [partial]]   (FORMAT: see
+//   HelperProtocol.h; ENCODING may be empty; "partial" keeps the rows of a file cut short)
+//   lumetra-helper write sav|zsav|dta|xpt PARENT_PID
+// It finds its descriptors on the slots of HelperProtocol.h, and opens nothing by name.
+#include "LumetraCore/helper/HelperProtocol.h"
+#include "LumetraCore/helper/WriterReport.h"
+#include "LumetraCore/spool/RowSpool.h"
+#include "OrvoKit/FileHandle.h"
+#include "helper/LenientConversion.h"
+#include "helper/ParseSource.h"
+#include "helper/ReportWriter.h"
+#include "helper/Sandbox.h"
+#include "helper/TableWriter.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <span>
+#include <string>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace lumetra;
+
+// Parsing or writing for nobody wastes a core for seconds: the helper ends with its parent.
+// The parent may have gone before the request was made, so check that it is still the one
+// that started us.
+bool bindToParent(const char* parent) {
+    return ::prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && std::to_string(::getppid()) == parent;
+}
+
+int write(StatisticalFormat format, const char* parent) {
+    using namespace lumetra::helperProtocol;
+    if (!bindToParent(parent)) {
+        return 3;
+    }
+    std::string report;
+    try {
+        ::tzset(); // the file's time stamp is local time; the zone cannot be read once locked
+        helper::lockDown(helper::SandboxRole::writer);
+        report = writtenFrame(helper::writeTable(inputSlot, spoolSlot, format));
+    } catch (const std::exception& error) {
+        report = failedFrame(error);
+    }
+    std::_Exit(orvo::writeAllTo(reportSlot, std::as_bytes(std::span(report))) == 0 ? 0 : 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace lumetra::helperProtocol;
+    // A full disk or a closed pipe must surface as errors to report, not as fatal signals.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+    if (argc == 4 && argv[1] == writeModeArgument) {
+        const auto format = statisticalFormatNamed(argv[2]);
+        return format ? write(*format, argv[3]) : 2;
+    }
+    const auto format = argc >= 4 && argc <= 6 ? formatFromArgument(argv[1]) : std::nullopt;
+    if (!format || (argc == 6 && std::string_view(argv[5]) != partialArgument)) {
+        return 2;
+    }
+    if (!bindToParent(argv[3])) {
+        return 3;
+    }
+    helper::ReportWriter report(reportSlot);
+    try {
+        helper::lockDown();
+        RowSpool spool{orvo::FileHandle(spoolSlot)};
+        auto lastReport = std::chrono::steady_clock::now();
+        const std::string encoding = argc >= 5 ? argv[4] : "";
+        helper::ParsedSource parsed = helper::parseSource(
+            inputSlot, *format, argv[2], spool,
+            [&](double fraction) {
+                // ReadStat reports every row; a few reports a second are plenty.
+                auto now = std::chrono::steady_clock::now();
+                if (now - lastReport >= std::chrono::milliseconds(100)) {
+                    lastReport = now;
+                    report.progress(fraction);
+                }
+            },
+            encoding,
+            [&report](const TableDictionary& dictionary, std::span<const std::uint64_t> offsets) {
+                report.firstRows(dictionary, offsets);
+            },
+            argc == 6);
+        report.progress(1.0);
+        if (parsed.firstRowsTold) {
+            report.restOfDictionary(parsed.dictionary, parsed.labelsAfterFirstRows);
+        } else {
+            report.dictionary(parsed.dictionary);
+        }
+        report.recordEnds(spool.offsets().subspan(1));
+        report.cellCheckpoints(parsed.cellCheckpoints);
+        report.done(static_cast<std::uint64_t>(spool.rowCount()),
+                    parsed.replacedBytes + helper::lenientConversionReplacements());
+    } catch (const std::exception& error) {
+        report.failure(error);
+    }
+    // _Exit: nothing is left to clean up that the kernel does not, and a sanitizer's leak check
+    // at exit would need to trace this process, which the filter rightly refuses.
+    std::_Exit(report.flush() ? 0 : 1);
+}
