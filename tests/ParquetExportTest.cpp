@@ -197,32 +197,56 @@ TEST(ParquetExport, DuckDbReadsEveryFixtureWithItsTypesValuesAndDictionary) {
 // Dictionaries at the bit widths' edges (1 entry needs 0 bits, 2 one, 256 eight, 257 nine, 5,000
 // thirteen, 70,000 seventeen), beside a number column with nulls, over two row groups for the
 // largest: DuckDB reads every cell back, and each text chunk is numbered.
+// Dictionaries of each width its indices are packed in, each with the nulls of every pattern
+// among its texts (a user-missing text is null): the indices and the definition levels that
+// skip the nulls are two runs of the hybrid, which must agree row for row.
 TEST(ParquetExport, DictionariesOfEveryWidthReadBack) {
     ScratchDirectory folder;
+    struct Nulls {
+        const char* name;
+        bool (*isNull)(int row, int rows);
+        bool everyChunkHasValues;
+    };
+    const Nulls patterns[] = {
+        {"none", [](int, int) { return false; }, true},
+        {"every third", [](int row, int) { return row % 3 == 0; }, true},
+        // A row group of nulls only has no value to number.
+        {"all but the last", [](int row, int rows) { return row != rows - 1; }, false},
+        {"all", [](int, int) { return true; }, false},
+    };
     for (const int entries : {1, 2, 256, 257, 5000, 70000}) {
-        const int rows = std::max(16, 2 * entries);
-        testing::ColumnSpec text{"t", {}, true};
-        testing::ColumnSpec number{"n", {}};
-        for (int i = 0; i < rows; ++i) {
-            // Each value twice in a row, so that a chunk's first texts are not mostly new.
-            text.cells.push_back(Cell::text("value " + std::to_string((i / 2) % entries)));
-            number.cells.push_back(i % 3 == 0 ? Cell::missing(".") : Cell::number(i));
-        }
-        const std::string name = "d" + std::to_string(entries);
-        auto table = testing::makeTable(folder, {text, number}, name + ".sav");
-        const auto file = folder / (name + ".parquet");
-        TableExport::write(*table, TableFormat::parquet, file);
-        const ParquetRead read = readWithDuckDb(file);
-        ASSERT_EQ(read.rows.size(), static_cast<std::size_t>(rows)) << entries;
-        for (int i = 0; i < rows; ++i) {
-            ASSERT_EQ(read.rows[i][0], "value " + std::to_string((i / 2) % entries))
-                << entries << " row " << i;
-            ASSERT_EQ(read.rows[i][1].has_value(), i % 3 != 0) << entries << " row " << i;
-        }
-        for (const auto& chunk : read.chunks) {
-            if (chunk.at("path_in_schema") == "t") {
-                EXPECT_NE(chunk.at("encodings")->find("RLE_DICTIONARY"), std::string::npos)
-                    << entries << ": " << *chunk.at("encodings");
+        for (const Nulls& nulls : patterns) {
+            const int rows = std::max(16, 2 * entries);
+            testing::ColumnSpec text{
+                .name = "t", .cells = {}, .isText = true, .missingTexts = {"NA"}};
+            testing::ColumnSpec number{"n", {}};
+            for (int i = 0; i < rows; ++i) {
+                // Each value twice in a row, so that a chunk's first texts are not mostly new.
+                text.cells.push_back(Cell::text(
+                    nulls.isNull(i, rows) ? "NA" : "value " + std::to_string((i / 2) % entries)));
+                number.cells.push_back(i % 3 == 0 ? Cell::missing(".") : Cell::number(i));
+            }
+            const std::string name = "d" + std::to_string(entries);
+            auto table = testing::makeTable(folder, {text, number}, name + ".sav");
+            const auto file = folder / (name + ".parquet");
+            TableExport::write(*table, TableFormat::parquet, file);
+            const ParquetRead read = readWithDuckDb(file);
+            const std::string told = std::to_string(entries) + " entries, nulls " + nulls.name;
+            ASSERT_EQ(read.rows.size(), static_cast<std::size_t>(rows)) << told;
+            for (int i = 0; i < rows; ++i) {
+                if (nulls.isNull(i, rows)) {
+                    ASSERT_FALSE(read.rows[i][0].has_value()) << told << ", row " << i;
+                } else {
+                    ASSERT_EQ(read.rows[i][0], "value " + std::to_string((i / 2) % entries))
+                        << told << ", row " << i;
+                }
+                ASSERT_EQ(read.rows[i][1].has_value(), i % 3 != 0) << told << ", row " << i;
+            }
+            for (const auto& chunk : read.chunks) {
+                if (chunk.at("path_in_schema") == "t" && nulls.everyChunkHasValues) {
+                    EXPECT_NE(chunk.at("encodings")->find("RLE_DICTIONARY"), std::string::npos)
+                        << told << ": " << *chunk.at("encodings");
+                }
             }
         }
     }

@@ -36,6 +36,9 @@ std::shared_ptr<const DataTable> makeTable(const ScratchDirectory& folder,
                     readstat_variable_add_missing_double_range(variable, lo, hi);
                 }
             }
+            for (const std::string& text : column.missingTexts) {
+                readstat_variable_add_missing_string_value(variable, text.c_str());
+            }
             variables.push_back(variable);
             rows = std::max(rows, column.cells.size());
         }

@@ -19,6 +19,8 @@ struct ColumnSpec {
     std::vector<std::pair<double, std::string>> labels = {};
     std::string format = {};
     std::string label = {};
+    // A text column's user-missing texts.
+    std::vector<std::string> missingTexts = {};
 };
 
 // Writes the columns as a plain .sav in folder (ReadStat's writer) and opens it.
