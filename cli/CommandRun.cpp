@@ -68,11 +68,8 @@ Presentation ShowingOptions::presentation() const {
     return {.valueLabels = labels, .isoDates = dates == "iso"};
 }
 
-ExportOptions ShowingOptions::exportOptions() const {
-    ExportOptions options;
-    options.presentation = presentation();
-    options.variables = variables;
-    return options;
+ViewChoice ShowingOptions::viewChoice(const RowChoice& rows) const {
+    return {.rows = rows, .variables = variables, .presentation = presentation()};
 }
 
 namespace {

@@ -34,7 +34,8 @@ struct ShowingOptions {
     std::vector<std::string> variables;
 
     Presentation presentation() const;
-    ExportOptions exportOptions() const;
+    // The view these options and --where, --sort choose, by name, for any table.
+    ViewChoice viewChoice(const RowChoice& rows) const;
 };
 
 // The file a failure concerns and what was being done to it, so that its sentence can name

@@ -106,8 +106,9 @@ void refuseOptionsOfOtherFormats(const ConvertOptions& options, TableFormat form
     }
 }
 
+// Everything but the view, which is each table's.
 ExportOptions exportOptionsOf(const ConvertOptions& options, TableFormat format) {
-    ExportOptions exportOptions = options.showing.exportOptions();
+    ExportOptions exportOptions;
     exportOptions.tagUserMissing = options.userMissing == "extended";
     switch (exportFormatModule(format).ownOptions) {
     case OwnOptions::transport:
@@ -156,10 +157,15 @@ int convertOne(const ConvertOptions& options, CommandContext& context) {
     refuseShownValues(options.showing, format);
     refuseOptionsOfOtherFormats(options, format);
     auto table = openTable(source, options.reading, context);
+    const ViewChoice choice = options.showing.viewChoice(options.rows);
     ExportOptions exportOptions = exportOptionsOf(options, format);
-    exportOptions.rows = chosenRows(*table, options.rows, exportOptions.presentation, context);
+    exportOptions.rows = chosenRows(*table, options.rows, choice.presentation, context);
     ProgressLine progress;
     context.subject = {options.output, "Cannot write"};
+    if (toStandardOutput) {
+        context.subject.path.clear(); // its sentences say "standard output" themselves
+    }
+    exportOptions.view = resolveView(*table, choice);
     const std::string name = orvo::printableText(options.output.filename().string());
     auto showRows = [&](const Progress& step) {
         if (progress.due()) {
@@ -169,7 +175,6 @@ int convertOne(const ConvertOptions& options, CommandContext& context) {
     };
     ConversionReport report;
     if (toStandardOutput) {
-        context.subject.path.clear(); // its sentences say "standard output" themselves
         std::fflush(stdout);
         report = TableExport::writeToStream(*table, format, STDOUT_FILENO, showRows, context.stop,
                                             exportOptions);
@@ -208,7 +213,7 @@ int convertMany(const ConvertOptions& options, CommandContext& context) {
             progress.clear();
             printError("Warning: " + warning + "\n");
         },
-        options.rows);
+        options.showing.viewChoice(options.rows));
     progress.clear();
     printOut(batchSuccessMessage(options.sources.size(), format) + "\n" +
              orvo::printableText(folder.string()) + "\n");

@@ -57,9 +57,11 @@ int runHead(const HeadOptions& options, CommandContext& context) {
     context.subject.path.clear();
     ShowingOptions showing = options.showing;
     showing.dates = showing.dates.value_or("iso");
-    ExportOptions shown = showing.exportOptions();
-    shown.presentation.displayFormats = options.formats;
-    shown.rows = chosenRows(*table, options.rows, shown.presentation, context);
+    ViewChoice choice = showing.viewChoice(options.rows);
+    choice.presentation.displayFormats = options.formats;
+    ExportOptions shown;
+    shown.rows = chosenRows(*table, options.rows, choice.presentation, context);
+    shown.view = resolveView(*table, choice);
     printOut(headText(*table, options.rowLimit, shown,
                       chosenRowsText(*table, options.rows, shown.rows.get())));
     return 0;

@@ -151,7 +151,8 @@ TEST(DictionaryRoundTrip, ASetOfVariablesNotWrittenIsLeftOutAndSaidSo) {
     ScratchDirectory folder;
     const auto path = folder / "part.sav";
     ExportOptions options;
-    options.variables = {"brand1", "own_tv", "own_car"};
+    options.view = View::of(*source);
+    options.view->columns = columnsNamed(*source, {"brand1", "own_tv", "own_car"});
     const std::string report =
         conversionReportText(TableExport::write(*source, TableFormat::sav, path, {}, {}, options));
     EXPECT_NE(report.find("its multiple-response set \u201C$brands\u201D is not written: "

@@ -295,7 +295,8 @@ TEST(ParquetExport, MissingCodesAreNullAndKeptBesideTheValues) {
     const auto file = folder / "codes.parquet";
     ExportOptions options;
     options.target = ParquetOptions{.missingCodeColumns = true};
-    options.presentation.valueLabels = true;
+    options.view = View::of(*table);
+    options.view->presentation.valueLabels = true;
     ConversionReport report =
         TableExport::write(*table, TableFormat::parquet, file, {}, {}, options);
     const ParquetRead read = readWithDuckDb(file);

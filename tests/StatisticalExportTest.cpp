@@ -308,8 +308,11 @@ TEST(StatisticalExport, ChosenVariablesOnlyAndAnEmptyReportForAnExactCopy) {
     auto source = DataTable::open(testing::fixture("mixed-rows.sav"));
     const std::string chosen = source->variables().back().name;
     const auto path = folder / "one.sav";
+    ExportOptions options;
+    options.view = View::of(*source);
+    options.view->columns = columnsNamed(*source, {chosen});
     const ConversionReport report =
-        TableExport::write(*source, TableFormat::sav, path, {}, {}, {{}, {chosen}});
+        TableExport::write(*source, TableFormat::sav, path, {}, {}, options);
     EXPECT_TRUE(report.empty());
     auto copy = DataTable::open(path);
     ASSERT_EQ(copy->variables().size(), 1u);

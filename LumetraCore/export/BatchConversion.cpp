@@ -91,7 +91,7 @@ std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sou
                                    const ProgressObserver& progress, std::stop_token stop,
                                    const HelperOptions& reader, const ExportOptions& options,
                                    const std::function<void(const std::string&)>& warn,
-                                   const RowChoice& rows) {
+                                   const ViewChoice& choice) {
     if (stop.stop_requested()) {
         throw OperationCancelled();
     }
@@ -136,7 +136,8 @@ std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sou
             }
             try {
                 ExportOptions chosen = options;
-                chosen.rows = chooseRows(*table, rows, options.presentation, stop);
+                chosen.rows = chooseRows(*table, choice.rows, choice.presentation, stop);
+                chosen.view = resolveView(*table, choice);
                 // A transport file's data set is named after its source, not its number.
                 if (exportFormatModule(format).ownOptions == OwnOptions::transport) {
                     TransportOptions transport = optionsOr<TransportOptions>(options.target);

@@ -4,7 +4,7 @@
 #include "LumetraCore/export/TableFormat.h"
 #include "LumetraCore/model/HelperOptions.h"
 #include "LumetraCore/model/Progress.h"
-#include "LumetraCore/view/RowChoice.h"
+#include "LumetraCore/view/View.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -24,14 +24,15 @@ namespace lumetra {
 // moving on within each file as it is read and written. A file that converts with a warning
 // (a SAS format catalog that could not be used) has it told to `warn`, as a sentence, and so
 // has each change an SPSS, Stata, SAS transport or Parquet file made to it (“a.sav”, “q1”: renamed
-// to …).
+// to …). Each file is written as `choice` shows it, resolved against that file's table; the view
+// of options is not used.
 std::filesystem::path convertBatch(const std::vector<std::filesystem::path>& sources,
                                    const std::filesystem::path& destination, TableFormat format,
                                    const ProgressObserver& progress = {}, std::stop_token stop = {},
                                    const HelperOptions& reader = {},
                                    const ExportOptions& options = {},
                                    const std::function<void(const std::string&)>& warn = {},
-                                   const RowChoice& rows = {});
+                                   const ViewChoice& choice = {});
 
 // "%03d-" + the source's name without its last extension + "." + the format's extension.
 std::string batchFileName(std::size_t position, const std::filesystem::path& source,

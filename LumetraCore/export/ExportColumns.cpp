@@ -17,35 +17,27 @@ ExportColumns::ExportColumns(const DataTable& table)
 
 ExportColumns::ExportColumns(const DataTable& table, const ExportOptions& options)
     : ExportColumns(table) {
-    shown = options.presentation;
     order = options.rows;
-    if (options.weight) {
-        const std::optional<std::size_t> variable = options.weight->variable;
+    if (options.view) {
+        const View& view = *options.view;
+        shown = view.presentation;
+        const std::optional<std::size_t> variable = view.weight;
         if (variable &&
             (*variable >= table.variables().size() || !table.variables()[*variable].isNumeric())) {
             throw orvo::OrvoError("The rows can be weighted by a number variable only.");
         }
         weightColumn = variable;
-    }
-    if (!options.variables.empty()) {
-        std::unordered_map<std::string_view, std::size_t> byName;
-        for (std::size_t i = 0; i < table.variables().size(); ++i) {
-            byName.emplace(table.variables()[i].name, i);
-        }
-        chosenByName = true;
-        columns.clear();
-        for (const std::string& name : options.variables) {
-            auto found = byName.find(name);
-            if (found == byName.end()) {
-                throw orvo::OrvoError("There is no variable \u201C" + name + "\u201D in " +
-                                          orvo::quotedFileName(table.source()) + ".",
-                                      table.source());
+        if (!view.columns.empty()) {
+            chosenOnes = true;
+            columns.clear();
+            for (const std::size_t column : view.columns) {
+                if (column >= table.variables().size() ||
+                    std::find(columns.begin(), columns.end(), column) != columns.end()) {
+                    throw orvo::OrvoError("The view chose a variable the table does not have.");
+                }
+                columns.push_back(column);
+                chosen.push_back(table.variables()[column]);
             }
-            if (std::find(columns.begin(), columns.end(), found->second) != columns.end()) {
-                throw orvo::OrvoError("The variable \u201C" + name + "\u201D is chosen twice.");
-            }
-            columns.push_back(found->second);
-            chosen.push_back(table.variables()[found->second]);
         }
     }
     bool changesCells = false;

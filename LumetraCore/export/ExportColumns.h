@@ -5,6 +5,7 @@
 #include "LumetraCore/model/HelperOptions.h"
 #include "LumetraCore/spool/RowScanner.h"
 #include "LumetraCore/table/DataTable.h"
+#include "LumetraCore/view/View.h"
 
 #include <memory>
 #include <optional>
@@ -14,20 +15,12 @@
 namespace lumetra {
 
 // What an export writes beyond the exact table, when asked. The defaults write it exactly.
-// A weight chosen for the rows written in place of the table's own: another variable, or none.
-struct ChosenWeight {
-    std::optional<std::size_t> variable;
-
-    friend bool operator==(const ChosenWeight&, const ChosenWeight&) = default;
-};
-
 struct ExportOptions {
-    // Value labels and dates as a person reads them, instead of the stored values.
-    Presentation presentation;
-    // These variables, in this order; empty for every variable in the table's order.
-    std::vector<std::string> variables;
-    // These rows, in this order (a view's: filtered, sorted); null for every row in the file's
-    // order.
+    // What a view shows: its variables in its order, their cells as it shows them (value labels
+    // and dates as a person reads them), its rows weighted by its weight; none for the table
+    // exactly.
+    std::optional<View> view = {};
+    // The view's rows, in its order (filtered, sorted); null for every row in the file's order.
     std::shared_ptr<const std::vector<std::int64_t>> rows = {};
     // How the sandboxed helper that writes SPSS, Stata and SAS transport files runs; tests put a
     // misbehaving one in.
@@ -35,9 +28,6 @@ struct ExportOptions {
     // The format's own options (a SAS transport file's version, member name and long texts; a
     // Parquet file's compression and columns of missing codes); the defaults where none given.
     TargetOptions target = {};
-    // The weight of the rows written, where the target holds one: the table's own unless a view
-    // weighs them by another variable or by none.
-    std::optional<ChosenWeight> weight = {};
     // Stata and SAS transport files: the user-missing codes (-9) as tagged missing values
     // (.a), their labels with them, instead of plain values.
     bool tagUserMissing = false;
@@ -50,13 +40,13 @@ class ExportColumns {
 public:
     // Every variable, exactly.
     explicit ExportColumns(const DataTable& table);
-    // Throws OrvoError naming the first variable the table does not have, or one named twice.
+    // What the options' view shows. Throws OrvoError for a weight that is no number variable.
     ExportColumns(const DataTable& table, const ExportOptions& options);
 
     const DataTable& table() const { return source; }
     // The chosen variables' dictionary entries, in the order written.
     const std::vector<Variable>& variables() const {
-        return chosenByName ? chosen : source.variables();
+        return chosenOnes ? chosen : source.variables();
     }
     const std::vector<std::size_t>& indices() const { return columns; }
     Presentation presentation() const { return shown; }
@@ -72,9 +62,9 @@ public:
 
 private:
     const DataTable& source;
-    // Copies of the dictionary entries only when variables were chosen by name.
+    // Copies of the dictionary entries only when a view chose variables.
     std::vector<Variable> chosen;
-    bool chosenByName = false;
+    bool chosenOnes = false;
     std::vector<std::size_t> columns;
     Presentation shown;
     bool whole = true;

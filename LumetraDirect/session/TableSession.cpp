@@ -141,7 +141,7 @@ void TableSession::restartStatistics() {
     const bool valid = hasValidSelection(current) && !current.firstRowsOnly;
     statisticsTask.refresh(
         key, valid ? current.table : nullptr, valid ? current.selected : std::nullopt,
-        current.condition.isEmpty() ? nullptr : current.viewRows, current.weight);
+        current.view.condition.empty() ? nullptr : current.viewRows, current.view.weight);
 }
 
 bool TableSession::open(const std::filesystem::path& file, const QString& encoding,
@@ -180,7 +180,7 @@ void TableSession::showFirstRows(std::uint64_t serial, std::shared_ptr<const Dat
     current.page = 0;
     current.query.clear();
     current.selected = initialSelection(*current.table);
-    current.weight = current.table->fileWeight();
+    current.view.weight = current.table->fileWeight();
     current.generation = QUuid::createUuid();
     publish();
 }
@@ -258,16 +258,16 @@ bool TableSession::openWith(const std::filesystem::path& file, const QString& en
                 current.selected = initialSelection(*current.table);
             }
             // A weight chosen stays for the same file; another file brings its own.
-            if (!sameFile || !current.weight ||
-                *current.weight >= current.table->variables().size()) {
-                current.weight = current.table->fileWeight();
+            if (!sameFile || !current.view.weight ||
+                *current.view.weight >= current.table->variables().size()) {
+                current.view.weight = current.table->fileWeight();
             }
             // The rows and variables chosen were those of the table shown before.
             current.viewRows.reset();
-            current.condition.clear();
-            current.sortKeys.clear();
+            current.view.condition.clear();
+            current.view.sortKeys.clear();
             current.conditionMistake.clear();
-            current.shownColumns.clear();
+            current.view.columns.clear();
             current.generation = QUuid::createUuid();
         },
         namingFile(file, "Cannot read"));
@@ -282,21 +282,13 @@ bool TableSession::exportTable(TableFormat format, const std::filesystem::path& 
     // file keeps its values, with the labels and formats as its own).
     ExportOptions options;
     options.rows = current.viewRows;
-    if (!current.shownColumns.empty()) {
-        for (const std::size_t column : current.shownColumns) {
-            options.variables.push_back(current.table->variables()[column].name);
-        }
+    options.view = current.view;
+    if (isStatisticalFile(format)) {
+        options.view->presentation = {};
     }
-    if (!isStatisticalFile(format)) {
-        options.presentation = current.presentation;
-        // Display formats round and group for reading; what is written stays exact.
-        options.presentation.displayFormats = false;
-    }
+    // Display formats round and group for reading; what is written stays exact.
+    options.view->presentation.displayFormats = false;
     options.tagUserMissing = userMissingAsTagged;
-    // The weight the view weighs the rows by, where the target holds one.
-    if (current.weight != current.table->fileWeight()) {
-        options.weight = ChosenWeight{current.weight};
-    }
     QString told = translated("Writing \u201C%1\u201D\u2026").arg(fileNameText(destination));
     if (const QString count = viewCountText(current); !count.isEmpty()) {
         told = translated("Writing \u201C%1\u201D: %2\u2026").arg(fileNameText(destination), count);
@@ -399,7 +391,8 @@ bool TableSession::goToRow(std::int64_t row, bool wholeRow) {
         if (current.viewRows && row < current.table->rowCount()) {
             fail(translated("Row %1 does not meet the condition \u201C%2\u201D, so it is not "
                             "shown.")
-                     .arg(QLocale().toString(static_cast<qlonglong>(row + 1)), current.condition));
+                     .arg(QLocale().toString(static_cast<qlonglong>(row + 1)),
+                          conditionText(current)));
         }
         return false;
     }
@@ -425,7 +418,7 @@ bool TableSession::findValue(const QString& query, std::int64_t from) {
         translated("Finding \u201C%1\u201D in \u201C%2\u201D\u2026")
             .arg(query, QString::fromStdString(selectedVariable(current).name)),
         [table = current.table, column, text = query.toStdString(),
-         presentation = current.presentation, from,
+         presentation = current.view.presentation, from,
          rows = current.viewRows](const ProgressObserver&, std::stop_token stop) {
             return lumetra::findValue(*table, column, text, presentation, from, std::move(stop),
                                       rows.get());
@@ -453,7 +446,7 @@ bool TableSession::countResponseSet(const QString& name) {
     return run<ResponseSetTable>(
         JobKind::count, translated("Counting the answers of \u201C%1\u201D\u2026").arg(name),
         [table = current.table, set = *found, rows = current.viewRows,
-         weight = current.weight](const ProgressObserver&, std::stop_token stop) {
+         weight = current.view.weight](const ProgressObserver&, std::stop_token stop) {
             return responseSetTable(*table, set, std::move(stop), rows.get(), weight);
         },
         [this, set = *found, rows = countedRowsText(current)](ResponseSetTable counts) {
@@ -492,19 +485,19 @@ void TableSession::setPage(std::int64_t page) {
 }
 
 void TableSession::setPresentation(Presentation presentation) {
-    if (presentation == current.presentation) {
+    if (presentation == current.view.presentation) {
         return;
     }
-    const bool labelsTurned = presentation.valueLabels != current.presentation.valueLabels;
-    current.presentation = presentation;
+    const bool labelsTurned = presentation.valueLabels != current.view.presentation.valueLabels;
+    current.view.presentation = presentation;
     publish();
     // A labelled variable sorts by its labels while they show: the rows follow the toggle.
     const auto labelled = [&](const SortKey& key) {
         return !current.table->variables()[key.column].labels.empty();
     };
     if (labelsTurned && current.table &&
-        std::any_of(current.sortKeys.begin(), current.sortKeys.end(), labelled)) {
-        chooseRows(current.condition, current.sortKeys);
+        std::any_of(current.view.sortKeys.begin(), current.view.sortKeys.end(), labelled)) {
+        chooseRows(conditionText(current), current.view.sortKeys);
     }
 }
 
@@ -546,7 +539,7 @@ void TableSession::setWeight(std::optional<std::size_t> variable) {
                       !current.table->variables()[*variable].isNumeric()))) {
         return;
     }
-    current.weight = variable;
+    current.view.weight = variable;
     publish();
 }
 

@@ -87,7 +87,9 @@ public:
     // conditionMistake and changes nothing else. The rows are chosen as a job, which Cancel
     // stops, keeping the rows shown; a new choice while one is being made replaces it.
     bool chooseRows(const QString& condition, std::vector<SortKey> keys);
-    bool filterRows(const QString& condition) { return chooseRows(condition, current.sortKeys); }
+    bool filterRows(const QString& condition) {
+        return chooseRows(condition, current.view.sortKeys);
+    }
     // A click on a variable's header: sorts by it, then the other way, then not. `adding` keeps
     // the other keys and adds this one after them (or turns it the other way).
     bool sortBy(std::size_t column, bool adding);

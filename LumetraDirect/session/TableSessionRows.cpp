@@ -43,10 +43,10 @@ bool TableSession::chooseRows(const QString& condition, std::vector<SortKey> key
     current.conditionMistake.clear();
     const QString applied = QString::fromStdString(typed);
     if (typed.empty() && keys.empty()) {
-        const bool rowsChange = !current.condition.isEmpty();
+        const bool rowsChange = !current.view.condition.empty();
         current.viewRows.reset();
-        current.condition.clear();
-        current.sortKeys.clear();
+        current.view.condition.clear();
+        current.view.sortKeys.clear();
         current.page = 0;
         current.viewNumber += rowsChange ? 1 : 0;
         publish();
@@ -56,7 +56,7 @@ bool TableSession::chooseRows(const QString& condition, std::vector<SortKey> key
                                        : rowsText("Finding the rows where %1\u2026").arg(applied);
     return run<std::shared_ptr<const std::vector<std::int64_t>>>(
         JobKind::view, told,
-        [table = current.table, typed, keys, presentation = current.presentation](
+        [table = current.table, typed, keys, presentation = current.view.presentation](
             const ProgressObserver& progress, std::stop_token stop) {
             std::optional<std::vector<std::int64_t>> rows;
             if (!typed.empty()) {
@@ -67,11 +67,11 @@ bool TableSession::chooseRows(const QString& condition, std::vector<SortKey> key
             }
             return std::make_shared<const std::vector<std::int64_t>>(std::move(*rows));
         },
-        [this, applied, keys](std::shared_ptr<const std::vector<std::int64_t>> rows) {
-            const bool rowsChange = applied != current.condition;
+        [this, typed, keys](std::shared_ptr<const std::vector<std::int64_t>> rows) {
+            const bool rowsChange = typed != current.view.condition;
             current.viewRows = std::move(rows);
-            current.condition = applied;
-            current.sortKeys = keys;
+            current.view.condition = typed;
+            current.view.sortKeys = keys;
             current.page = 0;
             current.viewNumber += rowsChange ? 1 : 0;
         },
@@ -79,21 +79,21 @@ bool TableSession::chooseRows(const QString& condition, std::vector<SortKey> key
 }
 
 bool TableSession::sortBy(std::size_t column, bool adding) {
-    std::vector<SortKey> keys = adding ? current.sortKeys : std::vector<SortKey>{};
-    const auto found = std::find_if(current.sortKeys.begin(), current.sortKeys.end(),
+    std::vector<SortKey> keys = adding ? current.view.sortKeys : std::vector<SortKey>{};
+    const auto found = std::find_if(current.view.sortKeys.begin(), current.view.sortKeys.end(),
                                     [&](const SortKey& key) { return key.column == column; });
-    if (found == current.sortKeys.end()) {
+    if (found == current.view.sortKeys.end()) {
         keys.push_back({column, false});
     } else if (adding) {
-        auto& key = keys[static_cast<std::size_t>(found - current.sortKeys.begin())];
+        auto& key = keys[static_cast<std::size_t>(found - current.view.sortKeys.begin())];
         key.descending = !key.descending;
-    } else if (!found->descending && current.sortKeys.size() == 1) {
+    } else if (!found->descending && current.view.sortKeys.size() == 1) {
         keys.push_back({column, true}); // the other way
-    } else if (current.sortKeys.size() > 1) {
+    } else if (current.view.sortKeys.size() > 1) {
         keys.push_back({column, false}); // this key alone
     }
     // A single descending key clicked again: no sort.
-    return chooseRows(current.condition, std::move(keys));
+    return chooseRows(conditionText(current), std::move(keys));
 }
 
 void TableSession::hideVariables(const std::vector<std::size_t>& variables) {
@@ -122,19 +122,19 @@ void TableSession::hideVariables(const std::vector<std::size_t>& variables) {
             std::find_if(at, before.end(), [&](std::size_t column) { return !hidden[column]; });
         current.selected = static_cast<std::int64_t>(next != before.end() ? *next : shown.back());
     }
-    current.shownColumns = std::move(shown);
+    current.view.columns = std::move(shown);
     publish();
 }
 
 void TableSession::showAllVariables() {
-    if (current.shownColumns.empty()) {
+    if (current.view.columns.empty()) {
         return;
     }
     // The order the user made stays: each hidden variable comes back after the shown one that
     // comes before it in the table (at the front when none does). One pass, for 100,000 too.
     const std::size_t count = current.table->variables().size();
     std::vector<bool> isShown(count, false);
-    for (const std::size_t column : current.shownColumns) {
+    for (const std::size_t column : current.view.columns) {
         isShown[column] = true;
     }
     std::vector<std::vector<std::size_t>> after(count); // hidden ones, by the shown one before
@@ -149,12 +149,12 @@ void TableSession::showAllVariables() {
     }
     std::vector<std::size_t> order = std::move(atFront);
     order.reserve(count);
-    for (const std::size_t column : current.shownColumns) {
+    for (const std::size_t column : current.view.columns) {
         order.push_back(column);
         order.insert(order.end(), after[column].begin(), after[column].end());
     }
     const bool tableOrder = std::is_sorted(order.begin(), order.end());
-    current.shownColumns = tableOrder ? std::vector<std::size_t>{} : std::move(order);
+    current.view.columns = tableOrder ? std::vector<std::size_t>{} : std::move(order);
     publish();
 }
 
@@ -171,7 +171,7 @@ void TableSession::moveVariable(std::size_t variable, int steps) {
     }
     shown.erase(found);
     shown.insert(shown.begin() + to, variable);
-    current.shownColumns = std::move(shown);
+    current.view.columns = std::move(shown);
     publish();
 }
 

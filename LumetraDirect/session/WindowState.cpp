@@ -5,6 +5,10 @@
 
 namespace lumetra::app {
 
+QString conditionText(const WindowState& state) {
+    return QString::fromStdString(state.view.condition);
+}
+
 std::int64_t rowCount(const WindowState& state) {
     if (state.viewRows) {
         return std::ssize(*state.viewRows);
@@ -32,8 +36,8 @@ std::optional<std::int64_t> positionOf(const WindowState& state, std::int64_t ro
 }
 
 std::vector<std::size_t> shownColumns(const WindowState& state) {
-    if (!state.shownColumns.empty() || !state.table) {
-        return state.shownColumns;
+    if (!state.view.columns.empty() || !state.table) {
+        return state.view.columns;
     }
     std::vector<std::size_t> all(state.table->variables().size());
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -43,7 +47,7 @@ std::vector<std::size_t> shownColumns(const WindowState& state) {
 }
 
 QString viewCountText(const WindowState& state) {
-    if (!state.viewRows || state.condition.isEmpty() || !state.table) {
+    if (!state.viewRows || state.view.condition.empty() || !state.table) {
         return {};
     }
     return (state.table->rowCount() == 1 ? QCoreApplication::translate("Lumetra", "%1 of %2 row")
@@ -58,13 +62,13 @@ QString countedRowsText(const WindowState& state) {
     }
     const QLocale locale;
     const auto all = static_cast<qlonglong>(state.table->rowCount());
-    if (!state.viewRows || state.condition.isEmpty()) {
+    if (!state.viewRows || state.view.condition.empty()) {
         return all == 1 ? QCoreApplication::translate("Lumetra", "Counted over the one row.")
                         : QCoreApplication::translate("Lumetra", "Counted over all %1 rows.")
                               .arg(locale.toString(all));
     }
     return QCoreApplication::translate("Lumetra", "Counted over the %1 where %2.")
-        .arg(viewCountText(state), state.condition);
+        .arg(viewCountText(state), conditionText(state));
 }
 
 std::int64_t pageStart(const WindowState& state) {
@@ -96,15 +100,16 @@ QString summaryKey(const WindowState& state) {
     return state.generation.toString(QUuid::WithoutBraces) + "-" +
            QString::number(state.selected ? *state.selected : -1) + "-" +
            QString::number(state.viewNumber) + "-" +
-           QString::number(state.weight ? static_cast<qlonglong>(*state.weight) : -1);
+           QString::number(state.view.weight ? static_cast<qlonglong>(*state.view.weight) : -1);
 }
 
 QString weightedText(const WindowState& state) {
-    if (!state.table || !state.weight || *state.weight >= state.table->variables().size()) {
+    if (!state.table || !state.view.weight ||
+        *state.view.weight >= state.table->variables().size()) {
         return {};
     }
     return QCoreApplication::translate("Lumetra", "Weighted by \u201C%1\u201D")
-        .arg(QString::fromStdString(state.table->variables()[*state.weight].name));
+        .arg(QString::fromStdString(state.table->variables()[*state.view.weight].name));
 }
 
 QString rangeText(std::int64_t page, std::int64_t rowCount) {

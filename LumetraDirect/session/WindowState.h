@@ -4,7 +4,7 @@
 #include "LumetraCore/model/Frequencies.h"
 #include "LumetraCore/model/Summary.h"
 #include "LumetraCore/table/DataTable.h"
-#include "LumetraCore/view/RowSort.h"
+#include "LumetraCore/view/View.h"
 #include "LumetraDirect/dictionary/VariableFilter.h"
 #include "LumetraDirect/grid/PageSize.h"
 
@@ -29,24 +29,20 @@ struct WindowState {
     // The rows shown, in order, when a condition or a sort chose them; null for every row in the
     // file's order. Pages, go to row, find, statistics and exports follow them.
     std::shared_ptr<const std::vector<std::int64_t>> viewRows;
-    // The condition those rows meet and the keys they are sorted by, as applied.
-    QString condition;
-    std::vector<SortKey> sortKeys;
+    // What is shown of the table: the condition the rows meet and the keys they are sorted by,
+    // as applied; the variables shown and their order; how cells show (value labels, dates);
+    // the variable the statistics and exports weight each row by (the file's own when a table is
+    // opened, another or none as the user chooses).
+    View view;
     // A condition that was typed and refused: its sentence and the column it points at. The rows
     // shown stay as they were.
     QString conditionMistake;
     std::size_t mistakeColumn = 0;
-    // The variables shown, in order; empty for every variable in the table's order.
-    std::vector<std::size_t> shownColumns;
     // Which rows the statistics are of: a new number each time the rows change.
     std::uint64_t viewNumber = 0;
-    // The variable the statistics weight each row by: the file's own weight variable when a
-    // table is opened, another or none as the user chooses.
-    std::optional<std::size_t> weight;
     std::optional<Summary> summary;
     std::optional<Frequencies> frequencies;
-    // How cells show: value labels, dates; and whether headers show variable labels.
-    Presentation presentation;
+    // Whether headers show variable labels.
     bool variableLabelHeaders = false;
     // The file the table was read from, for reading it again in another encoding.
     std::filesystem::path file;
@@ -65,6 +61,8 @@ struct WindowState {
     QUuid generation = QUuid::createUuid();
 };
 
+// The condition the rows shown meet, as the window shows it.
+QString conditionText(const WindowState& state);
 // The rows shown: the view's, or the table's.
 std::int64_t rowCount(const WindowState& state);
 // The row in the file that the shown row at `position` is.

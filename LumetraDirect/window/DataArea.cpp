@@ -391,16 +391,16 @@ void DataArea::display(const WindowState& state) {
     shownFirstRowsOnly = state.firstRowsOnly;
     dataGrid->display(state.table, pageStart(state), landing == Landing::lastRow,
                       wholeAfterFirstRows, state.viewRows);
-    dataGrid->gridModel().setSortKeys(state.sortKeys);
-    dataGrid->showColumns(state.shownColumns);
+    dataGrid->gridModel().setSortKeys(state.view.sortKeys);
+    dataGrid->showColumns(state.view.columns);
     // A new table starts with no condition; a condition applied elsewhere shows in the field.
     if (state.generation != tableGeneration) {
         tableGeneration = state.generation;
-        condition->setText(state.condition);
-    } else if (state.condition != conditionShown && !condition->hasFocus()) {
-        condition->setText(state.condition);
+        condition->setText(conditionText(state));
+    } else if (conditionText(state) != conditionShown && !condition->hasFocus()) {
+        condition->setText(conditionText(state));
     }
-    conditionShown = state.condition;
+    conditionShown = conditionText(state);
     conditionMistake->setText(state.conditionMistake);
     conditionMistake->setVisible(!state.conditionMistake.isEmpty());
     if (!state.conditionMistake.isEmpty() && condition->hasFocus()) {
@@ -409,7 +409,7 @@ void DataArea::display(const WindowState& state) {
     QString count = viewCountText(state);
     if (!count.isEmpty() && !state.conditionMistake.isEmpty()) {
         // The field holds the refused text; the rows and their count are the condition's before.
-        count = translated("still %1 where %2").arg(count, state.condition);
+        count = translated("still %1 where %2").arg(count, conditionText(state));
     }
     viewCount->setText(count);
     viewCount->setVisible(!count.isEmpty());
@@ -426,17 +426,17 @@ void DataArea::display(const WindowState& state) {
     previous->setEnabled(canGoToPreviousPage(state));
     next->setEnabled(canGoToNextPage(state));
     fitFilterBar();
-    shown = state.presentation;
-    dataGrid->gridModel().setPresentation(state.presentation);
+    shown = state.view.presentation;
+    dataGrid->gridModel().setPresentation(state.view.presentation);
     dataGrid->setVariableLabelHeaders(state.variableLabelHeaders);
     {
         const QSignalBlocker labels(areaActions.valueLabels);
         const QSignalBlocker dates(areaActions.dates);
         const QSignalBlocker formats(areaActions.displayFormats);
         const QSignalBlocker headers(areaActions.variableLabels);
-        areaActions.valueLabels->setChecked(state.presentation.valueLabels);
-        areaActions.dates->setChecked(state.presentation.isoDates);
-        areaActions.displayFormats->setChecked(state.presentation.displayFormats);
+        areaActions.valueLabels->setChecked(state.view.presentation.valueLabels);
+        areaActions.dates->setChecked(state.view.presentation.isoDates);
+        areaActions.displayFormats->setChecked(state.view.presentation.displayFormats);
         areaActions.variableLabels->setChecked(state.variableLabelHeaders);
     }
     if (landing != Landing::none) {
@@ -454,7 +454,7 @@ void DataArea::display(const WindowState& state) {
         dataGrid->revealVariable(*state.selected);
     }
     variableDetail->display(state.table, static_cast<std::size_t>(*state.selected), state.summary,
-                            state.frequencies, state.presentation);
+                            state.frequencies, state.view.presentation);
 }
 
 void DataArea::reveal(std::int64_t row, bool wholeRow) {

@@ -137,13 +137,13 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
     });
     connect(data, &DataArea::conditionEntered, &tableSession, &TableSession::filterRows);
     connect(data, &DataArea::clearSortRequested, this,
-            [this] { tableSession.chooseRows(state().condition, {}); });
+            [this] { tableSession.chooseRows(conditionText(state()), {}); });
     connect(data, &DataArea::showAllRowsRequested, &tableSession, &TableSession::showAllRows);
     connect(data, &DataArea::sortRequested, this,
             [this](std::int64_t variable, bool adding, std::optional<bool> descending) {
                 const auto column = static_cast<std::size_t>(variable);
                 if (descending) {
-                    tableSession.chooseRows(state().condition, {{column, *descending}});
+                    tableSession.chooseRows(conditionText(state()), {{column, *descending}});
                 } else {
                     tableSession.sortBy(column, adding);
                 }
@@ -184,7 +184,7 @@ void Lumetra::showState() {
                                 std::filesystem::path(current.table->source()).filename().string()))
                       : tr("Lumetra"));
     dictionary->display(current.table, current.searchTexts, current.query, current.selected,
-                        current.shownColumns);
+                        current.view.columns);
     if (hasValidSelection(current)) {
         data->display(current);
         detailColumn->setCurrentWidget(data);
@@ -214,7 +214,7 @@ void Lumetra::showState() {
         current.table && current.selected &&
         current.table->variables().at(static_cast<std::size_t>(*current.selected)).isNumeric();
     tableActions.weightBySelected->setEnabled(numberSelected && offered(Intent::weigh));
-    tableActions.noWeight->setEnabled(current.weight.has_value() && offered(Intent::weigh));
+    tableActions.noWeight->setEnabled(current.view.weight.has_value() && offered(Intent::weigh));
     tableActions.documents->setEnabled(current.table && !documentsText(*current.table).isEmpty());
     reopenAction->setEnabled(offered(Intent::reopen));
     catalogAction->setEnabled(offered(Intent::chooseCatalog));

@@ -307,7 +307,7 @@ int main(int argc, char** argv) {
         // The label and date toggles show the page again from the rows already read.
         std::vector<double> toggles;
         for (int toggle = 0; toggle < 30; ++toggle) {
-            state.presentation = {.valueLabels = toggle % 2 == 0, .isoDates = toggle % 4 < 2};
+            state.view.presentation = {.valueLabels = toggle % 2 == 0, .isoDates = toggle % 4 < 2};
             timer.start();
             stage.area->display(state);
             stage.area->grid().viewport()->repaint();

@@ -133,7 +133,7 @@ TEST(Session, SaysWhichIntentsAreAllowedInEachState) {
     EXPECT_EQ(session.state().message,
               "\u201Cmany-rows.sav\u201D is still being read: Choosing rows waits until it is "
               "whole.");
-    EXPECT_TRUE(session.state().condition.isEmpty());
+    EXPECT_TRUE(session.state().view.condition.empty());
     session.cancel();
     ASSERT_TRUE(waitUntil([&] { return !session.state().busy; }));
     session.dismissMessage();
@@ -207,7 +207,7 @@ TEST(Session, RowsChosenAndVariablesShownAreWhatPagesStatisticsAndExportsFollow)
     ASSERT_TRUE(session.sortBy(0, false)); // again: descending
     ASSERT_TRUE(idle());
     EXPECT_EQ(*session.state().viewRows, (std::vector<std::int64_t>{4, 3, 2}));
-    EXPECT_EQ(session.state().condition, "q1 != 1"); // the sort kept the condition
+    EXPECT_EQ(session.state().view.condition, "q1 != 1"); // the sort kept the condition
 
     // The statistics of the selected variable are those of the rows shown.
     session.select(0);

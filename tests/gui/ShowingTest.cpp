@@ -106,7 +106,7 @@ TEST(Window, TogglesShowLabelsDatesAndHeaderLabels) {
     ASSERT_TRUE(window.open(fixture("dates.sav")));
     GridModel& model = window->dataArea().grid().gridModel();
     window->dataArea().actions().valueLabels->trigger();
-    EXPECT_TRUE(window->state().presentation.valueLabels);
+    EXPECT_TRUE(window->state().view.presentation.valueLabels);
     EXPECT_EQ(at(model, 0, 3), "Yes");
     EXPECT_EQ(at(model, 0, 1), "13929840000");
     window->dataArea().actions().dates->setChecked(true);

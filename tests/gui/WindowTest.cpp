@@ -850,12 +850,12 @@ TEST(Window, ShowsTheWholeDictionaryAndWeighsTheStatistics) {
 
     window->dataArea().actions().noWeight->trigger();
     ASSERT_TRUE(waitUntil([&] { return window->state().summary.has_value(); }));
-    EXPECT_FALSE(window->state().weight);
+    EXPECT_FALSE(window->state().view.weight);
     EXPECT_EQ(window->dataArea().detail().statisticShown(0), "7");
     EXPECT_EQ(window->dataArea().sizeShown().count("Weighted"), 0);
     window->session().select(3); // income
     window->dataArea().actions().weightBySelected->trigger();
-    EXPECT_EQ(window->state().weight, std::optional<std::size_t>(3));
+    EXPECT_EQ(window->state().view.weight, std::optional<std::size_t>(3));
 
     // The weight the view chose travels into the file written, and the report says so.
     lumetra::testing::ScratchDirectory folder;
