@@ -4,8 +4,8 @@
 #include "OrvoKit/SystemError.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,16 +15,37 @@ namespace orvo {
 
 namespace {
 
-// The process's umask, read without umask(2), which would change it under other threads.
+// The process's umask, read without umask(2), which would change it under other threads. When it
+// cannot be read (a process out of descriptors), the file is made for its owner alone rather than
+// for whoever a guessed umask would let read it.
 mode_t currentUmask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0) {
-            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-        }
+    constexpr mode_t ownerOnly = 077;
+    FileHandle status(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+    if (!status.isOpen()) {
+        return ownerOnly;
     }
-    return 022;
+    std::string text(4096, '\0');
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == text.size()) {
+            text.resize(text.size() * 2);
+        }
+        const ssize_t count =
+            ::read(status.descriptor(), text.data() + filled, text.size() - filled);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(count);
+    }
+    text.resize(filled);
+    const std::size_t at = text.find("\nUmask:");
+    if (at == std::string::npos) {
+        return ownerOnly;
+    }
+    return static_cast<mode_t>(std::strtoul(text.c_str() + at + 7, nullptr, 8) & 0777);
 }
 
 // Removes the half-made file unless it was renamed into place.

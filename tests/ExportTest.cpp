@@ -271,6 +271,9 @@ TEST(Export, TextSinkRefusesAFileItCannotCreate) {
 // Only the working copy's own failures are the temporary folder's: a process out of descriptors
 // (which also keeps the helper from starting) is told as that, for every kind of module.
 TEST(Export, RunningOutOfDescriptorsIsNoFaultOfTheTemporaryFolder) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors, which this test takes away";
+#endif
     const auto table = DataTable::open(testing::fixture("mixed-plain.sav"));
     rlimit before{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
