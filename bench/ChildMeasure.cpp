@@ -24,7 +24,7 @@ Measurement measureInChild(const std::function<Figures()>& work) {
         int status = 0;
         try {
             Figures figures = work();
-            // The reader process is a child of this one: its peak counts towards the work's.
+            // The helper is a child of this one: its peak counts towards the work's.
             rusage children{};
             ::getrusage(RUSAGE_CHILDREN, &children);
             figures[7] = static_cast<double>(children.ru_maxrss) / 1024.0;

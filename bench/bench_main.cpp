@@ -356,7 +356,7 @@ int main(int argc, char** argv) {
                        figures.sortText / figures.floor, figures.viewMemory, figures.cliView,
                        figures.cliView / figures.cli);
         }
-        // A tiny file: what starting the sandboxed reader adds to every open.
+        // A tiny file: what starting the sandboxed helper adds to every open.
         const auto tinyPath = folder / "tiny.sav";
         bench::measureInChild([&] {
             tools::writeLargeFile(tinyPath, tools::SourceKind::spssPlain, 10);

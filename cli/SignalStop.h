@@ -9,7 +9,7 @@ namespace lumetra::cli {
 
 // Turns SIGINT, SIGTERM and SIGHUP into a stop request, so that the work in progress ends the
 // way a failure does, through its destructors: staged exports, half-filled batch folders and
-// the reader process go away instead of being left behind by a process killed mid-write.
+// the helper go away instead of being left behind by a process killed mid-write.
 //
 // Make it first thing in main, before any other thread starts: the signals are blocked in the
 // calling thread, every thread started afterwards inherits that, and one thread of its own

@@ -1,4 +1,4 @@
-// libFuzzer target: what the reader process does with a file's bytes — sniff, parse with
+// libFuzzer target: what the helper does with a file's bytes — sniff, parse with
 // ReadStat into a spool, then read every row back as the application would.
 #include "LumetraCore/open/SourceSniffer.h"
 #include "LumetraCore/spool/RowScanner.h"

@@ -12,7 +12,7 @@
 
 namespace lumetra::helper {
 
-// Parses one file with ReadStat, from a descriptor that is already open (the sandboxed reader
+// Parses one file with ReadStat, from a descriptor that is already open (the sandboxed helper
 // opens nothing by name): the rows go into spool, the dictionary is returned. Variables come
 // without their value labels, which are in the dictionary's sets. sourceName only names the
 // file in sentences; encoding, when not empty, overrides the one the file declares. Throws the

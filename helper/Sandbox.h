@@ -2,7 +2,7 @@
 
 namespace lumetra::helper {
 
-// Locks the reader process down before it touches a file's contents: no new privileges, a
+// Locks the helper down before it touches a file's contents: no new privileges, a
 // ceiling on memory, file access limited by Landlock to reading the C library's character-set
 // converters (which load on first use), and a system-call filter that lets a parse read, write
 // to the descriptors it was given, map memory and start its encoder thread, and refuses

@@ -12,7 +12,7 @@
 namespace lumetra::helper {
 
 // ReadStat's input, read from a descriptor that is already open: the reader opens nothing by
-// name (the sandboxed reader process may not), and reads in 1 MiB blocks where ReadStat's own
+// name (the sandboxed helper process may not), and reads in 1 MiB blocks where ReadStat's own
 // input makes one system call for every few bytes it asks for.
 class SourceInput {
 public:

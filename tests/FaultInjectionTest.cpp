@@ -15,7 +15,7 @@ namespace lumetra {
 namespace {
 
 // In the child: files may not grow past `limit` bytes, and writing past it fails with EFBIG
-// (the reader process inherits both).
+// (the helper inherits both).
 void limitFileSize(rlim_t limit) {
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit fileSize{limit, limit};

@@ -241,7 +241,7 @@ TEST(SasCatalog, LabelsComeFromTheCatalogBesideTheFileOrTheOneNamed) {
 
 TEST(SasCatalog, ACatalogThatCannotBeReadNeverRefusesTheData) {
     testing::ScratchDirectory folder;
-    // A catalog cut short after its header: the sandboxed reader fails on it.
+    // A catalog cut short after its header: the sandboxed helper fails on it.
     std::string catalog = testing::readFile(fixture("mixed.sas7bcat"));
     testing::writeFile(folder / "cut.sas7bcat", catalog.substr(0, 1200));
     struct Case {

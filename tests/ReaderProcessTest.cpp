@@ -140,7 +140,7 @@ TEST(ReaderProcess, LegacyCodePageIsConvertedInsideTheSandbox) {
     }
 }
 
-// What a reader process costs per open is measured by the benchmark; here only that many opens
+// What the helper costs per open is measured by the benchmark; here only that many opens
 // in a row succeed and leave nothing behind.
 TEST(ReaderProcess, ManyTinyOpensLeaveNothingBehind) {
     const std::size_t descriptorsBefore = testing::openDescriptorCount();

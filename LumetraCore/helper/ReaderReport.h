@@ -14,7 +14,7 @@
 
 namespace lumetra {
 
-// What the reader process said about one file (see HelperProtocol.h).
+// What the helper said about one file (see HelperProtocol.h).
 struct ReaderReport {
     TableDictionary dictionary;
     std::vector<std::uint64_t> recordEnds;
@@ -25,7 +25,7 @@ struct ReaderReport {
     std::uint64_t replacedBytes = 0;
 };
 
-// Reassembles frames from the bytes as they arrive. The reader process handles hostile files,
+// Reassembles frames from the bytes as they arrive. The helper handles hostile files,
 // so nothing in a report is trusted: every frame is checked, and anything out of shape is an
 // error.
 class ReportReader {

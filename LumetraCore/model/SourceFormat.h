@@ -8,7 +8,7 @@
 namespace lumetra {
 
 // The files Lumetra reads. Each is told by its first bytes (open/SourceSniffer), never by its
-// name, and parsed by the sandboxed reader (helper/ParseSource).
+// name, and parsed by the sandboxed helper (helper/ParseSource).
 enum class SourceFormat {
     spss,         // SPSS system file (.sav, .zsav)
     spssPortable, // SPSS portable file (.por)

@@ -14,7 +14,7 @@ namespace lumetra {
 // Value-label sets by name.
 using LabelSets = std::map<std::string, ValueLabels>;
 
-// Everything a file says about its columns, apart from the rows: what the reader process hands
+// Everything a file says about its columns, apart from the rows: what the helper hands
 // over, and what a DataTable is built from.
 struct TableDictionary {
     std::vector<Variable> variables;

@@ -17,7 +17,7 @@ std::filesystem::path catalogFor(const std::filesystem::path& dataFile,
                                  const HelperOptions& options);
 
 // Gives every variable of a SAS table whose format a catalog defines that format's value labels
-// (the catalog is parsed by the sandboxed reader, as any file). A catalog that cannot be read
+// (the catalog is parsed by the sandboxed helper, as any file). A catalog that cannot be read
 // never refuses the table: the sentence why is returned as the warning and the table keeps no
 // labels. The catalog is named in the result only when some variable took labels from it. Any
 // other format is left as it is, with a warning when a catalog was asked for.

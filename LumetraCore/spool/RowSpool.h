@@ -29,7 +29,7 @@ public:
     // Creates "Lumetra-XXXXXX" in directory (owner-only) and unlinks it at once. Throws
     // SystemError naming the folder when that fails.
     explicit RowSpool(const std::filesystem::path& directory);
-    // A spool made elsewhere (the reader process writes into the one the application made).
+    // A spool made elsewhere (the helper writes into the one the application made).
     explicit RowSpool(orvo::FileHandle adopted);
 
     RowSpool(RowSpool&&) noexcept = default;

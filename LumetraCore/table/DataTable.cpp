@@ -23,7 +23,7 @@ DataTable::DataTable(std::string source, TableDictionary dictionary, RowSpool ro
     }
     checkDetails();
     // Every reader of the rows indexes their cells by variable: a record of another length,
-    // which only a misbehaving reader process writes, is refused where it is decoded.
+    // which only a misbehaving helper writes, is refused where it is decoded.
     this->rows.expectCells(this->dictionary.variables.size());
 }
 

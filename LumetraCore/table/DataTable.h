@@ -47,7 +47,7 @@ public:
     // file cannot be opened or read, OperationCancelled once `stop` is requested, and OrvoError
     // for every other failure; a failed or cancelled open leaves nothing behind.
     //
-    // ReadStat parses in a separate, locked-down reader process (see ReaderProcess): a hostile
+    // ReadStat parses in a separate, locked-down helper process (see ReaderProcess): a hostile
     // file can at worst make that process fail, which is reported as a damaged file.
     // reader.encoding reads the texts in another encoding than the file declares; a name iconv
     // does not know is refused before the file is read. Bytes that are no text in the encoding

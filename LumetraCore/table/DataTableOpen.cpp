@@ -1,5 +1,5 @@
 // DataTable::open lives with the rest of the application's half of reading a file: it is the
-// one place that turns what the reader process reported into a table.
+// one place that turns what the helper reported into a table.
 #include "LumetraCore/model/UnicodeText.h"
 #include "LumetraCore/open/CatalogLabels.h"
 #include "LumetraCore/open/ReaderProcess.h"

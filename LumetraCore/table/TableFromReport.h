@@ -9,7 +9,7 @@
 
 namespace lumetra {
 
-// The table the reader process reported, its rows in spool. Trusts nothing in the report: throws
+// The table the helper reported, its rows in spool. Trusts nothing in the report: throws
 // OrvoError unless it is complete and consistent with itself and with the spool's size.
 std::shared_ptr<const DataTable> tableFromReport(std::string source, ReaderReport report,
                                                  RowSpool spool,

@@ -99,7 +99,7 @@ double residentMiB() {
     return statusMiB("VmRSS:");
 }
 
-// The largest resident size any reader process of this one reached: ReadStat keeps a few
+// The largest resident size any helper of this one reached: ReadStat keeps a few
 // kilobytes for each variable while it parses.
 double readerPeakMiB() {
     rusage usage{};
@@ -167,7 +167,7 @@ int measureWindow(const std::filesystem::path& path) {
     std::printf(
         "%s (%lld variables, %zu value labels at most): shown %.0f ms after the open; "
         "longest GUI stall %.1f ms opening, %.1f ms choosing a variable (%.1f ms the last), "
-        "%.1f ms per search keystroke; peak memory %.0f MiB (the reader process at most "
+        "%.1f ms per search keystroke; peak memory %.0f MiB (the helper at most "
         "%.0f MiB)\n",
         path.filename().c_str(), static_cast<long long>(variables),
         [&] {
@@ -367,7 +367,7 @@ int main(int argc, char** argv) {
             "longest GUI-thread stall: %.1f ms while opening, %.1f ms while computing statistics, "
             "%.1f ms while another table exports\n",
             opening, statistics, exporting);
-        std::printf("resident memory with the %ld-row table open: %.1f MiB (the reader process has "
+        std::printf("resident memory with the %ld-row table open: %.1f MiB (the helper has "
                     "ended)\n",
                     rows, memory);
     }
