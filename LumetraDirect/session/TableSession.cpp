@@ -180,7 +180,11 @@ void TableSession::showFirstRows(std::uint64_t serial, std::shared_ptr<const Dat
     current.page = 0;
     current.query.clear();
     current.selected = initialSelection(*current.table);
-    current.view.weight = current.table->fileWeight();
+    // Another file's first rows: the rows, variables and sort chosen were the table's before,
+    // which a failed or cancelled open puts back with it.
+    current.view = View::of(*current.table);
+    current.viewRows.reset();
+    current.conditionMistake.clear();
     current.generation = QUuid::createUuid();
     publish();
 }

@@ -475,6 +475,13 @@ TEST(Window, ShowsTheFirstRowsWhileTheRestIsRead) {
     const auto before = window->state().table;
     DataGrid& grid = window->dataArea().grid();
     grid.setCurrentIndex(grid.gridModel().index(1, 1)); // where the user is before the next open
+    // The rows, columns and sort chosen in this table are not another file's first rows'.
+    ASSERT_TRUE(window->session().chooseRows("id > 2", {{1, true}}));
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    window->session().hideVariables({2});
+    const WindowState chosen = window->state();
+    ASSERT_EQ(rowCount(chosen), 3);
+    grid.setCurrentIndex(grid.gridModel().index(1, 1));
 
     ::setenv("LUMETRA_FAKE_READER", "shows-then-stalls", 1);
     window->session().setReaderOptions({LUMETRA_FAKE_READER_PATH, std::chrono::hours(1), {}});
@@ -483,6 +490,7 @@ TEST(Window, ShowsTheFirstRowsWhileTheRestIsRead) {
     ::unsetenv("LUMETRA_FAKE_READER");
     EXPECT_TRUE(window->state().busy);
     EXPECT_EQ(rowCount(window->state()), 200);
+    EXPECT_EQ(window->state().view, View::of(*window->state().table));
     const GridModel& model = window->dataArea().grid().gridModel();
     EXPECT_EQ(model.data(model.index(199, 1), Qt::DisplayRole).toString(), "199");
     EXPECT_EQ(window->dataArea().rangeShown(), "Rows 1\u2013200 \u00B7 reading the rest\u2026");
@@ -516,6 +524,8 @@ TEST(Window, ShowsTheFirstRowsWhileTheRestIsRead) {
     ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
     EXPECT_EQ(window->state().table, before);
     EXPECT_FALSE(window->state().firstRowsOnly);
+    EXPECT_EQ(window->state().view, chosen.view); // and what was chosen in it
+    EXPECT_EQ(window->state().viewRows, chosen.viewRows);
     EXPECT_EQ(grid.currentIndex().row(), 1); // back where the user was
     EXPECT_EQ(grid.currentIndex().column(), 1);
     EXPECT_TRUE(window.alerts.isEmpty()) << window.alerts.join("\n").toStdString();
