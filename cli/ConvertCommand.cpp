@@ -3,11 +3,14 @@
 #include "LumetraCore/export/BatchConversion.h"
 #include "LumetraCore/export/ExportDestination.h"
 #include "LumetraCore/export/ExportFormatModule.h"
+#include "LumetraCore/export/StagingDirectory.h"
 #include "LumetraCore/export/TableExport.h"
 #include "LumetraCore/model/SourceFormat.h"
 #include "LumetraCore/model/TargetRules.h"
 #include "LumetraCore/parquet/PageCompression.h"
+#include "OrvoKit/FileHandle.h"
 #include "OrvoKit/SystemError.h"
+#include "OrvoKit/TemporaryDirectory.h"
 #include "OrvoKit/Utf8.h"
 #include "cli/CommandOptions.h"
 #include "cli/ProgressLine.h"
@@ -18,6 +21,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -139,6 +143,50 @@ void tellConversionReport(const ConvertOptions& options, TableFormat format,
     }
 }
 
+// A text format shown on a terminal is words for a person, whose texts come from the file: written
+// to a working copy first, then shown as every other word is, its control characters escaped
+// (JSON with its own escapes), so that a label cannot drive the terminal. Into a pipe or a file
+// the bytes go as they are.
+ConversionReport showOnTerminal(const DataTable& table, TableFormat format,
+                                const ProgressObserver& progress, std::stop_token stop,
+                                const ExportOptions& options) {
+    const StagingDirectory staging(orvo::temporaryDirectory());
+    const std::filesystem::path copy = staging.path() / ("shown." + std::string(rawValue(format)));
+    ConversionReport report =
+        TableExport::write(table, format, copy, progress, std::move(stop), options);
+    orvo::FileHandle input(::open(copy.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!input.isOpen()) {
+        orvo::throwSystemError("Cannot read the export\u2019s working copy",
+                               orvo::FailureKind::workingCopy);
+    }
+    std::string pending;
+    std::array<std::byte, 1 << 20> buffer;
+    const auto show = [format](std::string_view text) {
+        format == TableFormat::json ? printJson(text) : printOut(text);
+    };
+    for (std::uint64_t offset = 0;;) {
+        const long count = input.readAt(buffer, offset);
+        if (count < 0) {
+            orvo::throwSystemError("Cannot read the export\u2019s working copy",
+                                   orvo::FailureKind::workingCopy);
+        }
+        if (count == 0) {
+            break;
+        }
+        offset += static_cast<std::uint64_t>(count);
+        pending.append(reinterpret_cast<const char*>(buffer.data()),
+                       static_cast<std::size_t>(count));
+        // Whole lines only, so that no character is cut in two.
+        const std::size_t end = pending.rfind('\n');
+        if (end != std::string::npos) {
+            show(std::string_view(pending).substr(0, end + 1));
+            pending.erase(0, end + 1);
+        }
+    }
+    show(pending);
+    return report;
+}
+
 int convertOne(const ConvertOptions& options, CommandContext& context) {
     if (options.sources.size() != 1) {
         throw UsageError("Give exactly one FILE with -o, or convert several with --into FOLDER.");
@@ -150,9 +198,10 @@ int convertOne(const ConvertOptions& options, CommandContext& context) {
                          ".");
     }
     TableFormat format = outputFormat(options.output, options.format);
-    if (toStandardOutput && !exportFormatModule(format).text && ::isatty(STDOUT_FILENO) == 1) {
+    const bool toTerminal = toStandardOutput && ::isatty(STDOUT_FILENO) == 1;
+    if (toTerminal && !exportFormatModule(format).text) {
         throw UsageError(std::string(displayName(format)) +
-                         " is no text for a terminal; redirect standard output to a file.");
+                         " is not text for a terminal; redirect standard output to a file.");
     }
     refuseShownValues(options.showing, format);
     refuseOptionsOfOtherFormats(options, format);
@@ -174,7 +223,9 @@ int convertOne(const ConvertOptions& options, CommandContext& context) {
         }
     };
     ConversionReport report;
-    if (toStandardOutput) {
+    if (toTerminal) {
+        report = showOnTerminal(*table, format, showRows, context.stop, exportOptions);
+    } else if (toStandardOutput) {
         std::fflush(stdout);
         report = TableExport::writeToStream(*table, format, STDOUT_FILENO, showRows, context.stop,
                                             exportOptions);

@@ -9,7 +9,7 @@ namespace lumetra::cli {
 // A file's names, labels and texts are untrusted and a terminal obeys escape sequences, so every
 // control character but the line feed and the tab is shown as "\xHH" (orvo::terminalText), and
 // bytes that are no UTF-8 as U+FFFD. What a conversion writes to standard output (-o -) is data,
-// not words, and goes around this as the bytes it is.
+// not words, and goes around this as the bytes it is, unless standard output is a terminal.
 void printOut(std::string_view text);
 void printError(std::string_view text);
 void printTo(std::FILE* stream, std::string_view text);

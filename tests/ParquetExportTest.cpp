@@ -472,7 +472,7 @@ TEST(ParquetExportCli, WritesToStandardOutputAndRefusesOptionsOfOtherFormats) {
             testing::runCommand("script -qec " + testing::shellQuoted(command) + " /dev/null");
         EXPECT_EQ(onTerminal.status, status) << format << ": " << onTerminal.standardOutput;
         if (status == 2) {
-            EXPECT_NE(onTerminal.standardOutput.find("is no text for a terminal"),
+            EXPECT_NE(onTerminal.standardOutput.find("is not text for a terminal"),
                       std::string::npos)
                 << format << ": " << onTerminal.standardOutput;
         }

@@ -89,13 +89,27 @@ TEST(TerminalEscapes, JsonOutputsStayValidJson) {
         << freq.standardOutput;
 }
 
-// An export is data, not words for a terminal: its bytes stay the file's.
-TEST(TerminalEscapes, AnExportKeepsTheBytes) {
-    auto csv = runCommand(
-        cliCommand("convert " + quotedFixture("terminal-escapes.dta") + " -o - --to csv"));
+// An export into a pipe or a file is data: its bytes stay the file's. Shown on a terminal, it is
+// words for a person, and escaped as every other word is.
+TEST(TerminalEscapes, AnExportKeepsTheBytesAndATerminalSeesThemEscaped) {
+    const std::string convert = "convert " + quotedFixture("terminal-escapes.dta") + " -o - --to ";
+    auto csv = runCommand(cliCommand(convert + "csv"));
     ASSERT_EQ(csv.status, 0) << csv.standardError;
     EXPECT_NE(csv.standardOutput.find("\x1b]0;PWN\a"), std::string::npos);
     EXPECT_NE(csv.standardOutput.find("cell\x1b]0;T\x07\x7f\xc2\x9b"), std::string::npos);
+
+    for (const char* format : {"csv", "tsv", "json"}) {
+        // script(1) gives the command a terminal, whose line ends come back as "\r\n"; the
+        // progress line, ours, is left out.
+        auto shown =
+            runCommand("script -qec " + shellQuoted(cliCommand(convert + format) + " 2>/dev/null") +
+                       " /dev/null");
+        ASSERT_EQ(shown.status, 0) << format << ": " << shown.standardOutput;
+        std::string text = shown.standardOutput;
+        std::erase(text, '\r');
+        EXPECT_EQ(firstControlCharacter(text), "") << format;
+        EXPECT_NE(text.find("cell"), std::string::npos) << format << ": " << text;
+    }
 }
 
 } // namespace
