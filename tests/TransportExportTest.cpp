@@ -5,6 +5,7 @@
 #include "OrvoKit/OrvoError.h"
 #include "SmallTables.h"
 #include "TestSupport.h"
+#include "tools/SourceWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,6 +153,64 @@ TEST(TransportExport, TextsLongerThanVersionFiveKeepsAreRefusedUnlessCut) {
 }
 
 // pandas reads version 5 only; what it reads is what Lumetra reads, cell for cell.
+// A transport file's number formats become SPSS's and Stata's, each wide enough for its
+// decimals; one neither has is said, not turned into an invalid one.
+TEST(TransportExport, ItsNumberFormatsBecomeTheTargetsOwn) {
+    ScratchDirectory folder; // names built by appending: GCC 12 misreads "a" + b as overlapping
+    struct Case {
+        const char* sas;
+        const char* spss;
+        const char* stata;
+    };
+    const Case cases[] = {
+        {"F6.", "F6.0", "%6.0f"},
+        {"F1.", "F1.0", "%1.0f"},
+        {"F5.1", "F5.1", "%5.1f"},
+        {"5.1", "F5.1", "%5.1f"},
+        {"F2.2", "F4.2", "%4.2f"},
+        {"BEST12.", "F12.2", "%12.2f"},
+        {"COMMA10.2", "COMMA10.2", "%10.2fc"},
+        {"DOLLAR6.2", "DOLLAR6.2", "%6.2fc"},
+        {"PERCENT8.1", "PCT8.1", "%8.1f"},
+        {"Z5.", "N5", "%5.0f"},
+        {"E10.", "E10.3", "%10.3e"},
+        {"YESNO.", "", ""},
+    };
+    const auto source = folder / "formats.xpt";
+    {
+        tools::SourceWriter file(source, tools::SourceKind::sasTransport8);
+        std::vector<readstat_variable_t*> variables;
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            std::string name(1, 'v');
+            name += std::to_string(i);
+            variables.push_back(file.addVariable(name, READSTAT_TYPE_DOUBLE, 0, "", cases[i].sas));
+        }
+        file.begin(1);
+        file.beginRow();
+        for (readstat_variable_t* variable : variables) {
+            file.insertDouble(variable, 1);
+        }
+        file.endRow();
+        file.finish();
+    }
+    const auto table = DataTable::open(source);
+    for (const auto& [format, target] :
+         {std::pair{TableFormat::sav, &Case::spss}, std::pair{TableFormat::dta, &Case::stata}}) {
+        std::string name = "formats.";
+        name += rawValue(format);
+        const auto written = folder / name;
+        const std::string report =
+            conversionReportText(TableExport::write(*table, format, written));
+        const auto back = DataTable::open(written);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            if (*(cases[i].*target) != '\0') {
+                EXPECT_EQ(back->variables()[i].format, cases[i].*target) << cases[i].sas;
+            }
+        }
+        EXPECT_NE(report.find("its SAS format YESNO has no"), std::string::npos) << report;
+    }
+}
+
 TEST(TransportExport, PandasReadsTheFileAsLumetraDoes) {
     for (const char* fixture : {"mixed-plain.sav", "dates.sav", "mixed-118.dta", "dates.dta",
                                 "mixed.sas7bdat", "dictionary.sav"}) {

@@ -34,6 +34,56 @@ std::string inCapitals(std::string_view text) {
     return capitals;
 }
 
+// SAS's number formats as SPSS names them: F6. → F6.0, 6.2 → F6.2, BEST12. → F12.2, COMMA10.2,
+// DOLLAR12.2, PERCENT8.1 → PCT8.1, COMMAX10.2 → DOT10.2, Z5. → N5, E10. → E10.3, each wide
+// enough for its decimals as SPSS requires. Empty for a format SPSS has no counterpart of.
+std::string spssFormatOfSas(std::string_view format) {
+    std::size_t letters = 0;
+    while (letters < format.size() && std::isalpha(static_cast<unsigned char>(format[letters]))) {
+        ++letters;
+    }
+    const std::string type = inCapitals(format.substr(0, letters));
+    int width = 0;
+    int decimals = -1;
+    const char* end = format.data() + format.size();
+    const auto parsed = std::from_chars(format.data() + letters, end, width);
+    if (parsed.ec != std::errc() || width <= 0) {
+        return {};
+    }
+    if (parsed.ptr < end && *parsed.ptr == '.') {
+        std::from_chars(parsed.ptr + 1, end, decimals);
+    }
+    struct Counterpart {
+        std::string_view sas;
+        std::string_view spss;
+        int defaultDecimals;
+        int room; // the width SPSS wants beyond the decimals
+    };
+    static constexpr Counterpart counterparts[] = {
+        {"", "F", 0, 1},          {"F", "F", 0, 1},           {"BEST", "F", 2, 1},
+        {"COMMA", "COMMA", 0, 1}, {"DOLLAR", "DOLLAR", 0, 2}, {"PERCENT", "PCT", 0, 2},
+        {"COMMAX", "DOT", 0, 1},  {"Z", "N", 0, 0},           {"E", "E", 3, 6},
+    };
+    for (const Counterpart& counterpart : counterparts) {
+        if (counterpart.sas != type) {
+            continue;
+        }
+        int places = std::clamp(decimals < 0 ? counterpart.defaultDecimals : decimals, 0, 16);
+        if (counterpart.spss == "N") {
+            places = 0; // N holds whole numbers only
+        }
+        const int least = places + counterpart.room + (places > 0 && counterpart.room > 0 ? 1 : 0);
+        const int shown = std::clamp(std::max(width, std::max(least, 1)), 1, 40);
+        std::string spss(counterpart.spss);
+        spss += std::to_string(shown);
+        if (counterpart.spss != "N") {
+            spss += "." + std::to_string(std::min(places, shown - 1));
+        }
+        return spss;
+    }
+    return {};
+}
+
 std::string plural(std::size_t count, std::string_view one, std::string_view many) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
@@ -332,7 +382,19 @@ private:
             return intoStata ? widthFormat('%', std::min<std::uint32_t>(target.width, 244), "s")
                              : widthFormat('A', target.width);
         }
-        return from == SourcePackage::sas ? std::string() : numberFormat(variable.format);
+        if (from == SourcePackage::sas) {
+            const std::string spss = spssFormatOfSas(variable.format);
+            if (spss.empty()) {
+                if (!variable.format.empty()) {
+                    change(variable, "its SAS format " + variable.format + " has no " +
+                                         std::string(packageName(format)) +
+                                         " counterpart: its values show as plain numbers");
+                }
+                return {};
+            }
+            return intoStata ? numberFormatFor(spss, true) : spss;
+        }
+        return numberFormat(variable.format);
     }
 
     // F8.2 ⇄ %8.2f, COMMA10.2 ⇄ %10.2fc, E10.3 ⇄ %10.3e; Stata's general %9.0g shows as
