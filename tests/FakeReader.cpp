@@ -1,6 +1,7 @@
 // Stands in for lumetra-helper in tests of how the application survives a reader that
 // misbehaves. LUMETRA_FAKE_READER says how:
 //   crash      dies by a signal            hang       never answers
+//   killed     is killed (SIGKILL), as by the kernel short of memory or by a person
 //   truncated  stops inside a frame        garbage    sends bytes that are no report
 //   silent     exits without a word        exit       fails with status 3
 //   lies       reports rows the spool does not hold
@@ -87,6 +88,8 @@ int main() {
     std::string how = mode ? mode : "";
     if (how == "crash") {
         std::raise(SIGSEGV);
+    } else if (how == "killed") {
+        std::raise(SIGKILL);
     } else if (how == "noisy-abort") {
         // What glibc prints when a parser corrupts its heap.
         std::fputs("double free or corruption (out)\n", stderr);

@@ -46,6 +46,24 @@ INSTANTIATE_TEST_SUITE_P(Modes, FakeReaderTest,
                          ::testing::Values("crash", "hang", "truncated", "garbage", "silent",
                                            "exit", "lies", "miscounts", "peeks", "empty-set"));
 
+// A helper killed from outside (the kernel short of memory, a person) is no fault of the file.
+TEST(ReaderProcess, AKilledHelperIsNotADamagedFile) {
+    ::setenv("LUMETRA_FAKE_READER", "killed", 1);
+    HelperOptions options{LUMETRA_FAKE_READER_PATH, 500ms, {}};
+    try {
+        DataTable::open(testing::fixture("mixed-plain.sav"), {}, {}, options);
+        FAIL() << "opened through a killed helper";
+    } catch (const orvo::OrvoError& error) {
+        EXPECT_STREQ(error.what(),
+                     "Cannot read \u201Cmixed-plain.sav\u201D: Lumetra\u2019s helper program was "
+                     "killed (by another program, or by the system when memory ran short); try "
+                     "again.");
+        EXPECT_EQ(error.failure().kind, orvo::FailureKind::helper);
+    }
+    ::unsetenv("LUMETRA_FAKE_READER");
+    EXPECT_FALSE(hasChildren());
+}
+
 // Rows of fewer cells than the variables are found where they are read, never indexed past.
 TEST(ReaderProcess, RowsOfTheWrongLengthAreRefusedWhereTheyAreRead) {
     ::setenv("LUMETRA_FAKE_READER", "short-rows", 1);

@@ -28,7 +28,10 @@ namespace {
 orvo::FileHandle highCopy(int descriptor) {
     orvo::FileHandle copy(::fcntl(descriptor, F_DUPFD_CLOEXEC, 10));
     if (!copy.isOpen()) {
-        orvo::throwSystemError("Cannot start Lumetra\u2019s helper program",
+        // Refused as an invalid argument when the descriptor limit is below the helper's slots:
+        // the process has too few descriptors, which is what to say.
+        orvo::throwSystemError(errno == EINVAL ? EMFILE : errno,
+                               "Cannot start Lumetra\u2019s helper program",
                                orvo::FailureKind::helper);
     }
     return copy;
@@ -262,6 +265,16 @@ void HelperProcess::listen(const std::function<void(std::string_view)>& feed, st
     int status = 0;
     reap(pid, status);
     pid = -1;
+    // Killed from outside (we kill it only on the ways out above): no fault of the file's.
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+        throw orvo::OrvoError(orvo::Failure{
+            orvo::FailureKind::helper,
+            {},
+            orvo::aboutFile(verb, file) +
+                ": Lumetra\u2019s helper program was killed (by another program, or by the "
+                "system when memory ran short); try again.",
+            file});
+    }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         damaged();
     }

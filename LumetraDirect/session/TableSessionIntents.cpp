@@ -10,11 +10,12 @@ QString translated(const char* text) {
     return QCoreApplication::translate("Lumetra", text);
 }
 
-// What needs the whole table waits while only its first rows are shown.
-Availability stillReading(const WindowState& state, const char* what) {
+// What needs the whole table waits while only its first rows are shown; `waits` says what does
+// ("Go to Row waits", "filtering and sorting wait").
+Availability stillReading(const WindowState& state, const char* waits) {
     return Availability::refused(
-        translated("\u201C%1\u201D is still being read: %2 waits until it is whole.")
-            .arg(QString::fromStdString(state.table->source()), translated(what)));
+        translated("\u201C%1\u201D is still being read: %2 until it is whole.")
+            .arg(QString::fromStdString(state.table->source()), translated(waits)));
 }
 
 } // namespace
@@ -43,7 +44,7 @@ Availability TableSession::availability(Intent intent) const {
             return Availability::off();
         }
         if (current.firstRowsOnly) {
-            return stillReading(current, "Choosing rows");
+            return stillReading(current, "filtering and sorting wait");
         }
         // A new choice replaces one being made.
         return !busy || job == JobKind::view ? Availability::yes() : Availability::off();
@@ -52,7 +53,7 @@ Availability TableSession::availability(Intent intent) const {
             return Availability::off();
         }
         if (current.firstRowsOnly) {
-            return stillReading(current, "Go to Row");
+            return stillReading(current, "Go to Row waits");
         }
         return !busy && rowCount(current) > 0 ? Availability::yes() : Availability::off();
     case Intent::findValue:
@@ -60,20 +61,21 @@ Availability TableSession::availability(Intent intent) const {
             return Availability::off();
         }
         if (current.firstRowsOnly) {
-            return stillReading(current, "Find Value");
+            return stillReading(current, "Find Value waits");
         }
         return busy ? Availability::off() : Availability::yes();
     case Intent::weigh:
         if (!table) {
             return Availability::off();
         }
-        return current.firstRowsOnly ? stillReading(current, "Weight") : Availability::yes();
+        return current.firstRowsOnly ? stillReading(current, "weighting waits")
+                                     : Availability::yes();
     case Intent::countResponseSet:
         if (!table) {
             return Availability::off();
         }
         if (current.firstRowsOnly) {
-            return stillReading(current, "Count Answers");
+            return stillReading(current, "counting the answers waits");
         }
         return busy ? Availability::off() : Availability::yes();
     case Intent::arrangeVariables:

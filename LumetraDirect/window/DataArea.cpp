@@ -200,6 +200,11 @@ bool DataArea::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void DataArea::focusCondition() {
+    condition->setFocus(Qt::ShortcutFocusReason);
+    condition->selectAll();
+}
+
 void DataArea::enterCondition() {
     emit conditionEntered(condition->text().trimmed());
 }
@@ -274,10 +279,8 @@ void DataArea::buildActions() {
 
     areaActions.filterRows = new QAction(translated("&Filter Rows\u2026"), this);
     areaActions.filterRows->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    connect(areaActions.filterRows, &QAction::triggered, this, [this] {
-        condition->setFocus(Qt::ShortcutFocusReason);
-        condition->selectAll();
-    });
+    // Whether the rows can be chosen now is the session's to say: asked through the window.
+    connect(areaActions.filterRows, &QAction::triggered, this, &DataArea::filterRowsRequested);
     areaActions.showAllRows = new QAction(translated("Show All &Rows"), this);
     areaActions.showAllRows->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     connect(areaActions.showAllRows, &QAction::triggered, showAll, &QToolButton::click);

@@ -60,6 +60,8 @@ public:
 
     // Shows the state; needs a valid selection.
     void display(const WindowState& state);
+    // The keyboard to the condition field, its text chosen, to be typed over.
+    void focusCondition();
     // Turns nothing: selects row (0-based, on the page shown) or its cell of the selected variable
     // and makes it the current cell.
     void reveal(std::int64_t row, bool wholeRow);
@@ -96,6 +98,8 @@ signals:
     // order, a sort by a variable: a click on its header (adding: Shift, after the keys there
     // are), or a direction asked for from the menu.
     void conditionEntered(const QString& condition);
+    // Filter Rows…: the condition field is to take the keyboard, if rows can be chosen now.
+    void filterRowsRequested();
     void showAllRowsRequested();
     void clearSortRequested();
     void sortRequested(std::int64_t variable, bool adding, std::optional<bool> descending);

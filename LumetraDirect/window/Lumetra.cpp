@@ -136,6 +136,11 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
         }
     });
     connect(data, &DataArea::conditionEntered, &tableSession, &TableSession::filterRows);
+    connect(data, &DataArea::filterRowsRequested, this, [this] {
+        if (tableSession.admits(Intent::chooseRows)) {
+            data->focusCondition();
+        }
+    });
     connect(data, &DataArea::clearSortRequested, this,
             [this] { tableSession.chooseRows(conditionText(state()), {}); });
     connect(data, &DataArea::showAllRowsRequested, &tableSession, &TableSession::showAllRows);
@@ -199,15 +204,20 @@ void Lumetra::showState() {
     const DataAreaActions& tableActions = data->actions();
     for (QAction* action :
          {tableActions.copy, tableActions.copyWithLabels, tableActions.fitColumns,
-          tableActions.filterRows, tableActions.hideVariables, tableActions.showAllVariables,
-          tableActions.moveLeft, tableActions.moveRight}) {
+          tableActions.hideVariables, tableActions.moveLeft, tableActions.moveRight}) {
         action->setEnabled(offered(Intent::arrangeVariables));
     }
-    for (QAction* action :
-         {tableActions.showAllRows, tableActions.sortAscending, tableActions.sortDescending,
-          tableActions.thenBy, tableActions.clearSort}) {
+    tableActions.showAllVariables->setEnabled(offered(Intent::arrangeVariables) &&
+                                              !current.view.columns.empty());
+    for (QAction* action : {tableActions.filterRows, tableActions.sortAscending,
+                            tableActions.sortDescending, tableActions.thenBy}) {
         action->setEnabled(offered(Intent::chooseRows));
     }
+    // Undoing is offered where there is something to undo.
+    tableActions.clearSort->setEnabled(offered(Intent::chooseRows) &&
+                                       !current.view.sortKeys.empty());
+    tableActions.showAllRows->setEnabled(offered(Intent::chooseRows) &&
+                                         (current.viewRows || !current.view.sortKeys.empty()));
     tableActions.goToRow->setEnabled(offered(Intent::goToRow));
     tableActions.findValue->setEnabled(offered(Intent::findValue));
     const bool numberSelected =

@@ -131,8 +131,8 @@ TEST(Session, SaysWhichIntentsAreAllowedInEachState) {
     ::unsetenv("LUMETRA_FAKE_READER");
     EXPECT_FALSE(session.chooseRows("x > 1", {}));
     EXPECT_EQ(session.state().message,
-              "\u201Cmany-rows.sav\u201D is still being read: Choosing rows waits until it is "
-              "whole.");
+              "\u201Cmany-rows.sav\u201D is still being read: filtering and sorting wait until it "
+              "is whole.");
     EXPECT_TRUE(session.state().view.condition.empty());
     session.cancel();
     ASSERT_TRUE(waitUntil([&] { return !session.state().busy; }));

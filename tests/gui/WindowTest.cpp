@@ -515,6 +515,13 @@ TEST(Window, ShowsTheFirstRowsWhileTheRestIsRead) {
     EXPECT_EQ(window.alerts, (QStringList{waits, waits}));
     window->session().dismissMessage();
     window.alerts.clear();
+    // Filter Rows… says so too, rather than point at a field that takes nothing yet.
+    EXPECT_TRUE(window->dataArea().actions().filterRows->isEnabled());
+    window->dataArea().actions().filterRows->trigger();
+    EXPECT_EQ(window.alerts, QStringList{"\u201Cmany-rows.sav\u201D is still being read: filtering "
+                                         "and sorting wait until it is whole."});
+    window->session().dismissMessage();
+    window.alerts.clear();
     QApplication::processEvents();
     EXPECT_EQ(window->session().statistics().running(), 0); // not from 200 rows of a million
     // Esc in the grid, which has no use for it, stops the read as the Cancel button does.
