@@ -247,6 +247,7 @@ bool TableSession::openWith(const std::filesystem::path& file, const QString& en
             current.table = std::move(table);
             current.searchTexts = std::move(opened.searchTexts);
             current.firstRowsOnly = false;
+            current.refusedForItsEncoding.clear();
             shownBefore.reset();
             current.file = file;
             current.encoding = encoding;
@@ -274,7 +275,16 @@ bool TableSession::openWith(const std::filesystem::path& file, const QString& en
             current.view.columns.clear();
             current.generation = QUuid::createUuid();
         },
-        namingFile(file, "Cannot read"));
+        [this, file, said = namingFile(file, "Cannot read")](const std::exception_ptr& failure) {
+            // Reopen with Encoding… is then for this file, which the sentence says it reads.
+            try {
+                std::rethrow_exception(failure);
+            } catch (const EncodingError&) {
+                current.refusedForItsEncoding = file;
+            } catch (...) {
+            }
+            return said(failure);
+        });
 }
 
 bool TableSession::exportTable(TableFormat format, const std::filesystem::path& destination) {

@@ -25,7 +25,9 @@ Availability TableSession::availability(Intent intent) const {
     const bool busy = job.has_value();
     switch (intent) {
     case Intent::reopen:
-        return table && !busy && !current.file.empty() ? Availability::yes() : Availability::off();
+        return !busy && ((table && !current.file.empty()) || !current.refusedForItsEncoding.empty())
+                   ? Availability::yes()
+                   : Availability::off();
     case Intent::chooseCatalog:
         return table && !busy && !current.file.empty() &&
                        current.table->labelCatalog().takesCatalogs

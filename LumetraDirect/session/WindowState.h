@@ -50,6 +50,9 @@ struct WindowState {
     // and a SAS format catalog (empty for the one found beside it). Reading it again keeps both.
     QString encoding;
     std::filesystem::path catalog;
+    // A file that could not be read in the encoding it declares (or one unknown): Reopen with
+    // Encoding… reads it in another, in place of the file shown.
+    std::filesystem::path refusedForItsEncoding;
     bool busy = false;
     // The table holds the first rows of a file still being read: it is shown, and waits for
     // the whole table for statistics and anything past its rows.

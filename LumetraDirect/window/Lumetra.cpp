@@ -314,9 +314,17 @@ void Lumetra::reopenWithEncoding() {
     if (!tableSession.admits(Intent::reopen)) {
         return;
     }
+    const QStringList choices = textEncodingChoices();
+    // A file refused for its encoding is the one to read in another.
+    if (!current.refusedForItsEncoding.empty()) {
+        if (const auto encoding =
+                panels->chooseEncoding(this, choices, encodingChoiceFor(choices, {}))) {
+            tableSession.open(current.refusedForItsEncoding, *encoding);
+        }
+        return;
+    }
     // The encoding the texts are shown in now: the one asked for, else the one the file declares.
     const std::string& asked = current.table->textDecoding().encoding;
-    const QStringList choices = textEncodingChoices();
     const QString now = encodingChoiceFor(
         choices, QString::fromStdString(asked.empty() ? current.table->fileEncoding() : asked));
     if (const auto encoding = panels->chooseEncoding(this, choices, now)) {

@@ -466,6 +466,37 @@ TEST(Window, CancelledWorkLeavesEverythingAsItWas) {
     EXPECT_TRUE(window.alerts.isEmpty()) << window.alerts.join("\n").toStdString();
 }
 
+// A file refused for its encoding says how to read it in another, and Reopen with Encoding… then
+// reads that file, not the one shown.
+TEST(Window, AFileRefusedForItsEncodingIsTheOneReopenReads) {
+    lumetra::testing::ScratchDirectory folder;
+    std::string bytes = lumetra::testing::readFile(fixture("mixed-plain.sav"));
+    // The machine record (7, 3) ends with the file's code page: one no table names.
+    const std::int32_t header[] = {7, 3, 4, 8};
+    const auto at = bytes.find(std::string_view(reinterpret_cast<const char*>(header), 16));
+    ASSERT_NE(at, std::string::npos);
+    const std::int32_t unknown = 12345;
+    bytes.replace(at + 16 + 28, 4, reinterpret_cast<const char*>(&unknown), 4);
+    const auto refused = folder / "code-page.sav";
+    lumetra::testing::writeFile(refused, bytes);
+
+    TestWindow window;
+    ASSERT_TRUE(window.open(fixture("dates.sav")));
+    window->openTable(refused);
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    ASSERT_EQ(window.alerts.size(), 1);
+    EXPECT_TRUE(window.alerts.front().endsWith(
+        "it declares a character set this program does not know. File \u25B8 Reopen with "
+        "Encoding\u2026 reads it in another."))
+        << window.alerts.front().toStdString();
+    window->session().dismissMessage();
+    window.panels->encoding = "windows-1252";
+    window->reopenWithEncoding();
+    ASSERT_TRUE(waitUntil([&] { return !window->state().busy; }));
+    EXPECT_EQ(std::filesystem::path(window->state().table->source()).filename(), "code-page.sav");
+    EXPECT_TRUE(window->state().refusedForItsEncoding.empty());
+}
+
 // A long file's first rows are shown while the rest is read, and what needs the whole table
 // waits for it; an open that then fails or is cancelled puts back what was shown before.
 TEST(Window, ShowsTheFirstRowsWhileTheRestIsRead) {
