@@ -84,7 +84,7 @@ constexpr std::array<OwnOptionFlags, 2> ownOptionFlags = {{
 bool givesOptions(const ConvertOptions& options, OwnOptions kind) {
     switch (kind) {
     case OwnOptions::transport:
-        return options.transport != TransportOptions{};
+        return options.xptVersion || options.transport != TransportOptions{};
     case OwnOptions::parquet:
         return options.compression || options.missingCodeColumns;
     case OwnOptions::none:
@@ -117,6 +117,9 @@ ExportOptions exportOptionsOf(const ConvertOptions& options, TableFormat format)
     switch (exportFormatModule(format).ownOptions) {
     case OwnOptions::transport:
         exportOptions.target = options.transport;
+        if (options.xptVersion) {
+            std::get<TransportOptions>(exportOptions.target).version = *options.xptVersion;
+        }
         break;
     case OwnOptions::parquet: {
         ParquetOptions parquet;
@@ -309,7 +312,7 @@ CLI::App* addConvertCommand(CLI::App& app, ConvertOptions& options) {
                         "the source has it (renamed variables, cut labels, converted dates…) to "
                         "this file, as JSON");
     command
-        ->add_option("--xpt-version", options.transport.version,
+        ->add_option("--xpt-version", options.xptVersion,
                      "A SAS transport file's version: 8 (the default; names of 32 characters, "
                      "long labels and texts) or 5 (names of 8 capitals, labels of 40 bytes, "
                      "texts of 200), which older readers and regulators ask for")

@@ -26,7 +26,9 @@ struct ConvertOptions {
     ShowingOptions showing;
     ReadingOptions reading;
     RowChoice rows; // --where, --sort
-    // --xpt-version, --dataset, --truncate
+    // --xpt-version (given or not: a script that names the default still means a transport file),
+    // --dataset, --truncate
+    std::optional<int> xptVersion;
     TransportOptions transport;
     // --compression, --missing-codes
     std::optional<std::string> compression;

@@ -200,7 +200,7 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
                          const ReadStatHandlers::FirstRowsObserver& firstRows, bool partial) {
     ParserOwner parser(readstat_parser_init(), &readstat_parser_free);
     if (!parser) {
-        throw orvo::OrvoError("Cannot initialize table reader.");
+        throw orvo::OrvoError("there was no memory to start ReadStat\u2019s parser");
     }
     std::vector<KeyRewrite> rewrites;
     std::unique_ptr<InflatedSavSource> inflated;
