@@ -32,7 +32,8 @@ TEST(FaultInjection, FullDiskWhileSpoolingFailsTheOpen) {
         DataTable::open(testing::fixture("many-rows.sav"));
         return std::string("opened");
     });
-    EXPECT_EQ(message, "Cannot write the row storage in the temporary folder \u201C" +
+    EXPECT_EQ(message, "Cannot read \u201Cmany-rows.sav\u201D: its rows do not fit in the "
+                       "temporary folder \u201C" +
                            orvo::temporaryDirectory().string() + "\u201D: File too large.");
 }
 

@@ -78,7 +78,8 @@ std::shared_ptr<const DataTable> DataTable::open(const std::filesystem::path& pa
         if (code == std::errc::no_space_on_device || code.value() == EDQUOT ||
             code == std::errc::file_too_large) {
             throw orvo::SystemError(code,
-                                    "Cannot write the row storage in the temporary folder " +
+                                    orvo::aboutFile("Cannot read", path) +
+                                        ": its rows do not fit in the temporary folder " +
                                         orvo::quotedPath(spoolFolder),
                                     path);
         }
