@@ -69,6 +69,19 @@ std::string readFile(const std::filesystem::path& path) {
     return contents.str();
 }
 
+void writeWithUnknownCodePage(const std::filesystem::path& sav, const std::filesystem::path& copy) {
+    std::string bytes = readFile(sav);
+    // Record 7, subtype 3: eight 4-byte numbers after its header, the code page last.
+    const std::int32_t header[] = {7, 3, 4, 8};
+    const auto at = bytes.find(std::string_view(reinterpret_cast<const char*>(header), 16));
+    if (at == std::string::npos) {
+        throw std::runtime_error("no machine record in " + sav.string());
+    }
+    const std::int32_t unknown = 12345;
+    bytes.replace(at + 16 + 28, 4, reinterpret_cast<const char*>(&unknown), 4);
+    writeFile(copy, bytes);
+}
+
 std::size_t openDescriptorCount() {
     std::size_t count = 0;
     for ([[maybe_unused]] const auto& entry :

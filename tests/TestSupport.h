@@ -42,6 +42,9 @@ private:
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
 std::string readFile(const std::filesystem::path& path);
+// A copy of an SPSS system file whose code page (the machine record's last number) is one no
+// character set table names, so that only an encoding the user chooses reads it.
+void writeWithUnknownCodePage(const std::filesystem::path& sav, const std::filesystem::path& copy);
 
 // Open descriptors of this process, for tests that prove nothing leaks.
 std::size_t openDescriptorCount();

@@ -470,15 +470,8 @@ TEST(Window, CancelledWorkLeavesEverythingAsItWas) {
 // reads that file, not the one shown.
 TEST(Window, AFileRefusedForItsEncodingIsTheOneReopenReads) {
     lumetra::testing::ScratchDirectory folder;
-    std::string bytes = lumetra::testing::readFile(fixture("mixed-plain.sav"));
-    // The machine record (7, 3) ends with the file's code page: one no table names.
-    const std::int32_t header[] = {7, 3, 4, 8};
-    const auto at = bytes.find(std::string_view(reinterpret_cast<const char*>(header), 16));
-    ASSERT_NE(at, std::string::npos);
-    const std::int32_t unknown = 12345;
-    bytes.replace(at + 16 + 28, 4, reinterpret_cast<const char*>(&unknown), 4);
     const auto refused = folder / "code-page.sav";
-    lumetra::testing::writeFile(refused, bytes);
+    lumetra::testing::writeWithUnknownCodePage(fixture("mixed-plain.sav"), refused);
 
     TestWindow window;
     ASSERT_TRUE(window.open(fixture("dates.sav")));
