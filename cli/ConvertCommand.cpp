@@ -3,14 +3,11 @@
 #include "LumetraCore/export/BatchConversion.h"
 #include "LumetraCore/export/ExportDestination.h"
 #include "LumetraCore/export/ExportFormatModule.h"
-#include "LumetraCore/export/StagingDirectory.h"
 #include "LumetraCore/export/TableExport.h"
 #include "LumetraCore/model/SourceFormat.h"
 #include "LumetraCore/model/TargetRules.h"
 #include "LumetraCore/parquet/PageCompression.h"
-#include "OrvoKit/FileHandle.h"
 #include "OrvoKit/SystemError.h"
-#include "OrvoKit/TemporaryDirectory.h"
 #include "OrvoKit/Utf8.h"
 #include "cli/CommandOptions.h"
 #include "cli/ProgressLine.h"
@@ -21,7 +18,6 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -153,39 +149,22 @@ void tellConversionReport(const ConvertOptions& options, TableFormat format,
 ConversionReport showOnTerminal(const DataTable& table, TableFormat format,
                                 const ProgressObserver& progress, std::stop_token stop,
                                 const ExportOptions& options) {
-    const StagingDirectory staging(orvo::temporaryDirectory());
-    const std::filesystem::path copy = staging.path() / ("shown." + std::string(rawValue(format)));
-    ConversionReport report =
-        TableExport::write(table, format, copy, progress, std::move(stop), options);
-    orvo::FileHandle input(::open(copy.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!input.isOpen()) {
-        orvo::throwSystemError("Cannot read the export\u2019s working copy",
-                               orvo::FailureKind::workingCopy);
-    }
     std::string pending;
-    std::array<std::byte, 1 << 20> buffer;
     const auto show = [format](std::string_view text) {
         format == TableFormat::json ? printJson(text) : printOut(text);
     };
-    for (std::uint64_t offset = 0;;) {
-        const long count = input.readAt(buffer, offset);
-        if (count < 0) {
-            orvo::throwSystemError("Cannot read the export\u2019s working copy",
-                                   orvo::FailureKind::workingCopy);
-        }
-        if (count == 0) {
-            break;
-        }
-        offset += static_cast<std::uint64_t>(count);
-        pending.append(reinterpret_cast<const char*>(buffer.data()),
-                       static_cast<std::size_t>(count));
-        // Whole lines only, so that no character is cut in two.
-        const std::size_t end = pending.rfind('\n');
-        if (end != std::string::npos) {
-            show(std::string_view(pending).substr(0, end + 1));
-            pending.erase(0, end + 1);
-        }
-    }
+    ConversionReport report = TableExport::writeAsText(
+        table, format,
+        [&](std::string_view bytes) {
+            pending.append(bytes);
+            // Whole lines only, so that no character is cut in two.
+            const std::size_t end = pending.rfind('\n');
+            if (end != std::string::npos) {
+                show(std::string_view(pending).substr(0, end + 1));
+                pending.erase(0, end + 1);
+            }
+        },
+        progress, std::move(stop), options);
     show(pending);
     return report;
 }

@@ -1,10 +1,8 @@
 #include "LumetraCore/export/ExportColumns.h"
 
 #include "OrvoKit/OrvoError.h"
-#include "OrvoKit/SystemError.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace lumetra {
 

@@ -35,26 +35,35 @@ void runModule(const ExportFormatModule& module, const ExportJob& job,
     }
 }
 
-void copyToStream(const std::filesystem::path& file, int descriptor) {
+// Hands the working copy to `consume` a buffer at a time.
+void readWorkingCopy(const std::filesystem::path& file,
+                     const std::function<void(std::span<const std::byte>)>& consume) {
     orvo::FileHandle input(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (!input.isOpen()) {
-        orvo::throwSystemError("Cannot read the export's working copy");
+        orvo::throwSystemError("Cannot read the export's working copy",
+                               orvo::FailureKind::workingCopy);
     }
     std::array<std::byte, 1 << 20> buffer;
     for (std::uint64_t offset = 0;;) {
         long count = input.readAt(buffer, offset);
         if (count < 0) {
-            orvo::throwSystemError("Cannot read the export's working copy");
+            orvo::throwSystemError("Cannot read the export's working copy",
+                                   orvo::FailureKind::workingCopy);
         }
         if (count == 0) {
             return;
         }
-        if (int error = orvo::writeAllTo(
-                descriptor, std::span(buffer.data(), static_cast<std::size_t>(count)))) {
-            orvo::throwSystemError(error, "Cannot write to standard output");
-        }
+        consume(std::span<const std::byte>(buffer.data(), static_cast<std::size_t>(count)));
         offset += static_cast<std::uint64_t>(count);
     }
+}
+
+void copyToStream(const std::filesystem::path& file, int descriptor) {
+    readWorkingCopy(file, [descriptor](std::span<const std::byte> bytes) {
+        if (int error = orvo::writeAllTo(descriptor, bytes)) {
+            orvo::throwSystemError(error, "Cannot write to standard output");
+        }
+    });
 }
 
 struct Export {
@@ -110,6 +119,19 @@ ConversionReport writeToStream(const DataTable& table, TableFormat format, int d
     if (run.job.streamDescriptor < 0) {
         copyToStream(run.job.file, descriptor);
     }
+    return std::move(run.report);
+}
+
+ConversionReport writeAsText(const DataTable& table, TableFormat format,
+                             const std::function<void(std::string_view)>& consume,
+                             const ProgressObserver& progress, std::stop_token stop,
+                             const ExportOptions& options) {
+    Export run(table, format, progress, std::move(stop), -1, options, "standard output");
+    runModule(run.module, run.job, "to standard output");
+    run.rows.finished();
+    readWorkingCopy(run.job.file, [&consume](std::span<const std::byte> bytes) {
+        consume(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    });
     return std::move(run.report);
 }
 

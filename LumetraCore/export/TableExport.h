@@ -7,7 +7,9 @@
 #include "LumetraCore/table/DataTable.h"
 
 #include <filesystem>
+#include <functional>
 #include <stop_token>
+#include <string_view>
 
 namespace lumetra::TableExport {
 
@@ -30,5 +32,12 @@ ConversionReport write(const DataTable& table, TableFormat format,
 ConversionReport writeToStream(const DataTable& table, TableFormat format, int descriptor,
                                const ProgressObserver& progress = {}, std::stop_token stop = {},
                                const ExportOptions& options = {});
+
+// The same handed to `consume` a buffer at a time once it is whole (built in the staging folder),
+// for a text format shown to a person rather than written.
+ConversionReport writeAsText(const DataTable& table, TableFormat format,
+                             const std::function<void(std::string_view)>& consume,
+                             const ProgressObserver& progress = {}, std::stop_token stop = {},
+                             const ExportOptions& options = {});
 
 } // namespace lumetra::TableExport
