@@ -2,6 +2,7 @@
 
 #include "LumetraCore/model/Cell.h"
 #include "LumetraCore/model/CellView.h"
+#include "LumetraCore/model/Distribution.h"
 #include "LumetraCore/model/FileIdentity.h"
 #include "LumetraCore/model/Frequencies.h"
 #include "LumetraCore/model/HelperOptions.h"
@@ -29,6 +30,7 @@ namespace lumetra {
 struct VariableStatistics {
     Summary summary;
     Frequencies frequencies;
+    Distribution distribution;
 
     friend bool operator==(const VariableStatistics&, const VariableStatistics&) = default;
 };
@@ -122,8 +124,8 @@ public:
     std::vector<Summary> summaries(std::span<const std::size_t> columns, std::stop_token stop = {},
                                    const std::vector<std::int64_t>* rows = nullptr,
                                    std::optional<std::size_t> weight = std::nullopt) const;
-    // The statistics of each variable (numeric ones; a text variable's are empty) and its
-    // frequency table, in the same one pass.
+    // The statistics of each variable (numeric ones; a text variable's are empty), its
+    // frequency table and its chart, in the same one pass.
     std::vector<VariableStatistics>
     statistics(std::span<const std::size_t> columns, std::stop_token stop = {},
                const std::vector<std::int64_t>* rows = nullptr,

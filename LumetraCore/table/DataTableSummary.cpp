@@ -4,6 +4,7 @@
 #include "LumetraCore/table/FrequencyCounter.h"
 #include "LumetraCore/table/RowWeight.h"
 #include "LumetraCore/table/SummaryAccumulator.h"
+#include "LumetraCore/table/VariableDistribution.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,22 +109,34 @@ std::vector<VariableStatistics> DataTable::statistics(std::span<const std::size_
                                                       std::optional<std::size_t> weight) const {
     std::vector<SummaryAccumulator> accumulators(columns.size());
     std::vector<FrequencyCounter> counters(columns.size());
+    // The missing values alone, counted even where a column has too many values to count: a
+    // chart draws each code whatever the valid values are.
+    std::vector<FrequencyCounter> missingCounters(columns.size());
     if (weight) {
-        for (FrequencyCounter& counter : counters) {
-            counter.weigh();
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            counters[i].weigh();
+            missingCounters[i].weigh();
         }
     }
     scanColumns(
         columns, std::move(stop), chosen, weight,
         [&](std::size_t i, const CellView& cell, std::optional<double> rowWeight) {
+            const Variable& variable = dictionary.variables[columns[i]];
             if (cell.kind != Cell::Case::number) {
                 counters[i].addText(cell.kind, cell.text, rowWeight.value_or(1));
+                if (cell.kind == Cell::Case::missing ||
+                    (!variable.ranges.empty() &&
+                     variable.isMissing(Cell::text(std::string(cell.text))))) {
+                    missingCounters[i].addText(cell.kind, cell.text, rowWeight.value_or(1));
+                }
                 return;
             }
             const double number = cell.number(); // parsed once for both
             counters[i].addNumber(number, rowWeight.value_or(1));
-            if (!dictionary.variables[columns[i]].isMissing(Cell::number(number))) {
+            if (!variable.isMissing(Cell::number(number))) {
                 accumulators[i].add(number, rowWeight);
+            } else {
+                missingCounters[i].addNumber(number, rowWeight.value_or(1));
             }
         },
         [&](const std::vector<CellView>& cells) {
@@ -135,8 +148,14 @@ std::vector<VariableStatistics> DataTable::statistics(std::span<const std::size_
     std::vector<VariableStatistics> results;
     results.reserve(columns.size());
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        results.push_back(
-            {accumulators[i].result(), counters[i].result(dictionary.variables[columns[i]])});
+        const Variable& variable = dictionary.variables[columns[i]];
+        VariableStatistics statistics{accumulators[i].result(), counters[i].result(variable), {}};
+        const Frequencies missing = missingCounters[i].result(variable);
+        statistics.distribution = distributionOf(
+            {variable, statistics.frequencies, missing, accumulators[i].sortedValues(),
+             accumulators[i].sortedWeights(), weight.has_value()});
+        accumulators[i] = {}; // a wide table's values go as soon as they are drawn
+        results.push_back(std::move(statistics));
     }
     return results;
 }

@@ -30,13 +30,13 @@ std::optional<double> rescaledDeviation(const std::vector<double>& sorted, doubl
 } // namespace
 
 // PSPP's FREQUENCIES rule (its default, "enhanced" algorithm), so that the figures agree: with
-// the values in order and ranks the sums of their weights, the median's target is tp =
-// (W - 1) / 2. The first value whose rank passes tp is the median when its rank passes tp + 1
-// too (the middle lies inside its own weight), and otherwise lies between it and the next value,
-// the fraction of tp's share of the way. Weights of 1 give the unweighted median.
-double weightedMedian(const std::vector<double>& sorted, const std::vector<double>& weights,
-                      double totalWeight) {
-    const double target = (totalWeight - 1) * 0.5;
+// the values in order and ranks the sums of their weights, the p-quantile's target is tp =
+// (W - 1) p (the median's (W - 1) / 2). The first value whose rank passes tp is the median when its
+// rank passes tp + 1 too (the middle lies inside its own weight), and otherwise lies between it and
+// the next value, the fraction of tp's share of the way. Weights of 1 give the unweighted median.
+double weightedQuantile(const std::vector<double>& sorted, const std::vector<double>& weights,
+                        double totalWeight, double p) {
+    const double target = (totalWeight - 1) * p;
     double unused = 0;
     const double share = std::modf(target, &unused);
     // Weights summed in another order than PSPP's can land a hair off the whole they make.
@@ -58,6 +58,11 @@ double weightedMedian(const std::vector<double>& sorted, const std::vector<doubl
         return (1 - share) * sorted[i] + share * sorted[next];
     }
     return sorted.back();
+}
+
+double weightedMedian(const std::vector<double>& sorted, const std::vector<double>& weights,
+                      double totalWeight) {
+    return weightedQuantile(sorted, weights, totalWeight, 0.5);
 }
 
 Summary SummaryAccumulator::result() {
@@ -143,6 +148,9 @@ Summary SummaryAccumulator::weightedResult() {
         }
     }
     summary.median = weightedMedian(sorted, sortedWeights, totalWeight);
+    // Kept in order for what is drawn of the column after its figures.
+    values = std::move(sorted);
+    weights = std::move(sortedWeights);
     return summary;
 }
 

@@ -11,6 +11,9 @@ namespace lumetra {
 // totalWeight), by PSPP's rule; not empty.
 double weightedMedian(const std::vector<double>& sorted, const std::vector<double>& weights,
                       double totalWeight);
+// The p-quantile (0 ≤ p ≤ 1) by the same rule; p = 0.5 is the median.
+double weightedQuantile(const std::vector<double>& sorted, const std::vector<double>& weights,
+                        double totalWeight, double p);
 
 // Collects the valid numbers of one column in one pass: mean and standard deviation by the
 // running (Welford, and West's for weights) update, which stays accurate where the sum of
@@ -52,6 +55,10 @@ public:
     }
 
     Summary result();
+    // After result(): the valid numbers in ascending order, and their weights beside them
+    // (empty when unweighted; a row without a usable weight stands with a weight of 0).
+    const std::vector<double>& sortedValues() const { return values; }
+    const std::vector<double>& sortedWeights() const { return weights; }
 
 private:
     Summary weightedResult();

@@ -784,7 +784,7 @@ VariableStatistics slowForColumnZero(const DataTable&, std::size_t column, std::
         }
         throw OperationCancelled();
     }
-    return {Summary{static_cast<std::int64_t>(column), 1.0, std::nullopt, 1.0, 1.0, 1.0}, {}};
+    return {Summary{static_cast<std::int64_t>(column), 1.0, std::nullopt, 1.0, 1.0, 1.0}, {}, {}};
 }
 
 TEST(SummaryTask, AStaleComputationIsStoppedAndNeverPublished) {
