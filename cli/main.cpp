@@ -7,6 +7,7 @@
 #include "LumetraCore/model/SourceFormat.h"
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/TemporaryDirectory.h"
+#include "cli/CodebookCommand.h"
 #include "cli/CommandRun.h"
 #include "cli/CommandSuggestion.h"
 #include "cli/ConvertCommand.h"
@@ -60,14 +61,16 @@ int main(int argc, char** argv) {
     cli::ConvertOptions convert;
     cli::HeadOptions head;
     cli::FreqOptions freq;
+    cli::CodebookOptions codebook;
     auto* describeCommand = cli::addDescribeCommand(app, describe);
     auto* statsCommand = cli::addStatsCommand(app, stats);
     cli::addConvertCommand(app, convert);
     auto* headCommand = cli::addHeadCommand(app, head);
     auto* freqCommand = cli::addFreqCommand(app, freq);
+    auto* codebookCommand = cli::addCodebookCommand(app, codebook);
 
-    const std::vector<std::string_view> commandNames = {"describe", "stats", "head", "freq",
-                                                        "convert"};
+    const std::vector<std::string_view> commandNames = {"describe", "stats",    "head",
+                                                        "freq",     "codebook", "convert"};
     if (auto suggestion = cli::unknownCommandSuggestion(argc, argv, commandNames)) {
         cli::printError(*suggestion + "\nRun lumetra-cli --help for every command.\n");
         return 2;
@@ -113,6 +116,8 @@ int main(int argc, char** argv) {
             status = cli::runHead(head, context);
         } else if (freqCommand->parsed()) {
             status = cli::runFreq(freq, context);
+        } else if (codebookCommand->parsed()) {
+            status = cli::runCodebook(codebook, context);
         } else {
             status = cli::runConvert(convert, context);
         }

@@ -134,6 +134,34 @@ bool isSpssPortable(std::string_view bytes) {
 
 } // namespace
 
+std::string sourceFormatText(std::string_view firstBytes) {
+    if (firstBytes.starts_with("$FL3")) {
+        return "SPSS system file, zlib-compressed (.zsav)";
+    }
+    if (firstBytes.starts_with("$FL2")) {
+        return "SPSS system file (.sav)";
+    }
+    if (const int release = xmlStataRelease(firstBytes)) {
+        return "Stata file, release " + std::to_string(release) + " (.dta)";
+    }
+    if (const auto release = binaryStataRelease(firstBytes)) {
+        return "Stata file, release " + std::to_string(*release) + " (.dta)";
+    }
+    if (firstBytes.starts_with("HEADER RECORD*******LIBRARY HEADER RECORD!!!!!!!")) {
+        return "SAS transport file, version 5 (.xpt)";
+    }
+    if (firstBytes.starts_with("HEADER RECORD*******LIBV8   HEADER RECORD!!!!!!!")) {
+        return "SAS transport file, version 8 (.xpt)";
+    }
+    if (sasFormat(firstBytes) == SourceFormat::sasData) {
+        return "SAS data set (.sas7bdat)";
+    }
+    if (isSpssPortable(firstBytes)) {
+        return "SPSS portable file (.por)";
+    }
+    return {};
+}
+
 bool isSasCatalog(std::string_view firstBytes) {
     return sasFormat(firstBytes) == SourceFormat::sasCatalog;
 }

@@ -20,6 +20,11 @@ inline constexpr std::size_t sniffedByteCount = 1024;
 // .xpt) data file.".
 SourceFormat sniffSourceFormat(std::string_view firstBytes, const std::string& sourceName);
 
+// What a person calls the file its first bytes begin: "SPSS system file (.sav)", "SPSS system
+// file, zlib-compressed (.zsav)", "Stata file, release 118 (.dta)", "SAS transport file,
+// version 8 (.xpt)", "SAS data set (.sas7bdat)", "SPSS portable file (.por)"; empty for none.
+std::string sourceFormatText(std::string_view firstBytes);
+
 // Whether the bytes begin as a SAS format catalog does.
 bool isSasCatalog(std::string_view firstBytes);
 

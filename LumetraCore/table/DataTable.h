@@ -126,10 +126,12 @@ public:
                                    std::optional<std::size_t> weight = std::nullopt) const;
     // The statistics of each variable (numeric ones; a text variable's are empty), its
     // frequency table and its chart, in the same one pass.
-    std::vector<VariableStatistics>
-    statistics(std::span<const std::size_t> columns, std::stop_token stop = {},
-               const std::vector<std::int64_t>* rows = nullptr,
-               std::optional<std::size_t> weight = std::nullopt) const;
+    // `progress`, when given, hears of the rows read now and then.
+    std::vector<VariableStatistics> statistics(std::span<const std::size_t> columns,
+                                               std::stop_token stop = {},
+                                               const std::vector<std::int64_t>* rows = nullptr,
+                                               std::optional<std::size_t> weight = std::nullopt,
+                                               const ProgressObserver& progress = {}) const;
 
     // What the file holds beyond its variables' JSON forms (see DictionaryDetails.h).
     const std::vector<std::string>& documents() const { return dictionary.documents; }
@@ -145,10 +147,11 @@ private:
     template <typename Visit, typename Skip>
     void scanColumns(std::span<const std::size_t> columns, std::stop_token stop,
                      const std::vector<std::int64_t>* rows, std::optional<std::size_t> weight,
-                     Visit&& visit, Skip&& skip) const;
+                     Visit&& visit, Skip&& skip, const ProgressObserver& progress = {}) const;
     template <typename VisitRow>
     void scanRows(std::size_t lastColumn, std::stop_token stop,
-                  const std::vector<std::int64_t>* rows, VisitRow&& visitRow) const;
+                  const std::vector<std::int64_t>* rows, VisitRow&& visitRow,
+                  const ProgressObserver& progress = {}) const;
     // Holds the weight and the sets to the variables there are.
     void checkDetails();
     // The cell's number when it is one and not a missing value of the column's variable.

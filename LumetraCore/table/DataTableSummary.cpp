@@ -15,7 +15,8 @@ namespace lumetra {
 // row order.
 template <typename VisitRow>
 void DataTable::scanRows(std::size_t lastColumn, std::stop_token stop,
-                         const std::vector<std::int64_t>* chosen, VisitRow&& visitRow) const {
+                         const std::vector<std::int64_t>* chosen, VisitRow&& visitRow,
+                         const ProgressObserver& progress) const {
     std::vector<std::int64_t> ascending;
     if (chosen != nullptr && !std::is_sorted(chosen->begin(), chosen->end())) {
         ascending = *chosen;
@@ -30,6 +31,10 @@ void DataTable::scanRows(std::size_t lastColumn, std::stop_token stop,
         if (index % 512 == 0 && stop.stop_requested()) {
             throw OperationCancelled();
         }
+        if (index % 65536 == 0 && index > 0 && progress) {
+            progress(Progress::counted(static_cast<double>(index) / static_cast<double>(count),
+                                       index, count));
+        }
         visitRow(*scanner.next());
     }
 }
@@ -39,25 +44,29 @@ void DataTable::scanRows(std::size_t lastColumn, std::stop_token stop,
 template <typename Visit, typename Skip>
 void DataTable::scanColumns(std::span<const std::size_t> columns, std::stop_token stop,
                             const std::vector<std::int64_t>* chosen,
-                            std::optional<std::size_t> weight, Visit&& visit, Skip&& skip) const {
+                            std::optional<std::size_t> weight, Visit&& visit, Skip&& skip,
+                            const ProgressObserver& progress) const {
     std::size_t lastColumn =
         columns.empty() ? 0 : *std::max_element(columns.begin(), columns.end());
     if (weight) {
         lastColumn = std::max(lastColumn, *weight);
     }
-    scanRows(lastColumn, std::move(stop), chosen, [&](const std::vector<CellView>& cells) {
-        std::optional<double> rowWeight;
-        if (weight) {
-            rowWeight = usableWeight(cells.at(*weight), dictionary.variables[*weight]);
-            if (!rowWeight) {
-                skip(cells);
-                return;
+    scanRows(
+        lastColumn, std::move(stop), chosen,
+        [&](const std::vector<CellView>& cells) {
+            std::optional<double> rowWeight;
+            if (weight) {
+                rowWeight = usableWeight(cells.at(*weight), dictionary.variables[*weight]);
+                if (!rowWeight) {
+                    skip(cells);
+                    return;
+                }
             }
-        }
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            visit(i, cells.at(columns[i]), rowWeight);
-        }
-    });
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                visit(i, cells.at(columns[i]), rowWeight);
+            }
+        },
+        progress);
 }
 
 std::optional<double> DataTable::validNumber(const CellView& cell, std::size_t column) const {
@@ -106,7 +115,8 @@ std::vector<Summary> DataTable::summaries(std::span<const std::size_t> columns,
 std::vector<VariableStatistics> DataTable::statistics(std::span<const std::size_t> columns,
                                                       std::stop_token stop,
                                                       const std::vector<std::int64_t>* chosen,
-                                                      std::optional<std::size_t> weight) const {
+                                                      std::optional<std::size_t> weight,
+                                                      const ProgressObserver& progress) const {
     std::vector<SummaryAccumulator> accumulators(columns.size());
     std::vector<FrequencyCounter> counters(columns.size());
     // The missing values alone, counted even where a column has too many values to count: a
@@ -144,7 +154,8 @@ std::vector<VariableStatistics> DataTable::statistics(std::span<const std::size_
                 accumulators[i].skipUnweighted(validNumber(cells.at(columns[i]), columns[i]));
                 counters[i].skipUnweighted(cells.at(columns[i]));
             }
-        });
+        },
+        progress);
     std::vector<VariableStatistics> results;
     results.reserve(columns.size());
     for (std::size_t i = 0; i < columns.size(); ++i) {

@@ -1,0 +1,62 @@
+#include "cli/CodebookCommand.h"
+
+#include "LumetraCore/codebook/Codebook.h"
+#include "OrvoKit/Utf8.h"
+#include "cli/CommandOptions.h"
+#include "cli/ProgressLine.h"
+
+#include <fmt/format.h>
+
+namespace lumetra::cli {
+
+int runCodebook(const CodebookOptions& options, CommandContext& context) {
+    auto table = openTable(options.file, options.reading, context);
+    context.subject.path.clear();
+    ViewChoice choice;
+    choice.rows = {options.rows.condition, {}};
+    choice.variables = options.variables;
+    ExportOptions exportOptions;
+    exportOptions.rows = chosenRows(*table, choice.rows, {}, context);
+    View view = resolveView(*table, choice);
+    view.weight = chosenWeight(*table, options.weight);
+    exportOptions.view = std::move(view);
+
+    CodebookSource source;
+    source.file = options.file;
+    source.maker = "lumetra-cli " LUMETRA_VERSION;
+    source.condition = options.rows.condition;
+    ProgressLine progress;
+    const std::string name = orvo::printableText(options.output.filename().string());
+    context.subject = {options.output, "Cannot write"};
+    Codebook::write(
+        *table, options.output, exportOptions, source,
+        [&](const Progress& step) {
+            if (progress.due()) {
+                progress.show(fmt::format("Writing {}\u2026 {}%", name,
+                                          static_cast<int>(step.fraction * 100)));
+            }
+        },
+        context.stop);
+    progress.clear();
+    return 0;
+}
+
+CLI::App* addCodebookCommand(CLI::App& app, CodebookOptions& options) {
+    auto* command = app.add_subcommand(
+        "codebook", "Write the file's codebook as one self-contained HTML page: its dictionary, "
+                    "every variable's values, statistics and chart.");
+    command->add_option("FILE", options.file, dataFileHelp())->required();
+    command->add_option("-o,--output", options.output, "The HTML page to write")->required();
+    command
+        ->add_option("--variables", options.variables,
+                     "The variables to describe, in this order (default: every one)")
+        ->delimiter(',');
+    command->add_option("--where", options.rows.condition,
+                        "Describe only the rows that meet this condition, in the language of "
+                        "head --where");
+    addWeightOption(*command, options.weight);
+    addReadingOptions(*command, options.reading);
+    return command;
+}
+
+} // namespace lumetra::cli
