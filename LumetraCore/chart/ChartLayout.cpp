@@ -185,6 +185,7 @@ ChartLayout layoutChart(const Distribution& distribution, double width, double h
         }
         // Labels as many as fit without touching: every k-th bar's.
         const bool calendar = distribution.binning == Distribution::Binning::days ||
+                              distribution.binning == Distribution::Binning::weeks ||
                               distribution.binning == Distribution::Binning::months ||
                               distribution.binning == Distribution::Binning::years;
         const bool edges =

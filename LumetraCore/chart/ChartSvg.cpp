@@ -48,7 +48,7 @@ std::string chartSvg(const Distribution& distribution, double width, double heig
     for (const double y : layout.gridLines) {
         out += "<line x1=\"" + number(layout.plot.x) + "\" x2=\"" +
                number(layout.plot.x + layout.plot.width) + "\" y1=\"" + number(y) + "\" y2=\"" +
-               number(y) + "\" class=\"grid\"/>";
+               number(y) + "\" stroke=\"#d6d9de\" stroke-width=\"1\"/>";
     }
     for (const ChartBarShape& shape : layout.bars) {
         appendRect(out, shape.box, colorOf(shape));
@@ -59,7 +59,8 @@ std::string chartSvg(const Distribution& distribution, double width, double heig
     if (layout.separatorShown) {
         out += "<line x1=\"" + number(layout.separatorX) + "\" x2=\"" + number(layout.separatorX) +
                "\" y1=\"" + number(layout.plot.y) + "\" y2=\"" +
-               number(layout.plot.y + layout.plot.height) + "\" class=\"separator\"/>";
+               number(layout.plot.y + layout.plot.height) +
+               "\" stroke=\"#5b6370\" stroke-dasharray=\"3 3\"/>";
     }
     for (const ChartLabel& label : layout.labels) {
         const char* anchor = label.anchor == ChartLabel::Anchor::start ? "start"

@@ -32,9 +32,6 @@ nav.contents td { padding: 2px 10px 2px 0; }
 nav.contents a { color: inherit; text-decoration: none; }
 nav.contents a:hover { text-decoration: underline; }
 svg.tiny { display: block; }
-svg.chart text { font: 11px "DejaVu Sans", Helvetica, Arial, sans-serif; fill: var(--muted); }
-svg.chart line.grid { stroke: var(--rule); stroke-width: 1; }
-svg.chart line.separator { stroke: var(--muted); stroke-dasharray: 3 3; }
 .figures { display: flex; flex-wrap: wrap; gap: 8px 32px; align-items: flex-start; }
 figure { margin: 0; }
 figcaption { color: var(--muted); font-size: 12px; }

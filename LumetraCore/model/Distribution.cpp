@@ -36,6 +36,8 @@ std::string binningText(const Distribution& distribution) {
         return "One value";
     case Binning::days:
         return "Days";
+    case Binning::weeks:
+        return "Weeks from Monday";
     case Binning::months:
         return distribution.binWidth == 1 ? "Months" : "Quarters";
     case Binning::years:

@@ -45,6 +45,7 @@ struct Distribution {
         sturges,
         single, // every value is the same
         days,
+        weeks, // from Monday, as ISO 8601 counts them
         months,
         years,
     };

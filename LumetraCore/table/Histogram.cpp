@@ -134,6 +134,15 @@ std::optional<Histogram> calendarHistogram(const std::vector<double>& sorted,
             const year_month_day date{day};
             addBin(day, paddedDate(int(date.year()), unsigned(date.month()), unsigned(date.day())));
         }
+    } else if (spanDays <= 7.0 * 30) {
+        histogram.binning = Distribution::Binning::weeks;
+        histogram.width = 7;
+        // sys_days counts from a Thursday (1970-01-01): Monday is three days later.
+        const sys_days monday = firstDay - days((firstDay.time_since_epoch().count() + 3) % 7);
+        for (sys_days day = monday; day <= lastDay; day += days(7)) {
+            const year_month_day date{day};
+            addBin(day, paddedDate(int(date.year()), unsigned(date.month()), unsigned(date.day())));
+        }
     } else if (months <= 48) {
         histogram.binning = Distribution::Binning::months;
         histogram.width = months <= 24 ? 1 : 3;

@@ -1,5 +1,6 @@
 #include "LumetraDirect/dictionary/VariableDetail.h"
 
+#include "LumetraCore/model/NumberText.h"
 #include "LumetraDirect/dictionary/DetailTexts.h"
 #include "LumetraDirect/dictionary/StatisticText.h"
 #include "LumetraDirect/dictionary/ValueLabelListModel.h"
@@ -17,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,9 +43,15 @@ void keepRoomWhenHidden(QWidget* widget) {
 } // namespace
 
 VariableDetail::VariableDetail(QWidget* parent) : QWidget(parent) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
+    // The words and figures to read on the left; the chart to see on the right, from the top of
+    // the block, so that it shows whole even when the block is short.
+    auto* columns = new QHBoxLayout(this);
+    columns->setContentsMargins(16, 16, 16, 16);
+    columns->setSpacing(24);
+    auto* layout = new QVBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
+    columns->addLayout(layout, 3);
 
     auto* header = new QHBoxLayout;
     name = new QLabel(this);
@@ -137,12 +145,50 @@ VariableDetail::VariableDetail(QWidget* parent) : QWidget(parent) {
     layout->addWidget(statistics);
     frequencies = new FrequencyTable(this);
     layout->addWidget(frequencies, 1);
+    distributionChart = new DistributionChart(this);
+    distributionChart->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    columns->addWidget(distributionChart, 2, Qt::AlignTop);
+    connect(distributionChart, &DistributionChart::barActivated, this,
+            [this](std::size_t index, const QPoint& where) {
+                const std::optional<QString> condition = conditionForBar(index);
+                if (!condition) {
+                    return;
+                }
+                QMenu menu(this);
+                QAction* filter =
+                    menu.addAction(QCoreApplication::translate("Lumetra", "Filter to this value"));
+                filter->setToolTip(*condition);
+                if (menu.exec(where) == filter) {
+                    emit filterRequested(*condition);
+                }
+            });
+}
+
+std::optional<QString> VariableDetail::conditionForBar(std::size_t index) const {
+    if (!shownTable || !shownDistribution ||
+        shownDistribution->shape != Distribution::Shape::categories ||
+        index >= shownDistribution->bars.size() ||
+        (shownDistribution->otherValues > 0 && index + 1 == shownDistribution->bars.size())) {
+        return std::nullopt;
+    }
+    const DistributionBar& bar = shownDistribution->bars[index];
+    const QString variable = QString::fromStdString(shownTable->variables().at(shownColumn).name);
+    if (auto number = bar.value.numberValue()) {
+        return variable + " == " + QString::fromStdString(numberText(*number));
+    }
+    if (bar.value.isMissingCode()) {
+        return std::nullopt;
+    }
+    QString text = QString::fromStdString(bar.value.displayText());
+    text.replace("\"", "\"\""); // a doubled quote is one
+    return variable + " == \"" + text + "\"";
 }
 
 void VariableDetail::display(std::shared_ptr<const DataTable> table, std::size_t column,
                              const std::optional<Summary>& summary,
                              const std::optional<Frequencies>& frequencyCounts,
-                             Presentation presentation) {
+                             Presentation presentation,
+                             const std::optional<Distribution>& distribution) {
     shownTable = std::move(table);
     shownColumn = column;
     const Variable& variable = shownTable->variables().at(column);
@@ -215,6 +261,14 @@ void VariableDetail::display(std::shared_ptr<const DataTable> table, std::size_t
         }
     }
     frequencies->display(variable, frequencyCounts, presentation);
+    shownDistribution = distribution;
+    distributionChart->display(distribution, QString::fromStdString(variable.name));
+}
+
+void VariableDetail::fitChartTo(int blockHeight) {
+    const QMargins margins = layout()->contentsMargins();
+    distributionChart->setFixedHeight(std::max(distributionChart->minimumSizeHint().height(),
+                                               blockHeight - margins.top() - margins.bottom()));
 }
 
 void VariableDetail::showAllValueLabels() {

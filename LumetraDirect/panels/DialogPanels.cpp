@@ -73,6 +73,19 @@ public:
         return dialog.selectedFiles().front();
     }
 
+    std::optional<QString> saveCodebook(QWidget* parent, const QString& suggestedName) override {
+        QFileDialog dialog(parent, translated("Export Codebook"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilter(translated("Web pages (*.html)"));
+        dialog.setDefaultSuffix("html");
+        dialog.selectFile(suggestedName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return std::nullopt;
+        }
+        return dialog.selectedFiles().front();
+    }
+
     std::optional<QString> chooseFolder(QWidget* parent) override {
         QFileDialog dialog(parent);
         dialog.setFileMode(QFileDialog::Directory);

@@ -23,6 +23,8 @@ public:
     // Where to save an export, suggesting "name.ext".
     virtual std::optional<QString> saveFile(QWidget* parent, const QString& suggestedName,
                                             TableFormat format) = 0;
+    // Where to save a codebook (an HTML page), suggesting "name-codebook.html".
+    virtual std::optional<QString> saveCodebook(QWidget* parent, const QString& suggestedName) = 0;
     // A SAS format catalog (.sas7bcat) to take a SAS table's value labels from.
     virtual std::optional<QString> chooseCatalog(QWidget* parent) = 0;
     // A folder to put a batch conversion in.

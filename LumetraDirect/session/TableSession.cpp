@@ -1,5 +1,6 @@
 #include "LumetraDirect/session/TableSession.h"
 
+#include "LumetraCore/codebook/Codebook.h"
 #include "LumetraCore/export/BatchConversion.h"
 #include "LumetraCore/export/TableExport.h"
 #include "LumetraCore/model/DamagedFileError.h"
@@ -45,6 +46,7 @@ TableSession::TableSession(QObject* parent) : QObject(parent) {
                 if (key == summaryKey(current)) {
                     current.summary = computed.summary;
                     current.frequencies = computed.frequencies;
+                    current.distribution = computed.distribution;
                     publish();
                 }
             });
@@ -136,6 +138,7 @@ void TableSession::restartStatistics() {
     statisticsKey = key;
     current.summary.reset();
     current.frequencies.reset();
+    current.distribution.reset();
     // Every variable has a frequency table; only a numeric one has statistics besides.
     // First rows are no ground for statistics: those wait for the whole table.
     const bool valid = hasValidSelection(current) && !current.firstRowsOnly;
@@ -285,6 +288,43 @@ bool TableSession::openWith(const std::filesystem::path& file, const QString& en
             }
             return said(failure);
         });
+}
+
+bool TableSession::exportCodebook(const std::filesystem::path& destination) {
+    if (!admits(Intent::exportTable)) {
+        return false;
+    }
+    ExportOptions options;
+    options.rows = current.viewRows;
+    options.view = current.view;
+    CodebookSource source;
+    source.file = current.file;
+    source.maker = QCoreApplication::applicationName().isEmpty()
+                       ? "Lumetra"
+                       : (QStringLiteral("Lumetra ") + QCoreApplication::applicationVersion())
+                             .trimmed()
+                             .toStdString();
+    source.condition = current.view.condition;
+    return run<bool>(
+        JobKind::exporting,
+        translated("Writing the codebook \u201C%1\u201D\u2026").arg(fileNameText(destination)),
+        [table = current.table, destination, options, source](const ProgressObserver& progress,
+                                                              std::stop_token stop) {
+            Codebook::write(*table, destination, options, source, progress, std::move(stop));
+            return true;
+        },
+        [this, destination](bool) {
+            std::error_code sizeError;
+            const auto bytes = std::filesystem::file_size(destination, sizeError);
+            emit exported(
+                translated("The codebook \u201C%1\u201D is written: %2, in \u201C%3\u201D.")
+                    .arg(fileNameText(destination),
+                         sizeError ? translated("size unknown")
+                                   : QLocale().formattedDataSize(static_cast<qint64>(bytes)),
+                         QString::fromStdString(orvo::printableText(
+                             std::filesystem::absolute(destination).parent_path().string()))));
+        },
+        namingFile(destination, "Cannot write"));
 }
 
 bool TableSession::exportTable(TableFormat format, const std::filesystem::path& destination) {

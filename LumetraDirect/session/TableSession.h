@@ -66,6 +66,9 @@ public:
     // The same for a file whose read began before the window (see EarlyOpen).
     bool open(std::shared_ptr<EarlyOpen> early);
     bool exportTable(TableFormat format, const std::filesystem::path& destination);
+    // The codebook of what is shown (its variables, its rows, its weight) as an HTML page, as
+    // an export job: the same progress, stop and failure sentences.
+    bool exportCodebook(const std::filesystem::path& destination);
     bool batchExport(const std::vector<std::filesystem::path>& sources,
                      const std::filesystem::path& folder, TableFormat format);
     // Finds the next row from `from` (0-based, wrapping once) whose cell of the selected variable

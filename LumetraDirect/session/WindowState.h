@@ -42,6 +42,7 @@ struct WindowState {
     std::uint64_t viewNumber = 0;
     std::optional<Summary> summary;
     std::optional<Frequencies> frequencies;
+    std::optional<Distribution> distribution;
     // Whether headers show variable labels.
     bool variableLabelHeaders = false;
     // The file the table was read from, for reading it again in another encoding.

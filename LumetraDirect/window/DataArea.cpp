@@ -138,6 +138,11 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     variableDetail = new VariableDetail(detailPane);
     connect(variableDetail, &VariableDetail::responseSetRequested, this,
             &DataArea::responseSetRequested);
+    // A bar's value becomes the condition, in the field where it can be read and changed.
+    connect(variableDetail, &VariableDetail::filterRequested, this, [this](const QString& text) {
+        condition->setText(text);
+        emit conditionEntered(text);
+    });
     detailPane->setWidget(variableDetail);
     split->addWidget(gridPane);
     split->addWidget(detailPane);
@@ -153,6 +158,7 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
             detailsChosen = height > 0;
             areaActions.details->setChecked(height > 0);
         }
+        variableDetail->fitChartTo(split->sizes().value(1));
     });
     layout->addWidget(split, 1);
 
@@ -270,6 +276,11 @@ void DataArea::buildActions() {
         copy->setShortcutContext(Qt::WidgetShortcut);
         dataGrid->addAction(copy);
     }
+    // The selected variable's chart as a picture (PNG at twice the pixels, and SVG) for a report.
+    areaActions.copyChart = new QAction(translated("Copy C&hart"), this);
+    areaActions.copyChart->setEnabled(false);
+    connect(areaActions.copyChart, &QAction::triggered, this,
+            [this] { variableDetail->chart().copyToClipboard(); });
     areaActions.goToRow = new QAction(translated("&Go to Row\u2026"), this);
     areaActions.goToRow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     connect(areaActions.goToRow, &QAction::triggered, this, &DataArea::goToRowRequested);
@@ -457,7 +468,8 @@ void DataArea::display(const WindowState& state) {
         dataGrid->revealVariable(*state.selected);
     }
     variableDetail->display(state.table, static_cast<std::size_t>(*state.selected), state.summary,
-                            state.frequencies, state.view.presentation);
+                            state.frequencies, state.view.presentation, state.distribution);
+    areaActions.copyChart->setEnabled(variableDetail->chart().hasChart());
 }
 
 void DataArea::reveal(std::int64_t row, bool wholeRow) {
@@ -537,13 +549,14 @@ void DataArea::fitDetailHeight() {
             // Dragged taller is the user's to choose, up to leaving the grid half.
             detailHeight = std::min(*chosenDetailHeight, shared / 2);
         }
-        // Never less than its statistics need to be read whole.
-        detailHeight = std::max(detailHeight, std::min(lineHeight * 9, shared / 3));
+        // Never less than its statistics and its chart need to be read whole.
+        detailHeight = std::max(detailHeight, std::min(lineHeight * 10, shared / 3));
     }
     areaActions.details->setChecked(detailHeight > 0);
     fitting = true;
     split->setSizes({shared - detailHeight, detailHeight});
     fitting = false;
+    variableDetail->fitChartTo(detailHeight);
 }
 
 void DataArea::arrangeHeader() {

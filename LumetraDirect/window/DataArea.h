@@ -32,6 +32,7 @@ struct DataAreaActions {
     QAction* fitColumns;
     QAction* copy;
     QAction* copyWithLabels;
+    QAction* copyChart;
     QAction* goToRow;
     QAction* findValue;
     QAction* filterRows;

@@ -365,6 +365,17 @@ void Lumetra::exportTable(TableFormat format) {
     }
 }
 
+void Lumetra::exportCodebook() {
+    if (!tableSession.admits(Intent::exportTable)) {
+        return;
+    }
+    const std::filesystem::path source = state().table->source();
+    const QString suggested = QString::fromStdString(source.stem().string() + "-codebook.html");
+    if (const auto destination = panels->saveCodebook(this, suggested)) {
+        tableSession.exportCodebook(destination->toStdString());
+    }
+}
+
 void Lumetra::batchExport(TableFormat format) {
     if (!tableSession.admits(Intent::batchExport)) {
         return;

@@ -44,6 +44,8 @@ public:
     // File ▸ Open Damaged File…: a file cut short or damaged opens with the rows before its end.
     void chooseAndOpenDamaged();
     void loadSample();
+    // The codebook of what is shown, as an HTML page the user names.
+    void exportCodebook();
     void exportTable(TableFormat format);
     void batchExport(TableFormat format);
     // Asks for an encoding and reads the open file again in it; the table stays if that fails.

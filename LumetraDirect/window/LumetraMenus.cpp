@@ -42,6 +42,8 @@ void Lumetra::buildMenusAndToolbar() {
         batchMenu->addAction(name + "\u2026", this, [this, format] { batchExport(format); });
     }
     exportMenu->addSeparator();
+    exportMenu->addAction(tr("&Codebook\u2026"), this, &Lumetra::exportCodebook);
+    exportMenu->addSeparator();
     // SPSS's user-missing codes in the files of packages that have none of their own.
     tagUserMissingAction = exportMenu->addAction(
         tr("&User-Missing Values as Tagged Missing (.a\u2013.z) in Stata and SAS Files"));
@@ -90,6 +92,7 @@ void Lumetra::buildMenusAndToolbar() {
     auto* editMenu = menuBar()->addMenu(tr("&Edit"));
     editMenu->addAction(shown.copy);
     editMenu->addAction(shown.copyWithLabels);
+    editMenu->addAction(shown.copyChart);
     editMenu->addSeparator();
     editMenu->addAction(shown.goToRow);
     editMenu->addAction(shown.findValue);

@@ -40,6 +40,12 @@ public:
         suggestedName = suggested;
         return saveAs;
     }
+    std::optional<QString> codebookAs;
+    std::optional<QString> saveCodebook(QWidget*, const QString& suggested) override {
+        ++asked;
+        suggestedName = suggested;
+        return codebookAs;
+    }
     std::optional<QString> chooseFolder(QWidget*) override {
         ++asked;
         return folder;

@@ -660,6 +660,7 @@ TEST(Window, EscapeCancelsTheWorkAndTabGoesRoundThePanes) {
                                          &data.grid(),
                                          &data.nextButton(),
                                          &data.detail().frequencyTable().view(),
+                                         &data.detail().chart(),
                                          &search};
     // To the window, which hands them to its focus widget as the window system would.
     const auto press = [&](Qt::Key key) {

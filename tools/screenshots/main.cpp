@@ -2,7 +2,7 @@
 // "reading" selected and its statistics shown, and the sample with value labels and dates shown
 // and the frequency table of "satisfaction", the rows of a condition sorted by income with two
 // variables hidden, a weighted survey with its measures and a frequency table, and the sample in
-// a dark palette. Runs offscreen:
+// a dark palette, and the charts of a scale, a labelled and a date variable. Runs offscreen:
 //   QT_QPA_PLATFORM=offscreen lumetra-screenshots FOLDER
 #include "LumetraDirect/app/LumetraApp.h"
 #include "LumetraDirect/window/DataArea.h"
@@ -65,9 +65,25 @@ int main(int argc, char** argv) {
     if (!save(window, folder + "/sample-window.png")) {
         return 1;
     }
+    // Each kind of chart, in a window tall enough for the detail block to show it whole.
+    window.resize(1280, 1000);
     window.dataArea().actions().valueLabels->setChecked(true);
     window.dataArea().actions().dates->setChecked(true);
     const auto& variables = window.state().table->variables();
+    for (const auto& [name, file] :
+         {std::pair{"income", "/chart-scale.png"}, std::pair{"satisfaction", "/chart-labelled.png"},
+          std::pair{"interview_date", "/chart-dates.png"}}) {
+        for (std::size_t i = 0; i < variables.size(); ++i) {
+            if (variables[i].name == name) {
+                window.session().select(static_cast<std::int64_t>(i));
+            }
+        }
+        if (!waitFor([&] { return window.state().distribution.has_value(); }) ||
+            !save(window, folder + file)) {
+            return 1;
+        }
+    }
+    window.resize(1280, 800);
     for (std::size_t i = 0; i < variables.size(); ++i) {
         if (variables[i].name == "satisfaction") {
             window.session().select(static_cast<std::int64_t>(i));
