@@ -138,6 +138,8 @@ int main(int argc, char** argv) {
             // The command line's convert to Parquet (beside its convert to CSV, cli), its peak
             // memory, and the sizes of both files.
             double cliParquet, cliParquetMemory, csvBytes, parquetBytes;
+            // The command line's codebook of the whole file, and its peak memory.
+            double cliCodebook, cliCodebookMemory;
         };
         std::vector<Figures> exports;
         fmt::print("{:<14} {:>9} {:>8} {:>8} {:>6} {:>10} {:>10} {:>12}\n", "file", "rows", "floor",
@@ -265,6 +267,16 @@ int main(int argc, char** argv) {
             }
             const double parquetBytes =
                 static_cast<double>(std::filesystem::file_size(parquetPath));
+            const auto codebookPath = folder / "bench-codebook.html";
+            const std::vector<std::string> toCodebook = {cliPath.string(), "codebook",
+                                                         path.string(), "-o", codebookPath.string()};
+            bench::Measurement cliCodebook = bench::measureCommand(toCodebook);
+            for (int run = 1; run < repeats; ++run) {
+                auto next = bench::measureCommand(toCodebook);
+                cliCodebook.peakMemoryMiB = std::max(cliCodebook.peakMemoryMiB, next.peakMemoryMiB);
+                cliCodebook.figures[0] = std::min(cliCodebook.figures[0], next.figures[0]);
+            }
+            std::filesystem::remove(codebookPath);
             if (!keep) {
                 std::filesystem::remove(parquetPath);
             }
@@ -290,7 +302,9 @@ int main(int argc, char** argv) {
                  cliParquet.figures[0],
                  cliParquet.peakMemoryMiB,
                  csvBytes,
-                 parquetBytes});
+                 parquetBytes,
+                 cliCodebook.figures[0],
+                 cliCodebook.peakMemoryMiB});
             if (!keep) {
                 std::filesystem::remove(path);
             }
@@ -336,6 +350,14 @@ int main(int argc, char** argv) {
                        figures.statistical[3] / figures.csv,
                        *std::max_element(figures.statisticalMemory.begin(),
                                          figures.statisticalMemory.end()));
+        }
+        fmt::print("\n{:<14} {:>9} {:>9} {:>6} {:>9} {:>13}\n", "file", "cli csv", "codebook",
+                   "ratio", "cli mem", "codebook mem");
+        for (const Figures& figures : exports) {
+            fmt::print("{:<14} {:>8.3f}s {:>8.3f}s {:>5.2f}× {:>6.0f}MiB {:>10.0f}MiB\n",
+                       figures.name, figures.cli, figures.cliCodebook,
+                       figures.cliCodebook / figures.cli, figures.cliMemory,
+                       figures.cliCodebookMemory);
         }
         fmt::print("\n{:<14} {:>9} {:>12} {:>6} {:>12} {:>6}\n", "file", "stats n0",
                    "+ frequencies", "ratio", "find nothing", "ratio");
@@ -386,7 +408,8 @@ int main(int argc, char** argv) {
             "csv, xlsx, sav, zsav, dta, xpt = TableExport::write of the opened table (sav … xpt "
             "ratios to csv; peak mem of this process, the sandboxed writer apart); summary = "
             "summary(0); cli conv = lumetra-cli convert FILE -o FILE.csv, open included; cli "
-            "parquet = the same to FILE.parquet (zstd), its ratio to cli csv\n");
+            "parquet = the same to FILE.parquet (zstd), its ratio to cli csv; codebook = "
+            "lumetra-cli codebook FILE -o FILE.html, its ratio to cli csv\n");
         fmt::print("filter = the rows where d0 > 50000 and n1 == \"Level 3\" and their first 200 "
                    "read; sort num / text = every row sorted by d2 / s0; view mem = the peak "
                    "memory of these (the table's open included); cli view = convert with that "

@@ -162,9 +162,11 @@ std::vector<VariableStatistics> DataTable::statistics(std::span<const std::size_
         const Variable& variable = dictionary.variables[columns[i]];
         VariableStatistics statistics{accumulators[i].result(), counters[i].result(variable), {}};
         const Frequencies missing = missingCounters[i].result(variable);
+        const SummaryAccumulator& numbers = accumulators[i];
         statistics.distribution = distributionOf(
-            {variable, statistics.frequencies, missing, accumulators[i].sortedValues(),
-             accumulators[i].sortedWeights(), weight.has_value()});
+            {variable, statistics.frequencies, missing, numbers.resultValues(),
+             numbers.resultWeights(), weight.has_value(), numbers.lowerQuartile(),
+             numbers.upperQuartile()});
         accumulators[i] = {}; // a wide table's values go as soon as they are drawn
         results.push_back(std::move(statistics));
     }

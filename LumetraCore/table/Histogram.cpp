@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <numeric>
 
 namespace lumetra {
 
@@ -21,19 +22,22 @@ double weightAt(const std::vector<double>& weights, std::size_t i) {
 }
 
 // Fills each bin with the values in [its lower edge, the next bin's), the last bin taking
-// everything from its lower edge on: the values are sorted, so one walk does it.
-void fill(std::vector<DistributionBar>& bins, const std::vector<double>& sorted,
+// everything from its lower edge on, the first everything below it.
+void fill(std::vector<DistributionBar>& bins, const std::vector<double>& values,
           const std::vector<double>& weights) {
-    std::size_t bin = 0;
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        while (bin + 1 < bins.size() && sorted[i] >= bins[bin + 1].lower) {
-            ++bin;
-        }
+    std::vector<double> lowers;
+    lowers.reserve(bins.size());
+    for (const DistributionBar& bin : bins) {
+        lowers.push_back(bin.lower);
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const auto after = std::upper_bound(lowers.begin() + 1, lowers.end(), values[i]);
+        DistributionBar& bin = bins[static_cast<std::size_t>(after - lowers.begin()) - 1];
         const double weight = weightAt(weights, i);
         if (weights.empty() || weight > 0) {
-            ++bins[bin].rows; // a row without a usable weight stands in no bar
+            ++bin.rows; // a row without a usable weight stands in no bar
         }
-        bins[bin].amount += weight;
+        bin.amount += weight;
     }
 }
 
@@ -91,8 +95,9 @@ std::optional<DayScale> dayScaleOf(DateDisplay dates) {
 }
 
 // Calendar bins from the first value's day, month or year to the last one's.
-std::optional<Histogram> calendarHistogram(const std::vector<double>& sorted,
-                                           const std::vector<double>& weights, DayScale scale) {
+std::optional<Histogram> calendarHistogram(const std::vector<double>& values,
+                                           const std::vector<double>& weights, double lowestValue,
+                                           double highestValue, DayScale scale) {
     const auto dayOf = [&](double stored) {
         return stored / scale.perDay + scale.epochDay;
     };
@@ -100,8 +105,8 @@ std::optional<Histogram> calendarHistogram(const std::vector<double>& sorted,
         return (static_cast<double>(day.time_since_epoch().count()) - scale.epochDay) *
                scale.perDay;
     };
-    const double first = std::floor(dayOf(sorted.front()));
-    const double last = std::floor(dayOf(sorted.back()));
+    const double first = std::floor(dayOf(lowestValue));
+    const double last = std::floor(dayOf(highestValue));
     // Years 1 to 9999, as the dates show; beyond, the numbers are binned as numbers.
     const double lowest = sys_days(year(1) / January / 1).time_since_epoch().count();
     const double highest = sys_days(year(9999) / December / 31).time_since_epoch().count();
@@ -174,9 +179,9 @@ std::optional<Histogram> calendarHistogram(const std::vector<double>& sorted,
     }
     for (std::size_t i = 0; i < histogram.bins.size(); ++i) {
         histogram.bins[i].upper =
-            i + 1 < histogram.bins.size() ? histogram.bins[i + 1].lower : sorted.back();
+            i + 1 < histogram.bins.size() ? histogram.bins[i + 1].lower : highestValue;
     }
-    fill(histogram.bins, sorted, weights);
+    fill(histogram.bins, values, weights);
     return histogram;
 }
 
@@ -216,14 +221,15 @@ double quantileOf(const std::vector<double>& sorted, const std::vector<double>& 
     return (1 - share) * sorted[below] + share * sorted[below + 1];
 }
 
-Histogram histogramOf(const std::vector<double>& sorted, const std::vector<double>& weights,
-                      DateDisplay dates) {
+Histogram histogramOf(const std::vector<double>& values, const std::vector<double>& weights,
+                      DateDisplay dates, std::optional<double> spread) {
     Histogram histogram;
-    if (sorted.empty()) {
+    if (values.empty()) {
         return histogram;
     }
-    const double lowest = sorted.front();
-    const double highest = sorted.back();
+    const auto [lowestAt, highestAt] = std::minmax_element(values.begin(), values.end());
+    const double lowest = *lowestAt;
+    const double highest = *highestAt;
     if (lowest == highest) {
         DistributionBar bin;
         bin.lower = bin.upper = lowest;
@@ -233,22 +239,36 @@ Histogram histogramOf(const std::vector<double>& sorted, const std::vector<doubl
         }
         histogram.binning = Distribution::Binning::single;
         histogram.bins.push_back(std::move(bin));
-        fill(histogram.bins, sorted, weights);
+        fill(histogram.bins, values, weights);
         return histogram;
     }
     if (!std::isfinite(highest - lowest)) {
         return histogram; // infinities, or values so far apart their range overflows
     }
     if (auto scale = dayScaleOf(dates)) {
-        if (auto calendar = calendarHistogram(sorted, weights, *scale)) {
+        if (auto calendar = calendarHistogram(values, weights, lowest, highest, *scale)) {
             return std::move(*calendar);
         }
     }
     const bool wholeNumbers =
-        std::all_of(sorted.begin(), sorted.end(), [](double x) { return x == std::floor(x); });
-    const double count = static_cast<double>(sorted.size());
-    const double spread = quantileOf(sorted, weights, 0.75) - quantileOf(sorted, weights, 0.25);
-    double raw = 2 * spread / std::cbrt(count);
+        std::all_of(values.begin(), values.end(), [](double x) { return x == std::floor(x); });
+    if (!spread) {
+        std::vector<std::size_t> order(values.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t a, std::size_t b) { return values[a] < values[b]; });
+        std::vector<double> sorted;
+        std::vector<double> sortedWeights;
+        for (const std::size_t i : order) {
+            sorted.push_back(values[i]);
+            if (!weights.empty()) {
+                sortedWeights.push_back(weights[i]);
+            }
+        }
+        spread = quantileOf(sorted, sortedWeights, 0.75) - quantileOf(sorted, sortedWeights, 0.25);
+    }
+    const double count = static_cast<double>(values.size());
+    double raw = 2 * *spread / std::cbrt(count);
     histogram.binning = Distribution::Binning::freedmanDiaconis;
     if (!(raw > 0) || !std::isfinite(raw)) {
         raw = (highest - lowest) / (std::ceil(std::log2(count)) + 1);
@@ -258,9 +278,7 @@ Histogram histogramOf(const std::vector<double>& sorted, const std::vector<doubl
     // range fits.
     raw = std::max(raw, (highest - lowest) / static_cast<double>(maxHistogramBins - 1));
     double width = niceBinWidth(raw, wholeNumbers);
-    auto binCount = [&] {
-        return std::floor(highest / width) - std::floor(lowest / width) + 1;
-    };
+    auto binCount = [&] { return std::floor(highest / width) - std::floor(lowest / width) + 1; };
     while (binCount() > static_cast<double>(maxHistogramBins)) {
         width = niceBinWidth(width * 1.0000001, wholeNumbers);
     }
@@ -271,19 +289,18 @@ Histogram histogramOf(const std::vector<double>& sorted, const std::vector<doubl
         DistributionBar bin;
         bin.lower = roundedEdge(firstIndex + static_cast<double>(i), width);
         bin.upper = roundedEdge(firstIndex + static_cast<double>(i) + 1, width);
-        bin.name =
-            wholeNumbers && width == 1 ? numberText(bin.lower) : rangeName(bin.lower, bin.upper);
+        bin.name = wholeNumbers && width == 1 ? numberText(bin.lower)
+                                              : rangeName(bin.lower, bin.upper);
         histogram.bins.push_back(std::move(bin));
     }
     // Division can put the first value a bin late or the last a bin early: edges decide.
     while (histogram.bins.size() > 1 && histogram.bins[1].lower <= lowest) {
         histogram.bins.erase(histogram.bins.begin());
     }
-    // The last value may sit on the last edge, which the floors put in a bin of its own.
     while (histogram.bins.size() > 1 && histogram.bins.back().lower > highest) {
         histogram.bins.pop_back();
     }
-    fill(histogram.bins, sorted, weights);
+    fill(histogram.bins, values, weights);
     return histogram;
 }
 

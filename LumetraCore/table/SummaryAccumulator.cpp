@@ -12,9 +12,10 @@ namespace {
 // finite number: they are measured again in units of the largest magnitude. weightOf(i) is the
 // weight of values[i]; divisor is n - 1, or the weights' sum less one.
 template <typename WeightOf>
-std::optional<double> rescaledDeviation(const std::vector<double>& sorted, double mean,
-                                        double divisor, WeightOf weightOf) {
-    const double scale = std::max(std::abs(sorted.front()), std::abs(sorted.back()));
+std::optional<double> rescaledDeviation(const std::vector<double>& sorted, double lowest,
+                                        double highest, double mean, double divisor,
+                                        WeightOf weightOf) {
+    const double scale = std::max(std::abs(lowest), std::abs(highest));
     if (!std::isfinite(scale) || !std::isfinite(mean)) {
         return std::nullopt;
     }
@@ -25,6 +26,24 @@ std::optional<double> rescaledDeviation(const std::vector<double>& sorted, doubl
         scaledSquares += weightOf(i) * deviation * deviation;
     }
     return scale * std::sqrt(scaledSquares / divisor);
+}
+
+// The p-quantile by R's type 7 (the median's rule when unweighted): the order statistics it
+// needs are selected, not sorted, so the values come back in some other order.
+double selectedQuantile(std::vector<double>& values, double p) {
+    const double rank = static_cast<double>(values.size() - 1) * p;
+    const auto below = static_cast<std::size_t>(std::floor(rank));
+    const double share = rank - static_cast<double>(below);
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(below),
+                     values.end());
+    const double lower = values[below];
+    if (share == 0 || below + 1 >= values.size()) {
+        return lower;
+    }
+    // Everything after the selected place is at least it: the next order statistic is their least.
+    const double upper =
+        *std::min_element(values.begin() + static_cast<std::ptrdiff_t>(below) + 1, values.end());
+    return (1 - share) * lower + share * upper;
 }
 
 } // namespace
@@ -69,28 +88,32 @@ Summary SummaryAccumulator::result() {
     if (!weights.empty() || rowsWithoutWeight != 0) {
         return weightedResult();
     }
-    std::sort(values.begin(), values.end());
     Summary summary;
     const std::size_t n = values.size();
     summary.n = static_cast<std::int64_t>(n);
     if (n == 0) {
         return summary;
     }
+    // Order statistics by selection, each in linear time: sorting a million values for three of
+    // them was most of a codebook's time.
+    const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
     summary.mean = mean;
-    summary.min = values.front();
-    summary.max = values.back();
+    summary.min = *lowest;
+    summary.max = *highest;
     if (n >= 2) {
         const auto divisor = static_cast<double>(n - 1);
         summary.sd = std::sqrt(squaredDeviations / divisor);
         if (!std::isfinite(*summary.sd)) {
-            if (auto sd =
-                    rescaledDeviation(values, mean, divisor, [](std::size_t) { return 1.0; })) {
+            if (auto sd = rescaledDeviation(values, *summary.min, *summary.max, mean, divisor,
+                                            [](std::size_t) { return 1.0; })) {
                 summary.sd = sd;
             }
         }
     }
-    // Each middle value is halved before the sum, so two huge values cannot overflow.
-    summary.median = 0.5 * values[n / 2] + 0.5 * values[(n - 1) / 2];
+    // Halved before the sum, so two huge middle values cannot overflow: 0.5 a + 0.5 b.
+    summary.median = selectedQuantile(values, 0.5);
+    lower = selectedQuantile(values, 0.25);
+    upper = selectedQuantile(values, 0.75);
     return summary;
 }
 
@@ -122,7 +145,7 @@ Summary SummaryAccumulator::weightedResult() {
         const double divisor = totalWeight - 1;
         summary.sd = std::sqrt(std::max(0.0, squaredDeviations) / divisor);
         if (!std::isfinite(*summary.sd)) {
-            if (auto sd = rescaledDeviation(sorted, mean, divisor,
+            if (auto sd = rescaledDeviation(sorted, sorted.front(), sorted.back(), mean, divisor,
                                             [&](std::size_t i) { return sortedWeights[i]; })) {
                 summary.sd = sd;
             }
@@ -148,6 +171,8 @@ Summary SummaryAccumulator::weightedResult() {
         }
     }
     summary.median = weightedMedian(sorted, sortedWeights, totalWeight);
+    lower = weightedQuantile(sorted, sortedWeights, totalWeight, 0.25);
+    upper = weightedQuantile(sorted, sortedWeights, totalWeight, 0.75);
     // Kept in order for what is drawn of the column after its figures.
     values = std::move(sorted);
     weights = std::move(sortedWeights);

@@ -55,10 +55,13 @@ public:
     }
 
     Summary result();
-    // After result(): the valid numbers in ascending order, and their weights beside them
-    // (empty when unweighted; a row without a usable weight stands with a weight of 0).
-    const std::vector<double>& sortedValues() const { return values; }
-    const std::vector<double>& sortedWeights() const { return weights; }
+    // After result(): the valid numbers (in ascending order when weighted, else in no order),
+    // and their weights beside them (empty when unweighted; a row without a usable weight
+    // stands with a weight of 0); the quartiles by the median's rule.
+    const std::vector<double>& resultValues() const { return values; }
+    const std::vector<double>& resultWeights() const { return weights; }
+    std::optional<double> lowerQuartile() const { return lower; }
+    std::optional<double> upperQuartile() const { return upper; }
 
 private:
     Summary weightedResult();
@@ -70,6 +73,8 @@ private:
     double squaredDeviations = 0;
     std::int64_t rowsWithoutWeight = 0;
     std::vector<double> unweightedValues;
+    std::optional<double> lower;
+    std::optional<double> upper;
 };
 
 } // namespace lumetra

@@ -145,12 +145,10 @@ Distribution distributionOf(const DistributionInput& input) {
             distribution.missing.push_back(barOf(row, input.weighted));
         }
     }
-    const std::vector<double>& sorted = input.sortedValues;
-    if (!sorted.empty()) {
-        distribution.lowerQuartile = quantileOf(sorted, input.sortedWeights, 0.25);
-        distribution.upperQuartile = quantileOf(sorted, input.sortedWeights, 0.75);
-    }
-    const bool anyValid = variable.isNumeric() ? !sorted.empty()
+    const std::vector<double>& values = input.values;
+    distribution.lowerQuartile = input.lowerQuartile;
+    distribution.upperQuartile = input.upperQuartile;
+    const bool anyValid = variable.isNumeric() ? !values.empty()
                                                : input.frequencies.tooManyValues ||
                                                      validRowsOf(input.frequencies) > 0;
     if (!anyValid) {
@@ -187,7 +185,11 @@ Distribution distributionOf(const DistributionInput& input) {
             return distribution;
         }
     }
-    Histogram histogram = histogramOf(sorted, input.sortedWeights, dates);
+    std::optional<double> spread;
+    if (input.lowerQuartile && input.upperQuartile) {
+        spread = *input.upperQuartile - *input.lowerQuartile;
+    }
+    Histogram histogram = histogramOf(values, input.weights, dates, spread);
     if (histogram.bins.empty()) {
         distribution.note = "Values too far apart to draw";
         return distribution;

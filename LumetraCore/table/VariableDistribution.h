@@ -4,6 +4,7 @@
 #include "LumetraCore/model/Frequencies.h"
 #include "LumetraCore/model/Variable.h"
 
+#include <optional>
 #include <vector>
 
 namespace lumetra {
@@ -19,9 +20,12 @@ struct DistributionInput {
     const Variable& variable;
     const Frequencies& frequencies; // every value's count (possibly too many to tell)
     const Frequencies& missing;     // the missing values' counts alone, which never give up
-    const std::vector<double>& sortedValues;  // the valid numbers in order
-    const std::vector<double>& sortedWeights; // beside them; empty when unweighted
+    const std::vector<double>& values;  // the valid numbers, in any order
+    const std::vector<double>& weights; // beside them; empty when unweighted
     bool weighted = false;
+    // The numbers' quartiles by the median's rule; missing when there are none.
+    std::optional<double> lowerQuartile = std::nullopt;
+    std::optional<double> upperQuartile = std::nullopt;
 };
 
 // The variable's chart. A histogram for numbers on a scale (measure Scale, or no measure and
