@@ -4,12 +4,19 @@
 #include "OrvoKit/Utf8.h"
 #include "cli/CommandOptions.h"
 #include "cli/ProgressLine.h"
+#include "cli/UsageError.h"
 
+#include <cstdio>
 #include <fmt/format.h>
+#include <unistd.h>
 
 namespace lumetra::cli {
 
 int runCodebook(const CodebookOptions& options, CommandContext& context) {
+    if (options.output == "-" && ::isatty(STDOUT_FILENO) == 1) {
+        throw UsageError("A codebook is an HTML page, not text for a terminal; redirect standard "
+                         "output to a file, or name one with -o.");
+    }
     auto table = openTable(options.file, options.reading, context);
     context.subject.path.clear();
     ViewChoice choice;
@@ -26,17 +33,24 @@ int runCodebook(const CodebookOptions& options, CommandContext& context) {
     source.maker = "lumetra-cli " LUMETRA_VERSION;
     source.condition = options.rows.condition;
     ProgressLine progress;
-    const std::string name = orvo::printableText(options.output.filename().string());
-    context.subject = {options.output, "Cannot write"};
-    Codebook::write(
-        *table, options.output, exportOptions, source,
-        [&](const Progress& step) {
-            if (progress.due()) {
-                progress.show(fmt::format("Writing {}\u2026 {}%", name,
-                                          static_cast<int>(step.fraction * 100)));
-            }
-        },
-        context.stop);
+    const bool toStandardOutput = options.output == "-";
+    const std::string name = toStandardOutput
+                                 ? std::string("the codebook")
+                                 : orvo::printableText(options.output.filename().string());
+    const auto showProgress = [&](const Progress& step) {
+        if (progress.due()) {
+            progress.show(
+                fmt::format("Writing {}\u2026 {}%", name, static_cast<int>(step.fraction * 100)));
+        }
+    };
+    if (toStandardOutput) {
+        std::fflush(stdout);
+        Codebook::writeToStream(*table, STDOUT_FILENO, exportOptions, source, showProgress,
+                                context.stop);
+    } else {
+        context.subject = {options.output, "Cannot write"};
+        Codebook::write(*table, options.output, exportOptions, source, showProgress, context.stop);
+    }
     progress.clear();
     return 0;
 }
@@ -46,7 +60,10 @@ CLI::App* addCodebookCommand(CLI::App& app, CodebookOptions& options) {
         "codebook", "Write the file's codebook as one self-contained HTML page: its dictionary, "
                     "every variable's values, statistics and chart.");
     command->add_option("FILE", options.file, dataFileHelp())->required();
-    command->add_option("-o,--output", options.output, "The HTML page to write")->required();
+    command
+        ->add_option("-o,--output", options.output,
+                     "The HTML page to write (- for standard output)")
+        ->required();
     command
         ->add_option("--variables", options.variables,
                      "The variables to describe, in this order (default: every one)")

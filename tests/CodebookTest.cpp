@@ -174,3 +174,53 @@ TEST(Codebook, AFailedOrStoppedCodebookLeavesTheDestinationAsItWas) {
 
 } // namespace
 } // namespace lumetra
+
+namespace lumetra {
+namespace {
+
+using testing::cliCommand;
+using testing::quotedFixture;
+using testing::runCommand;
+using testing::shellQuoted;
+
+// The command line's codebook: the options other commands take, standard output when it is no
+// terminal, and its mistakes said in sentences.
+TEST(CodebookCommand, TakesTheViewOptionsAndWritesAPageOrSaysWhyNot) {
+    ScratchDirectory folder;
+    const std::string page = shellQuoted((folder / "book.html").string());
+    auto chosen =
+        runCommand(cliCommand("codebook " + quotedFixture("dictionary.sav") + " -o " + page +
+                              " --where 'region == 1' --variables income,region "
+                              "--weight none"));
+    ASSERT_EQ(chosen.status, 0) << chosen.standardError;
+    const std::string html = testing::readFile(folder / "book.html");
+    EXPECT_NE(html.find("4 of 12 rows where region == 1"), std::string::npos);
+    EXPECT_NE(html.find("2 of 11 variables"), std::string::npos);
+
+    auto piped = runCommand(cliCommand("codebook " + quotedFixture("dictionary.sav") + " -o -"));
+    ASSERT_EQ(piped.status, 0) << piped.standardError;
+    EXPECT_EQ(piped.standardOutput.rfind("<!DOCTYPE html>", 0), 0u);
+
+    auto onTerminal = runCommand(
+        "script -qec " +
+        shellQuoted(cliCommand("codebook " + quotedFixture("dictionary.sav") + " -o -")) +
+        " /dev/null");
+    EXPECT_NE(onTerminal.standardOutput.find("A codebook is an HTML page, not text for a "
+                                             "terminal"),
+              std::string::npos)
+        << onTerminal.standardOutput;
+    EXPECT_EQ(onTerminal.standardOutput.find("<!DOCTYPE"), std::string::npos);
+
+    auto mistake = runCommand(cliCommand("codebook " + quotedFixture("dictionary.sav") + " -o " +
+                                         page + " --where 'regio == 1'"));
+    EXPECT_EQ(mistake.status, 2);
+    EXPECT_NE(mistake.standardError.find("did you mean \u201Cregion\u201D"), std::string::npos)
+        << mistake.standardError;
+    auto ownFile = runCommand(cliCommand("codebook " + quotedFixture("dictionary.sav") + " -o " +
+                                         quotedFixture("dictionary.sav")));
+    EXPECT_EQ(ownFile.status, 1);
+    EXPECT_EQ(testing::readFile(folder / "book.html"), html); // a failed page changes nothing
+}
+
+} // namespace
+} // namespace lumetra

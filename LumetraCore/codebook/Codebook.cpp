@@ -199,14 +199,11 @@ void appendPart(TextSink& page, const std::filesystem::path& part) {
     ::close(descriptor);
 }
 
-} // namespace
-
-void write(const DataTable& table, const std::filesystem::path& destination,
-           const ExportOptions& options, const CodebookSource& source,
-           const ProgressObserver& progress, std::stop_token stop) {
-    const std::filesystem::path target = resolveExportDestination(destination, table.sourceFile());
+// Builds the page in the staging folder and returns its path there.
+std::filesystem::path buildPage(const DataTable& table, const StagingDirectory& staging,
+                                const ExportOptions& options, const CodebookSource& source,
+                                const ProgressObserver& progress, std::stop_token stop) {
     const ExportColumns columns(table, options);
-    StagingDirectory staging(orvo::temporaryDirectory());
     const std::filesystem::path contentsPath = staging.path() / "contents.part";
     const std::filesystem::path entriesPath = staging.path() / "entries.part";
     const std::filesystem::path pagePath = staging.path() / "codebook.html";
@@ -282,10 +279,32 @@ void write(const DataTable& table, const std::filesystem::path& destination,
     if (stop.stop_requested()) {
         throw OperationCancelled();
     }
-    orvo::moveFileAtomically(pagePath, target);
+    return pagePath;
+}
+
+} // namespace
+
+void write(const DataTable& table, const std::filesystem::path& destination,
+           const ExportOptions& options, const CodebookSource& source,
+           const ProgressObserver& progress, std::stop_token stop) {
+    const std::filesystem::path target = resolveExportDestination(destination, table.sourceFile());
+    StagingDirectory staging(orvo::temporaryDirectory());
+    orvo::moveFileAtomically(buildPage(table, staging, options, source, progress, std::move(stop)),
+                             target);
     if (progress) {
         progress(Progress::ofFraction(1));
     }
+}
+
+void writeToStream(const DataTable& table, int descriptor, const ExportOptions& options,
+                   const CodebookSource& source, const ProgressObserver& progress,
+                   std::stop_token stop) {
+    StagingDirectory staging(orvo::temporaryDirectory());
+    const std::filesystem::path page =
+        buildPage(table, staging, options, source, progress, std::move(stop));
+    TextSink output(orvo::FileHandle(::dup(descriptor)), {}, "Cannot write to standard output");
+    appendPart(output, page);
+    output.close();
 }
 
 } // namespace lumetra::Codebook

@@ -38,6 +38,12 @@ void write(const DataTable& table, const std::filesystem::path& destination,
            const ExportOptions& options = {}, const CodebookSource& source = {},
            const ProgressObserver& progress = {}, std::stop_token stop = {});
 
+// The same page written to a descriptor that is already open (standard output), which is left
+// open; it is built whole in the staging folder first, so a failure writes nothing of it.
+void writeToStream(const DataTable& table, int descriptor, const ExportOptions& options = {},
+                   const CodebookSource& source = {}, const ProgressObserver& progress = {},
+                   std::stop_token stop = {});
+
 } // namespace Codebook
 
 } // namespace lumetra
