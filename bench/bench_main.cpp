@@ -268,8 +268,8 @@ int main(int argc, char** argv) {
             const double parquetBytes =
                 static_cast<double>(std::filesystem::file_size(parquetPath));
             const auto codebookPath = folder / "bench-codebook.html";
-            const std::vector<std::string> toCodebook = {cliPath.string(), "codebook",
-                                                         path.string(), "-o", codebookPath.string()};
+            const std::vector<std::string> toCodebook = {
+                cliPath.string(), "codebook", path.string(), "-o", codebookPath.string()};
             bench::Measurement cliCodebook = bench::measureCommand(toCodebook);
             for (int run = 1; run < repeats; ++run) {
                 auto next = bench::measureCommand(toCodebook);

@@ -129,6 +129,35 @@ TEST(Codebook, TextsFromTheFileAreNeverMarkup) {
     }
 }
 
+// Labelled values that never occur stand among the values that do, in value order (2 before
+// 10), the missing codes after them all.
+TEST(Codebook, ValuesThatNeverOccurStandInValueOrder) {
+    ScratchDirectory folder;
+    std::vector<std::pair<double, std::string>> labels;
+    for (int code = 1; code <= 12; ++code) {
+        std::string label = "code ";
+        label += std::to_string(code);
+        labels.emplace_back(code, label);
+    }
+    const std::vector<Cell> values = {Cell::number(10), Cell::number(3), Cell::missing("."),
+                                      Cell::number(10), Cell::number(99)};
+    const auto table = testing::makeTable(folder, {{"q", values, false, {}, labels}});
+    Codebook::write(*table, folder / "book.html");
+    const std::string section = sectionOf(testing::readFile(folder / "book.html"), 1);
+    std::vector<std::string> order;
+    const std::regex value("<td class=\"name\">([^<]*)</td>");
+    for (auto it = std::sregex_iterator(section.begin(), section.end(), value);
+         it != std::sregex_iterator(); ++it) {
+        order.push_back((*it)[1].str());
+    }
+    const std::vector<std::string> expected = {"1", "2",  "3",  "4",  "5",  "6", "7", "8",
+                                               "9", "10", "11", "12", "99", ".", "."};
+    EXPECT_EQ(order, expected); // the last "." is the missing values' own table
+    EXPECT_NE(section.find("<td class=\"name\">99</td><td></td><td class=\"n\">1</td>"),
+              std::string::npos);
+    EXPECT_NE(section.find("no label"), std::string::npos);
+}
+
 // What the view shows is what the codebook describes: its variables, its rows, its weight.
 TEST(Codebook, ItDescribesTheViewsRowsVariablesAndWeight) {
     ScratchDirectory folder;

@@ -7,7 +7,10 @@
 #include "LumetraCore/model/StatisticRounding.h"
 #include "LumetraCore/model/ValueLabelOrder.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -233,21 +236,28 @@ void appendValues(std::string& out, const CodebookVariable& entry) {
                  !frequencies.tooManyValues});
         }
     }
-    for (Line& line : never) {
-        auto at = lines.begin();
+    // One merge, never an insertion per label: a set of 165,000 labels is a page, not an hour.
+    const auto numberOf = [](const std::string& text) {
         double number = 0;
-        const bool numeric = std::sscanf(line.value.c_str(), "%lf", &number) == 1;
-        while (at != lines.end() && at->status == Status::valid) {
-            double other = 0;
-            if (numeric && std::sscanf(at->value.c_str(), "%lf", &other) == 1
-                    ? other > number
-                    : at->value > line.value) {
-                break;
-            }
-            ++at;
-        }
-        lines.insert(at, std::move(line));
-    }
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        return error == std::errc() && end == text.data() + text.size() ? std::optional(number)
+                                                                        : std::nullopt;
+    };
+    const auto before = [&](const Line& a, const Line& b) {
+        const auto x = numberOf(a.value);
+        const auto y = numberOf(b.value);
+        return x && y ? *x < *y : a.value < b.value;
+    };
+    const auto firstMissing = std::find_if(
+        lines.begin(), lines.end(), [](const Line& line) { return line.status != Status::valid; });
+    std::vector<Line> merged;
+    merged.reserve(lines.size() + never.size());
+    std::merge(std::make_move_iterator(lines.begin()), std::make_move_iterator(firstMissing),
+               std::make_move_iterator(never.begin()), std::make_move_iterator(never.end()),
+               std::back_inserter(merged), before);
+    merged.insert(merged.end(), std::make_move_iterator(firstMissing),
+                  std::make_move_iterator(lines.end()));
+    lines = std::move(merged);
     const double total = frequencies.weightedTotal.value_or(static_cast<double>(frequencies.total));
     const double valid =
         frequencies.weightedValid.value_or(static_cast<double>(frequencies.validCount));

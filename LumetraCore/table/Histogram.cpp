@@ -278,7 +278,9 @@ Histogram histogramOf(const std::vector<double>& values, const std::vector<doubl
     // range fits.
     raw = std::max(raw, (highest - lowest) / static_cast<double>(maxHistogramBins - 1));
     double width = niceBinWidth(raw, wholeNumbers);
-    auto binCount = [&] { return std::floor(highest / width) - std::floor(lowest / width) + 1; };
+    auto binCount = [&] {
+        return std::floor(highest / width) - std::floor(lowest / width) + 1;
+    };
     while (binCount() > static_cast<double>(maxHistogramBins)) {
         width = niceBinWidth(width * 1.0000001, wholeNumbers);
     }
@@ -289,8 +291,8 @@ Histogram histogramOf(const std::vector<double>& values, const std::vector<doubl
         DistributionBar bin;
         bin.lower = roundedEdge(firstIndex + static_cast<double>(i), width);
         bin.upper = roundedEdge(firstIndex + static_cast<double>(i) + 1, width);
-        bin.name = wholeNumbers && width == 1 ? numberText(bin.lower)
-                                              : rangeName(bin.lower, bin.upper);
+        bin.name =
+            wholeNumbers && width == 1 ? numberText(bin.lower) : rangeName(bin.lower, bin.upper);
         histogram.bins.push_back(std::move(bin));
     }
     // Division can put the first value a bin late or the last a bin early: edges decide.

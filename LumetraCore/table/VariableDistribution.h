@@ -18,8 +18,8 @@ inline constexpr std::size_t shownTexts = 12;
 // What the figures of one pass over a variable tell about its shape.
 struct DistributionInput {
     const Variable& variable;
-    const Frequencies& frequencies; // every value's count (possibly too many to tell)
-    const Frequencies& missing;     // the missing values' counts alone, which never give up
+    const Frequencies& frequencies;     // every value's count (possibly too many to tell)
+    const Frequencies& missing;         // the missing values' counts alone, which never give up
     const std::vector<double>& values;  // the valid numbers, in any order
     const std::vector<double>& weights; // beside them; empty when unweighted
     bool weighted = false;
