@@ -42,7 +42,7 @@ void Lumetra::buildMenusAndToolbar() {
         batchMenu->addAction(name + "\u2026", this, [this, format] { batchExport(format); });
     }
     exportMenu->addSeparator();
-    exportMenu->addAction(tr("&Codebook\u2026"), this, &Lumetra::exportCodebook);
+    exportMenu->addAction(tr("Cod&ebook\u2026"), this, &Lumetra::exportCodebook);
     exportMenu->addSeparator();
     // SPSS's user-missing codes in the files of packages that have none of their own.
     tagUserMissingAction = exportMenu->addAction(
