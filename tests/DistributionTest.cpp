@@ -189,5 +189,32 @@ TEST(Distribution, EachKindOfVariableIsDrawnAsItsUsersReadIt) {
     EXPECT_EQ(nothing.missing[0].rows, 200);
 }
 
+// A text column of more distinct texts than a frequency table lists still shows its most
+// frequent ones.
+TEST(Distribution, ManyTextsShowTheMostFrequentTwelve) {
+    testing::ScratchDirectory folder;
+    std::vector<Cell> some;
+    for (int i = 0; i < 1200; ++i) {
+        std::string text = "x";
+        text += std::to_string(i % 1100); // x0 … x99 twice, the rest once
+        some.push_back(Cell::text(text));
+    }
+    auto table = testing::makeTable(folder, {{"answer", some, true}});
+    const std::size_t columns[] = {0};
+    const VariableStatistics statistics = table->statistics(columns).front();
+    EXPECT_TRUE(statistics.frequencies.tooManyValues);
+    const Distribution& answers = statistics.distribution;
+    ASSERT_EQ(answers.bars.size(), 13u);
+    EXPECT_EQ(answers.bars.front().rows, 2);
+    EXPECT_EQ(answers.bars.back().name, "others");
+    std::int64_t rows = 0;
+    for (const DistributionBar& bar : answers.bars) {
+        rows += bar.rows;
+    }
+    EXPECT_EQ(rows, 1200);
+    EXPECT_EQ(answers.bars.back().rows, 1200 - 12 * 2);
+    EXPECT_EQ(answers.otherValues, 1100 - 12);
+}
+
 } // namespace
 } // namespace lumetra

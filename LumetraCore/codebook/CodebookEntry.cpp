@@ -123,13 +123,14 @@ void appendStatistics(std::string& out, const CodebookVariable& entry) {
         for (const DistributionBar& bar : distribution.bars) {
             validRows += bar.rows;
         }
-        row("N", frequencies.tooManyValues ? "\u2014" : groupedCount(validRows));
-        if (!frequencies.tooManyValues) {
-            std::int64_t distinct = 0;
-            for (const FrequencyRow& line : frequencies.rows) {
-                distinct += line.status == Status::valid ? 1 : 0;
-            }
-            row("Distinct texts", groupedCount(distinct));
+        const bool counted = !frequencies.tooManyValues || !distribution.bars.empty();
+        row("N", counted ? groupedCount(validRows) : "\u2014");
+        if (counted) {
+            // The bars hold every text, the last of them "others" when there are more.
+            const std::int64_t shown = std::ssize(distribution.bars);
+            row("Distinct texts", groupedCount(distribution.otherValues > 0
+                                                   ? shown - 1 + distribution.otherValues
+                                                   : shown));
         }
         out += "</tbody></table>";
         return;

@@ -163,10 +163,11 @@ std::vector<VariableStatistics> DataTable::statistics(std::span<const std::size_
         VariableStatistics statistics{accumulators[i].result(), counters[i].result(variable), {}};
         const Frequencies missing = missingCounters[i].result(variable);
         const SummaryAccumulator& numbers = accumulators[i];
+        const std::vector<FrequencyRow> manyTexts = counters[i].countedTexts(variable);
         statistics.distribution =
             distributionOf({variable, statistics.frequencies, missing, numbers.resultValues(),
                             numbers.resultWeights(), weight.has_value(), numbers.lowerQuartile(),
-                            numbers.upperQuartile()});
+                            numbers.upperQuartile(), &manyTexts});
         accumulators[i] = {}; // a wide table's values go as soon as they are drawn
         results.push_back(std::move(statistics));
     }

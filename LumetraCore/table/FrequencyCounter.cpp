@@ -10,9 +10,51 @@ namespace lumetra {
 
 void FrequencyCounter::overflow() {
     overflowed = true;
+    // A column of texts (and missing codes) alone keeps its texts' counts for a chart.
+    countsManyTexts = numbers.empty();
+    if (countsManyTexts) {
+        manyTexts.reserve(texts.size() * 2);
+        for (auto& [text, tally] : texts) {
+            manyTexts.emplace(text, tally);
+        }
+    }
     numbers = {};
     texts = {};
     codes = {};
+}
+
+void FrequencyCounter::countManyTexts(std::string_view text, double weight) {
+    auto found = manyTexts.find(text);
+    if (found != manyTexts.end()) {
+        found->second.add(weight);
+        return;
+    }
+    if (manyTexts.size() >= maxCountedTexts) {
+        countsManyTexts = false; // as many texts as rows, near enough: nothing to chart
+        manyTexts = {};
+        return;
+    }
+    manyTexts.emplace(std::string(text), Tally{}).first->second.add(weight);
+}
+
+std::vector<FrequencyRow> FrequencyCounter::countedTexts(const Variable& variable) const {
+    std::vector<FrequencyRow> lines;
+    if (!overflowed || !countsManyTexts) {
+        return lines;
+    }
+    lines.reserve(manyTexts.size());
+    for (const auto& [text, tally] : manyTexts) {
+        FrequencyRow line;
+        line.value = Cell::text(text);
+        line.status = variable.isMissing(line.value) ? FrequencyRow::Status::userMissing
+                                                     : FrequencyRow::Status::valid;
+        line.count = tally.count;
+        if (weighted) {
+            line.weightedCount = tally.weight;
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
 }
 
 Frequencies FrequencyCounter::result(const Variable& variable) const {

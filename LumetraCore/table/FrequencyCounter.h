@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace lumetra {
 
@@ -34,6 +35,9 @@ public:
         ++total;
         totalWeight += weight;
         if (overflowed) {
+            if (kind == Cell::Case::text && countsManyTexts) {
+                countManyTexts(text, weight);
+            }
             return;
         }
         auto& counts = kind == Cell::Case::text ? texts : codes;
@@ -75,6 +79,13 @@ public:
     // The table, labels and missing values taken from variable.
     Frequencies result(const Variable& variable) const;
 
+    // A text column of too many distinct texts for a table is still counted, up to this many
+    // texts, so that a chart can show its most frequent ones.
+    static constexpr std::size_t maxCountedTexts = 100000;
+    // Those texts' lines (unordered), when the table gave up on a column of texts alone and
+    // they were no more than maxCountedTexts; empty otherwise.
+    std::vector<FrequencyRow> countedTexts(const Variable& variable) const;
+
 private:
     struct Tally {
         std::int64_t count = 0;
@@ -100,6 +111,15 @@ private:
         }
     }
     void overflow();
+    void countManyTexts(std::string_view text, double weight);
+
+    // Looks a std::string key up by a string_view without making a string of it.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
 
     std::int64_t total = 0;
     double totalWeight = 0;
@@ -109,6 +129,9 @@ private:
     std::unordered_map<std::uint64_t, Tally> numbers;
     std::map<std::string, Tally, std::less<>> texts;
     std::map<std::string, Tally, std::less<>> codes;
+    // Past the table's limit, a column of texts alone goes on being counted here.
+    bool countsManyTexts = false;
+    std::unordered_map<std::string, Tally, TextHash, std::equal_to<>> manyTexts;
 };
 
 } // namespace lumetra

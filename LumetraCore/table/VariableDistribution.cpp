@@ -113,13 +113,19 @@ std::optional<std::vector<DistributionBar>> categoryBars(const DistributionInput
 std::vector<DistributionBar> frequentTexts(const DistributionInput& input,
                                            std::int64_t& otherValues) {
     std::vector<DistributionBar> bars;
-    for (const FrequencyRow& row : input.frequencies.rows) {
+    const std::vector<FrequencyRow>& rows =
+        input.frequencies.tooManyValues && input.manyTexts != nullptr ? *input.manyTexts
+                                                                      : input.frequencies.rows;
+    for (const FrequencyRow& row : rows) {
         if (row.status == Status::valid) {
             bars.push_back(barOf(row, input.weighted));
         }
     }
-    std::stable_sort(bars.begin(), bars.end(),
-                     [](const auto& a, const auto& b) { return a.amount > b.amount; });
+    // The most frequent first; equal ones by their text, so that the order is always the same.
+    std::sort(bars.begin(), bars.end(), [](const auto& a, const auto& b) {
+        return a.amount != b.amount ? a.amount > b.amount
+                                    : compareCanonically(a.name, b.name) < 0;
+    });
     if (bars.size() > shownTexts + 1) {
         DistributionBar others;
         others.name = "others";
@@ -156,12 +162,13 @@ Distribution distributionOf(const DistributionInput& input) {
     }
 
     if (!variable.isNumeric()) {
-        if (input.frequencies.tooManyValues) {
-            distribution.note = "More than 1,000 distinct texts";
+        if (input.frequencies.tooManyValues &&
+            (input.manyTexts == nullptr || input.manyTexts->empty())) {
+            distribution.note = "Nearly every text is different";
             return distribution;
         }
         distribution.shape = Distribution::Shape::categories;
-        if (hasValidLabels(variable)) {
+        if (hasValidLabels(variable) && !input.frequencies.tooManyValues) {
             if (auto bars = categoryBars(input)) {
                 distribution.bars = std::move(*bars);
                 return distribution;

@@ -26,6 +26,8 @@ struct DistributionInput {
     // The numbers' quartiles by the median's rule; missing when there are none.
     std::optional<double> lowerQuartile = std::nullopt;
     std::optional<double> upperQuartile = std::nullopt;
+    // A text column's texts counted past the table's limit (FrequencyCounter::countedTexts).
+    const std::vector<FrequencyRow>* manyTexts = nullptr;
 };
 
 // The variable's chart. A histogram for numbers on a scale (measure Scale, or no measure and
