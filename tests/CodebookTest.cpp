@@ -78,6 +78,8 @@ TEST(Codebook, ItsFiguresAreThoseOfFreqAndStats) {
             EXPECT_NE(section.find(line), std::string::npos) << line;
         }
     }
+    // The rows the weight leaves out are said, as freq and stats say them.
+    EXPECT_EQ(statisticShown(sectionOf(page, 3), "Rows without a usable weight"), "3");
     // A labelled value no row holds is listed with nothing counted.
     EXPECT_NE(sectionOf(page, 3).find("<td class=\"name\">1</td><td>Very unhappy</td><td "
                                       "class=\"n\">0</td><td class=\"n\">0</td>"),

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
 
 namespace lumetra {
 
@@ -18,14 +19,21 @@ double largestAmount(const Distribution& distribution) {
     return largest;
 }
 
-// The smallest of 1, 2, 2.5, 5 × 10^k not below value: the axis ends on a round amount.
-double niceCeiling(double value) {
+// A round amount for the axis' top, not below value, whose half (the middle tick) is round too;
+// counts of rows get whole ticks (0, 2, 4 rather than 0, 1.5, 3).
+double niceCeiling(double value, bool wholeCounts) {
     if (!(value > 0) || !std::isfinite(value)) {
-        return 1;
+        return wholeCounts ? 2 : 1;
     }
     const double power = std::pow(10.0, std::floor(std::log10(value)));
     // Steps fine enough that the tallest bar reaches most of the way up.
-    for (const double step : {1.0, 1.2, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0}) {
+    static constexpr double fine[] = {1.0, 1.2, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0};
+    static constexpr double whole[] = {2.0, 4.0, 6.0, 8.0, 10.0};
+    static constexpr double wholeTens[] = {1.0, 2.0, 4.0, 5.0, 6.0, 8.0, 10.0};
+    const std::span<const double> steps = !wholeCounts ? std::span<const double>(fine)
+                                          : power < 10 ? std::span<const double>(whole)
+                                                       : std::span<const double>(wholeTens);
+    for (const double step : steps) {
         if (step * power >= value * (1 - 1e-12)) {
             return step * power;
         }
@@ -135,15 +143,16 @@ ChartLayout layoutChart(const Distribution& distribution, double width, double h
                         const ChartMetrics& metrics) {
     ChartLayout layout;
     const double cw = metrics.characterWidth;
-    layout.axisMaximum = niceCeiling(largestAmount(distribution));
+    layout.axisMaximum = niceCeiling(largestAmount(distribution), !distribution.weighted);
     const std::string ticks[] = {"0", amountText(layout.axisMaximum / 2),
                                  amountText(layout.axisMaximum)};
     std::size_t widestTick = 0;
     for (const std::string& tick : ticks) {
         widestTick = std::max(widestTick, codePoints(tick));
     }
-    const double left = cw * static_cast<double>(widestTick + 1);
-    const double top = metrics.lineHeight * 0.5;
+    const double left = cw * (static_cast<double>(widestTick) + 1.5);
+    // Room above the plot for the top tick's text, which stands on the plot's top line.
+    const double top = metrics.lineHeight * 0.8;
     const double bottom = metrics.lineHeight * 1.5;
     const std::size_t validCount = distribution.bars.size();
     const std::size_t missingCount = distribution.missing.size();

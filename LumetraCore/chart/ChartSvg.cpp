@@ -35,16 +35,26 @@ void appendOpening(std::string& out, double width, double height, const char* cs
            number(width) + " " + number(height) + "\"";
 }
 
+// DejaVu Sans at 11 px, a little wide, so that no text runs past the room it is given.
+constexpr ChartMetrics svgMetrics{7.0, 14};
+
 } // namespace
 
 std::string chartSvg(const Distribution& distribution, double width, double height,
-                     const std::string& title) {
-    const ChartLayout layout = layoutChart(distribution, width, height, {6.2, 13});
+                     const std::string& title, const std::string& caption) {
+    const double captionHeight = caption.empty() ? 0 : svgMetrics.lineHeight * 1.5;
+    const ChartLayout layout = layoutChart(distribution, width, height - captionHeight, svgMetrics);
     std::string out;
     appendOpening(out, width, height, "chart");
     out += " role=\"img\" aria-label=\"";
     appendHtml(out, title);
-    out += "\">";
+    out += "\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\" font-size=\"11\">";
+    if (!caption.empty()) {
+        out += "<text x=\"0\" y=\"" + number(svgMetrics.lineHeight) +
+               "\" fill=\"#1f2328\" font-size=\"12\">";
+        appendHtml(out, caption);
+        out += "</text><g transform=\"translate(0 " + number(captionHeight) + ")\">";
+    }
     for (const double y : layout.gridLines) {
         out += "<line x1=\"" + number(layout.plot.x) + "\" x2=\"" +
                number(layout.plot.x + layout.plot.width) + "\" y1=\"" + number(y) + "\" y2=\"" +
@@ -70,6 +80,9 @@ std::string chartSvg(const Distribution& distribution, double width, double heig
                anchor + "\">";
         appendHtml(out, label.text);
         out += "</text>";
+    }
+    if (!caption.empty()) {
+        out += "</g>";
     }
     out += "</svg>";
     return out;

@@ -111,7 +111,8 @@ void appendResponseSets(std::string& out, const DataTable& table, const ExportCo
             out += "</tr>";
         }
         out += "<tr><th>Total</th><td></td><td class=\"n\">" + amountText(counts.responses) +
-               "</td><td class=\"n\">100.0</td><td></td></tr></tbody></table>";
+               "</td><td class=\"n\">" + (counts.responses > 0 ? "100.0" : "\u2014") +
+               "</td><td></td></tr></tbody></table>";
         out += "<p class=\"note\">" + amountText(counts.cases) +
                " cases gave at least one answer.</p>";
     }
@@ -230,6 +231,10 @@ std::filesystem::path buildPage(const DataTable& table, const StagingDirectory& 
             const std::vector<VariableStatistics> statistics =
                 table.statistics(chunk, stop, columns.rowOrder(), columns.weight(), passProgress);
             for (std::size_t i = 0; i < count; ++i) {
+                // A wide table's entries take seconds to write: a stop is heard between them.
+                if (i % 256 == 0 && stop.stop_requested()) {
+                    throw OperationCancelled();
+                }
                 const std::size_t column = chunk[i];
                 const CodebookVariable entry{first + i + 1, table.variables()[column],
                                              table.sets()[column], statistics[i]};

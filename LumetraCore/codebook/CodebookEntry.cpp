@@ -94,6 +94,14 @@ std::string attributesText(const Variable& variable) {
     return out;
 }
 
+// Whether the display shows a day of the calendar (a date, a date and time, a period), not a
+// time of day or a duration.
+bool isCalendarDate(DateDisplay dates) {
+    using Kind = DateDisplay::Kind;
+    return dates.isDate() && dates.kind != Kind::spssTime && dates.kind != Kind::spssDayTime &&
+           dates.kind != Kind::sasTime && dates.kind != Kind::sasTimeOfDay;
+}
+
 // A statistic as a person reads it: a date as its date when the variable holds dates.
 std::string statisticOf(const std::optional<double>& value, DateDisplay dates) {
     if (!value) {
@@ -125,12 +133,15 @@ void appendStatistics(std::string& out, const CodebookVariable& entry) {
         }
         const bool counted = !frequencies.tooManyValues || !distribution.bars.empty();
         row("N", counted ? groupedCount(validRows) : "\u2014");
+        if (frequencies.rowsWithoutWeight > 0) {
+            row("Rows without a usable weight", groupedCount(frequencies.rowsWithoutWeight));
+        }
         if (counted) {
             // The bars hold every text, the last of them "others" when there are more.
             const std::int64_t shown = std::ssize(distribution.bars);
-            row("Distinct texts", groupedCount(distribution.otherValues > 0
-                                                   ? shown - 1 + distribution.otherValues
-                                                   : shown));
+            row("Distinct texts",
+                groupedCount(distribution.otherValues > 0 ? shown - 1 + distribution.otherValues
+                                                          : shown));
         }
         out += "</tbody></table>";
         return;
@@ -139,14 +150,22 @@ void appendStatistics(std::string& out, const CodebookVariable& entry) {
     if (summary.weightedN) {
         row("Weighted N", amountText(*summary.weightedN));
     }
+    if (summary.rowsWithoutWeight > 0) {
+        row("Rows without a usable weight", groupedCount(summary.rowsWithoutWeight));
+    }
     if (summary.n == 0) {
         out += "</tbody></table>";
         return;
     }
-    if (dates.isDate()) {
+    if (isCalendarDate(dates)) {
         row("First date", statisticOf(summary.min, dates));
         row("Median", statisticOf(summary.median, dates));
         row("Last date", statisticOf(summary.max, dates));
+    } else if (dates.isDate()) {
+        // Times of day and durations: the least, the middle and the greatest, as times.
+        row("Minimum", statisticOf(summary.min, dates));
+        row("Median", statisticOf(summary.median, dates));
+        row("Maximum", statisticOf(summary.max, dates));
     } else {
         row("Mean", statisticOf(summary.mean, {}));
         row("SD", statisticOf(summary.sd, {}));
@@ -227,9 +246,19 @@ void appendValues(std::string& out, const CodebookVariable& entry) {
             lines.push_back(std::move(line));
         }
     }
-    // Labelled values that never occur, placed by value among the valid ones.
+    // Labelled values that never occur, placed by value among the valid ones. Where the values
+    // were too many to count, the missing codes still were.
+    std::map<std::string, const DistributionBar*> missingCounted;
+    for (const DistributionBar& bar : distribution.missing) {
+        missingCounted.emplace(bar.value.displayText(), &bar);
+    }
     std::vector<Line> never;
     for (const auto& [value, label] : orderedValueLabels(variable.labels)) {
+        if (frequencies.tooManyValues && missingCounted.contains(value)) {
+            const DistributionBar& bar = *missingCounted.at(value);
+            lines.push_back({value, label, bar.status, bar.rows, bar.amount, true});
+            continue;
+        }
         if (!seen.contains(value)) {
             never.push_back(
                 {value, label, Status::valid,
@@ -282,7 +311,7 @@ void appendValues(std::string& out, const CodebookVariable& entry) {
                    "n");
         std::string note = statusText(line.status);
         if (line.counted && line.rows == 0) {
-            note += note.empty() ? "never occurs" : ", never occurs";
+            note += note.empty() ? "none in these rows" : ", none in these rows";
         } else if (labelled && line.label.empty()) {
             note += note.empty() ? "no label" : ", no label";
         }

@@ -17,8 +17,10 @@ h3 { font-size: 14px; margin: 18px 0 6px; color: var(--muted); text-transform: u
 dl.facts { display: grid; grid-template-columns: max-content 1fr; gap: 3px 18px; margin: 0; }
 dl.facts dt { color: var(--muted); }
 dl.facts dd { margin: 0; overflow-wrap: anywhere; }
-table { border-collapse: collapse; margin: 4px 0 8px; }
+table { border-collapse: collapse; margin: 4px 0 8px; max-width: 100%; }
 th, td { padding: 3px 10px 3px 0; text-align: left; vertical-align: top; }
+td { overflow-wrap: anywhere; }
+td.n, th.n, td.note { white-space: nowrap; overflow-wrap: normal; }
 thead th { border-bottom: 1px solid var(--rule); color: var(--muted); font-weight: 600; }
 td.n, th.n { text-align: right; font-variant-numeric: tabular-nums; }
 tbody tr:nth-child(even) { background: var(--band); }

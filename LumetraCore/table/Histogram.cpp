@@ -299,7 +299,13 @@ Histogram histogramOf(const std::vector<double>& values, const std::vector<doubl
     while (histogram.bins.size() > 1 && histogram.bins[1].lower <= lowest) {
         histogram.bins.erase(histogram.bins.begin());
     }
-    while (histogram.bins.size() > 1 && histogram.bins.back().lower > highest) {
+    // The last bin holds its upper edge too: a largest value on an edge (200 for bins of 50)
+    // belongs to the bin below it, not to one of its own. Bins of single whole numbers are
+    // values, each its own.
+    const bool binsAreValues = wholeNumbers && width == 1;
+    while (histogram.bins.size() > 1 &&
+           (histogram.bins.back().lower > highest ||
+            (histogram.bins.back().lower == highest && !binsAreValues))) {
         histogram.bins.pop_back();
     }
     fill(histogram.bins, values, weights);

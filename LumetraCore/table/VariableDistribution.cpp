@@ -3,6 +3,7 @@
 #include "LumetraCore/model/DateText.h"
 #include "LumetraCore/model/UnicodeText.h"
 #include "LumetraCore/table/Histogram.h"
+#include "OrvoKit/Utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -24,7 +25,12 @@ double amountOf(const FrequencyRow& row, bool weighted) {
 
 DistributionBar barOf(const FrequencyRow& row, bool weighted) {
     DistributionBar bar;
-    bar.name = row.label.empty() ? row.value.displayText() : row.label;
+    // A name is drawn on one line: a tab or a line break in it shows as its code, as the grid
+    // shows it, and an empty text is said to be one.
+    bar.name = orvo::printableText(row.label.empty() ? row.value.displayText() : row.label);
+    if (bar.name.empty()) {
+        bar.name = "(empty)";
+    }
     bar.value = row.value;
     bar.status = row.status;
     bar.rows = row.count;
@@ -123,8 +129,7 @@ std::vector<DistributionBar> frequentTexts(const DistributionInput& input,
     }
     // The most frequent first; equal ones by their text, so that the order is always the same.
     std::sort(bars.begin(), bars.end(), [](const auto& a, const auto& b) {
-        return a.amount != b.amount ? a.amount > b.amount
-                                    : compareCanonically(a.name, b.name) < 0;
+        return a.amount != b.amount ? a.amount > b.amount : compareCanonically(a.name, b.name) < 0;
     });
     if (bars.size() > shownTexts + 1) {
         DistributionBar others;

@@ -57,9 +57,17 @@ DictionarySidebar::DictionarySidebar(QWidget* parent)
                                       : std::nullopt);
             });
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (!updating && !view->selectionModel()->hasSelection()) {
-            emit variableChosen(std::nullopt);
+        if (updating || view->selectionModel()->hasSelection()) {
+            return;
         }
+        // A click on the empty space below the variables clears the list's selection; the
+        // variable shown stays chosen, as it stays shown.
+        const QModelIndex current = view->selectionModel()->currentIndex();
+        if (current.isValid()) {
+            view->selectionModel()->select(current, QItemSelectionModel::Select);
+            return;
+        }
+        emit variableChosen(std::nullopt);
     });
 }
 

@@ -60,10 +60,11 @@ QSize DistributionChart::minimumSizeHint() const {
 }
 
 void DistributionChart::display(const std::optional<Distribution>& distribution,
-                                const QString& variableName) {
+                                const QString& variableName, const QString& variableLabel) {
     const bool same = distribution && shown && *distribution == *shown && variableName == name;
     shown = distribution;
     name = variableName;
+    label = variableLabel;
     if (!same) {
         current.reset();
         hovered.reset();
@@ -108,7 +109,8 @@ QRect DistributionChart::chartArea() const {
     return rect().adjusted(0, caption, 0, 0);
 }
 
-void DistributionChart::paintChart(QPainter& painter, const QRect& area, bool focused) const {
+void DistributionChart::paintChart(QPainter& painter, const QRect& area, bool focused,
+                                   bool marking) const {
     if (!hasChart()) {
         return;
     }
@@ -123,7 +125,8 @@ void DistributionChart::paintChart(QPainter& painter, const QRect& area, bool fo
     for (const double y : layout.gridLines) {
         painter.drawLine(QPointF(layout.plot.x, y), QPointF(layout.plot.x + layout.plot.width, y));
     }
-    const std::optional<std::size_t> marked = hovered ? hovered : current;
+    // SIZE_MAX, no bar's index, when none is marked.
+    const std::size_t marked = !marking ? SIZE_MAX : hovered.value_or(current.value_or(SIZE_MAX));
     for (const ChartBarShape& shape : layout.bars) {
         QColor fill = barColor(shape, colors);
         if (marked == shape.index) {
@@ -167,7 +170,7 @@ void DistributionChart::paintEvent(QPaintEvent*) {
     const QString caption = fontMetrics().elidedText(currentText(), Qt::ElideRight, width());
     painter.drawText(QRect(0, 0, width(), fontMetrics().height() + 2),
                      Qt::AlignLeft | Qt::AlignVCenter, caption);
-    paintChart(painter, chartArea(), hasFocus());
+    paintChart(painter, chartArea(), hasFocus(), true);
 }
 
 std::optional<std::size_t> DistributionChart::barAt(const QPoint& position) const {
@@ -263,13 +266,29 @@ void DistributionChart::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
 }
 
+QString DistributionChart::copyCaption() const {
+    QString caption = label.isEmpty() ? name : name + " \u00B7 " + label;
+    if (!shown) {
+        return caption;
+    }
+    QString how = QString::fromStdString(binningText(*shown));
+    if (shown->weighted) {
+        how += (how.isEmpty() ? "" : " \u00B7 ") + translated("weighted");
+    }
+    return how.isEmpty() ? caption : caption + " \u2014 " + how;
+}
+
 QImage DistributionChart::image(qreal scale) const {
     QImage picture((QSizeF(size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(scale);
     picture.fill(palette().color(QPalette::Base));
     QPainter painter(&picture);
     painter.setFont(font());
-    paintChart(painter, rect(), false);
+    const int captionHeight = fontMetrics().height() + 6;
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(QRect(0, 0, width(), captionHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(copyCaption(), Qt::ElideRight, width()));
+    paintChart(painter, rect().adjusted(0, captionHeight, 0, 0), false, false);
     return picture;
 }
 
@@ -278,9 +297,9 @@ QString DistributionChart::svg() const {
         return {};
     }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" +
-           QString::fromStdString(
-               chartSvg(*shown, width(), height(),
-                        translated("Distribution of %1").arg(name).toStdString()));
+           QString::fromStdString(chartSvg(*shown, width(), height(),
+                                           translated("Distribution of %1").arg(name).toStdString(),
+                                           copyCaption().toStdString()));
 }
 
 bool DistributionChart::copyToClipboard() const {

@@ -17,8 +17,9 @@ class DistributionChart : public QWidget {
 public:
     explicit DistributionChart(QWidget* parent = nullptr);
 
-    // nullopt while it is computed. variableName names the chart for the clipboard's SVG.
-    void display(const std::optional<Distribution>& distribution, const QString& variableName);
+    // nullopt while it is computed. The variable's name and label say what a copy shows.
+    void display(const std::optional<Distribution>& distribution, const QString& variableName,
+                 const QString& variableLabel = {});
 
     // The chart as an image at this scale (2 for a crisp copy) and as an SVG document.
     QImage image(qreal scale) const;
@@ -48,13 +49,17 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    void paintChart(QPainter& painter, const QRect& area, bool focused) const;
+    // marking: the bar pointed at or chosen is drawn darker (never in a copy).
+    void paintChart(QPainter& painter, const QRect& area, bool focused, bool marking) const;
+    // "income · Monthly income — Bins of 200 (Freedman–Diaconis) · weighted", above a copy.
+    QString copyCaption() const;
     QRect chartArea() const;
     std::optional<std::size_t> barAt(const QPoint& position) const;
     void choose(std::optional<std::size_t> bar);
 
     std::optional<Distribution> shown;
     QString name;
+    QString label;
     std::optional<std::size_t> current;
     std::optional<std::size_t> hovered;
 };

@@ -262,7 +262,8 @@ void VariableDetail::display(std::shared_ptr<const DataTable> table, std::size_t
     }
     frequencies->display(variable, frequencyCounts, presentation);
     shownDistribution = distribution;
-    distributionChart->display(distribution, QString::fromStdString(variable.name));
+    distributionChart->display(distribution, QString::fromStdString(variable.name),
+                               QString::fromStdString(variable.label));
 }
 
 void VariableDetail::fitChartTo(int blockHeight) {

@@ -173,6 +173,7 @@ public:
         leaveRoomForTitle(dialog);
         auto* layout = new QVBoxLayout(&dialog);
         auto* label = new QLabel(heading, &dialog);
+        label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         layout->addWidget(label);
         auto* list = new QPlainTextEdit(changes, &dialog);

@@ -6,6 +6,8 @@
 namespace lumetra::app {
 
 SecondaryLabel::SecondaryLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    // What it says often comes from a file (a label, a set's name): text, never markup.
+    setTextFormat(Qt::PlainText);
     applyColour();
 }
 

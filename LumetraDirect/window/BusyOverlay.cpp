@@ -26,6 +26,7 @@ BusyOverlay::BusyOverlay(QWidget* parent) : QWidget(parent) {
     bar->setTextVisible(false);
     bar->setMinimumWidth(260);
     subject = new QLabel(panel);
+    subject->setTextFormat(Qt::PlainText); // a file's name is text, whatever it holds
     subject->setAlignment(Qt::AlignHCenter);
     detail = new QLabel(panel);
     detail->setAlignment(Qt::AlignHCenter);

@@ -56,6 +56,8 @@ DataArea::DataArea(QWidget* parent) : QWidget(parent) {
     title = new ElidedLabel(this);
     title->setFont(scaledFont(title->font(), titleScale, QFont::DemiBold));
     size = new SecondaryLabel({}, this);
+    // It holds the file's own label: text, never markup.
+    size->setTextFormat(Qt::PlainText);
     // Whole on a narrow window too: a catalog's name or a count of bad bytes at its end matters.
     size->setWordWrap(true);
     header->addWidget(title);

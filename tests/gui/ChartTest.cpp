@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "LumetraDirect/dictionary/DictionarySidebar.h"
 #include "LumetraDirect/window/DataArea.h"
 #include "LumetraDirect/window/Lumetra.h"
 #include "TestSupport.h"
@@ -6,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTest>
@@ -128,6 +130,23 @@ TEST(Chart, TheCodebookOfWhatIsShownIsWrittenAsAnExport) {
     EXPECT_TRUE(window.alerts.front().startsWith("Cannot write \u201Cx.html\u201D"))
         << window.alerts.front().toStdString();
     EXPECT_FALSE(std::filesystem::exists(folder / "gone"));
+}
+
+// A click on the empty space below the variables clears the list's selection, not the table:
+// the variable shown stays chosen and its chart stays drawn.
+TEST(Chart, AClickBelowTheVariablesKeepsTheTableAndItsChart) {
+    TestWindow window;
+    ASSERT_TRUE(window.open(fixture("dictionary.sav")));
+    window->session().select(2);
+    ASSERT_TRUE(chartArrived(window));
+    QListView& list = window->sidebar().list();
+    const QPoint below(list.viewport()->width() / 2, list.viewport()->height() - 2);
+    ASSERT_FALSE(list.indexAt(below).isValid());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, below);
+    QApplication::processEvents();
+    EXPECT_EQ(window->state().selected, 2);
+    EXPECT_TRUE(window->dataArea().isVisible());
+    EXPECT_TRUE(window->dataArea().detail().chart().hasChart());
 }
 
 } // namespace
