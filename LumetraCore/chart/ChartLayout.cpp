@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <span>
 
 namespace lumetra {
 
@@ -27,15 +26,13 @@ double niceCeiling(double value, bool wholeCounts) {
     }
     const double power = std::pow(10.0, std::floor(std::log10(value)));
     // Steps fine enough that the tallest bar reaches most of the way up.
-    static constexpr double fine[] = {1.0, 1.2, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0};
-    static constexpr double whole[] = {2.0, 4.0, 6.0, 8.0, 10.0};
-    static constexpr double wholeTens[] = {1.0, 2.0, 4.0, 5.0, 6.0, 8.0, 10.0};
-    const std::span<const double> steps = !wholeCounts ? std::span<const double>(fine)
-                                          : power < 10 ? std::span<const double>(whole)
-                                                       : std::span<const double>(wholeTens);
-    for (const double step : steps) {
-        if (step * power >= value * (1 - 1e-12)) {
-            return step * power;
+    for (const double step : {1.0, 1.2, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0}) {
+        const double top = step * power;
+        if (wholeCounts && (top < 2 || std::fmod(top / 2, 1.0) != 0)) {
+            continue;
+        }
+        if (top >= value * (1 - 1e-12)) {
+            return top;
         }
     }
     return 10 * power;
