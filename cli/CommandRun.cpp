@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <fmt/format.h>
+#include <future>
 
 namespace lumetra::cli {
 
@@ -169,18 +170,63 @@ std::string weightText(const DataTable& table, std::optional<std::size_t> weight
     return text;
 }
 
+namespace {
+
+// What the reading could not do well, said on standard error.
+void noteReading(const DataTable& table) {
+    noteReplacedBytes(table);
+    noteCatalogWarning(table);
+    // Nothing short is ever shown or written silently.
+    if (!table.cutShort().empty()) {
+        printError("Warning: " + table.cutShort() + "\n");
+    }
+}
+
+} // namespace
+
 std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
                                            const ReadingOptions& reading, CommandContext& context) {
     context.subject.path = file;
     ProgressLine progress;
     auto table = openWithProgress(file, progress, context.stop, reading.readerOptions());
-    noteReplacedBytes(*table);
-    noteCatalogWarning(*table);
-    // Nothing short is ever shown or written silently.
-    if (!table->cutShort().empty()) {
-        printError("Warning: " + table->cutShort() + "\n");
-    }
+    noteReading(*table);
     return table;
+}
+
+std::pair<std::shared_ptr<const DataTable>, std::shared_ptr<const DataTable>>
+openTables(const std::filesystem::path& first, const std::filesystem::path& second,
+           const ReadingOptions& reading, CommandContext& context) {
+    // Each read runs in a helper process of its own: the two go side by side, the second
+    // without a progress line of its own.
+    auto secondRead = std::async(std::launch::async, [&second, &reading, stop = context.stop] {
+        return DataTable::open(second, {}, stop, reading.readerOptions());
+    });
+    std::shared_ptr<const DataTable> a;
+    std::exception_ptr firstFailure;
+    try {
+        context.subject.path = first;
+        ProgressLine progress;
+        a = openWithProgress(first, progress, context.stop, reading.readerOptions());
+    } catch (...) {
+        firstFailure = std::current_exception();
+    }
+    std::shared_ptr<const DataTable> b;
+    std::exception_ptr secondFailure;
+    try {
+        b = secondRead.get();
+    } catch (...) {
+        secondFailure = std::current_exception();
+    }
+    if (firstFailure) {
+        std::rethrow_exception(firstFailure);
+    }
+    context.subject.path = second;
+    if (secondFailure) {
+        std::rethrow_exception(secondFailure);
+    }
+    noteReading(*a);
+    noteReading(*b);
+    return {std::move(a), std::move(b)};
 }
 
 } // namespace lumetra::cli

@@ -11,6 +11,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lumetra::cli {
@@ -49,6 +50,9 @@ struct FailureSubject {
 struct CommandContext {
     FailureSubject& subject;
     std::stop_token stop;
+    // The exit status of a failure: 1, but 2 for compare, whose 1 says "they differ" (as
+    // diff's and cmp's do).
+    int failureStatus = 1;
 };
 
 // Reads a file for a command, with a progress line on a terminal, and says on standard error
@@ -56,6 +60,12 @@ struct CommandContext {
 // could not be used). The file is the failure subject from here on.
 std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
                                            const ReadingOptions& reading, CommandContext& context);
+
+// Two files read side by side (compare), each said of as openTable says it; a failure names
+// its own file.
+std::pair<std::shared_ptr<const DataTable>, std::shared_ptr<const DataTable>>
+openTables(const std::filesystem::path& first, const std::filesystem::path& second,
+           const ReadingOptions& reading, CommandContext& context);
 
 // Throws a UsageError for a mistake in --where or --sort, showing the text with a mark under it.
 void checkRowChoice(const DataTable& table, const RowChoice& choice);

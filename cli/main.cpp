@@ -10,6 +10,7 @@
 #include "cli/CodebookCommand.h"
 #include "cli/CommandRun.h"
 #include "cli/CommandSuggestion.h"
+#include "cli/CompareCommand.h"
 #include "cli/ConvertCommand.h"
 #include "cli/DescribeCommand.h"
 #include "cli/FreqCommand.h"
@@ -62,15 +63,17 @@ int main(int argc, char** argv) {
     cli::HeadOptions head;
     cli::FreqOptions freq;
     cli::CodebookOptions codebook;
+    cli::CompareOptions compare;
     auto* describeCommand = cli::addDescribeCommand(app, describe);
     auto* statsCommand = cli::addStatsCommand(app, stats);
     cli::addConvertCommand(app, convert);
     auto* headCommand = cli::addHeadCommand(app, head);
     auto* freqCommand = cli::addFreqCommand(app, freq);
     auto* codebookCommand = cli::addCodebookCommand(app, codebook);
+    auto* compareCommand = cli::addCompareCommand(app, compare);
 
-    const std::vector<std::string_view> commandNames = {"describe", "stats",    "head",
-                                                        "freq",     "codebook", "convert"};
+    const std::vector<std::string_view> commandNames = {"describe", "stats",   "head",   "freq",
+                                                        "codebook", "compare", "convert"};
     if (auto suggestion = cli::unknownCommandSuggestion(argc, argv, commandNames)) {
         cli::printError(*suggestion + "\nRun lumetra-cli --help for every command.\n");
         return 2;
@@ -118,6 +121,9 @@ int main(int argc, char** argv) {
             status = cli::runFreq(freq, context);
         } else if (codebookCommand->parsed()) {
             status = cli::runCodebook(codebook, context);
+        } else if (compareCommand->parsed()) {
+            context.failureStatus = 2;
+            status = cli::runCompare(compare, context);
         } else {
             status = cli::runConvert(convert, context);
         }
@@ -138,7 +144,7 @@ int main(int argc, char** argv) {
                                    : fileFailureSentence(subject.path, error, subject.whatFailed);
         sentence += remedyHint(error, {"--partial", "--encoding"});
         cli::printError(sentence + "\n");
-        return 1;
+        return context.failureStatus;
     }
     if (signals.signal() != 0) {
         return signals.exitStatus();

@@ -1,0 +1,204 @@
+#include "LumetraCore/compare/DictionaryComparison.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace lumetra {
+
+namespace {
+
+std::string quoted(const std::string& text) {
+    std::string out = "\u201C";
+    out += text;
+    out += "\u201D";
+    return out;
+}
+
+std::string rangesText(const Variable& variable) {
+    if (variable.ranges.empty()) {
+        return "none";
+    }
+    std::string out;
+    for (const MissingRange& range : variable.ranges) {
+        out += out.empty() ? "" : ", ";
+        out += range.lo == range.hi ? range.lo.displayText()
+                                    : range.lo.displayText() + " thru " + range.hi.displayText();
+    }
+    return out;
+}
+
+std::string attributesText(const Attributes& attributes) {
+    std::string out;
+    for (const Attribute& attribute : attributes) {
+        if (attribute.isInternal()) {
+            continue;
+        }
+        out += out.empty() ? "" : "; ";
+        out += attribute.name;
+        out += " = ";
+        for (std::size_t i = 0; i < attribute.values.size(); ++i) {
+            out += i > 0 ? ", " : "";
+            out += attribute.values[i];
+        }
+    }
+    return out.empty() ? "none" : out;
+}
+
+bool isStataFormat(const std::string& format) {
+    return format.starts_with('%');
+}
+
+class Differences {
+public:
+    explicit Differences(std::vector<DictionaryDifference>& out) : out(out) {}
+
+    void add(std::string aspect, std::string variable, std::string text) {
+        out.push_back({std::move(aspect), std::move(variable), std::move(text)});
+    }
+    // "label: “Age” in A, “Age in years” in B"
+    void changed(const std::string& aspect, const std::string& variable, const std::string& inA,
+                 const std::string& inB) {
+        if (inA != inB) {
+            add(aspect, variable, aspect + " " + inA + " in A, " + inB + " in B");
+        }
+    }
+
+private:
+    std::vector<DictionaryDifference>& out;
+};
+
+void compareValueLabels(Differences& differences, const std::string& name, const Variable& a,
+                        const Variable& b) {
+    for (const auto& [value, label] : a.labels) {
+        auto other = b.labels.find(value);
+        if (other == b.labels.end()) {
+            differences.add("value labels", name,
+                            "value label " + value + " = " + quoted(label) + " only in A");
+        } else if (other->second != label) {
+            differences.add("value labels", name,
+                            "value label " + value + " is " + quoted(label) + " in A, " +
+                                quoted(other->second) + " in B");
+        }
+    }
+    for (const auto& [value, label] : b.labels) {
+        if (!a.labels.contains(value)) {
+            differences.add("value labels", name,
+                            "value label " + value + " = " + quoted(label) + " only in B");
+        }
+    }
+}
+
+} // namespace
+
+DictionaryComparison compareDictionaries(const DataTable& a, const DataTable& b,
+                                         const ComparisonOptions& options) {
+    DictionaryComparison result;
+    Differences differences(result.differences);
+    std::map<std::string, std::size_t> inB;
+    for (std::size_t i = 0; i < b.variables().size(); ++i) {
+        inB.emplace(b.variables()[i].name, i);
+    }
+    std::set<std::string> inA;
+    for (std::size_t i = 0; i < a.variables().size(); ++i) {
+        const Variable& variable = a.variables()[i];
+        inA.insert(variable.name);
+        auto found = inB.find(variable.name);
+        if (found == inB.end()) {
+            differences.add("variables", variable.name,
+                            "variable " + quoted(variable.name) + " only in A");
+            // The same place and label in B, under another name, looks like a rename.
+            if (i < b.variables().size() && !inA.contains(b.variables()[i].name) &&
+                !inB.contains(variable.name) && !variable.label.empty() &&
+                b.variables()[i].label == variable.label &&
+                std::none_of(a.variables().begin(), a.variables().end(),
+                             [&](const Variable& v) { return v.name == b.variables()[i].name; })) {
+                result.renameHints.push_back(variable.name + " \u2192 " + b.variables()[i].name);
+            }
+            continue;
+        }
+        result.common.emplace_back(i, found->second);
+    }
+    for (const Variable& variable : b.variables()) {
+        if (!inA.contains(variable.name)) {
+            differences.add("variables", variable.name,
+                            "variable " + quoted(variable.name) + " only in B");
+        }
+    }
+
+    for (const auto& [ia, ib] : result.common) {
+        const Variable& va = a.variables()[ia];
+        const Variable& vb = b.variables()[ib];
+        const std::string& name = va.name;
+        if (va.isNumeric() != vb.isNumeric()) {
+            differences.add("kind", name,
+                            std::string("kind ") + (va.isNumeric() ? "number" : "text") +
+                                " in A, " + (vb.isNumeric() ? "number" : "text") + " in B");
+        }
+        if (!options.ignoreLabels) {
+            differences.changed("label", name, quoted(va.label), quoted(vb.label));
+            compareValueLabels(differences, name, va, vb);
+        }
+        differences.changed("missing values", name, rangesText(va), rangesText(vb));
+        if (!options.ignoreFormats && isStataFormat(va.format) == isStataFormat(vb.format) &&
+            va.formatFamily == vb.formatFamily) {
+            differences.changed("display format", name, va.format, vb.format);
+        }
+        if (!options.ignoreLayout) {
+            differences.changed("measure", name,
+                                quoted(std::string(measureName(va.layout.measure))),
+                                quoted(std::string(measureName(vb.layout.measure))));
+            differences.changed("width", name, std::to_string(va.layout.width),
+                                std::to_string(vb.layout.width));
+            differences.changed("alignment", name,
+                                quoted(std::string(alignmentName(va.layout.alignment))),
+                                quoted(std::string(alignmentName(vb.layout.alignment))));
+        }
+        differences.changed("attributes", name, attributesText(va.attributes),
+                            attributesText(vb.attributes));
+    }
+
+    if (!options.ignoreOrder) {
+        std::vector<std::size_t> orderInB;
+        for (const auto& pair : result.common) {
+            orderInB.push_back(pair.second);
+        }
+        if (!std::is_sorted(orderInB.begin(), orderInB.end())) {
+            differences.add("order", "", "the variables both have stand in another order");
+        }
+    }
+    if (!options.ignoreLabels) {
+        differences.changed("file label", "", quoted(a.fileLabel()), quoted(b.fileLabel()));
+    }
+    if (a.documents() != b.documents()) {
+        differences.add("documents", "",
+                        "documents: " + std::to_string(a.documents().size()) + " lines in A, " +
+                            std::to_string(b.documents().size()) + " in B" +
+                            (a.documents().size() == b.documents().size() ? ", not the same" : ""));
+    }
+    const auto weightName = [](const DataTable& table) {
+        return table.fileWeight() ? quoted(table.variables()[*table.fileWeight()].name)
+                                  : std::string("none");
+    };
+    differences.changed("weight", "", weightName(a), weightName(b));
+    differences.changed("file attributes", "", attributesText(a.fileAttributes()),
+                        attributesText(b.fileAttributes()));
+    for (const ResponseSet& set : a.responseSets()) {
+        const auto other = std::find_if(b.responseSets().begin(), b.responseSets().end(),
+                                        [&](const ResponseSet& s) { return s.name == set.name; });
+        if (other == b.responseSets().end()) {
+            differences.add("response sets", "", "set " + quoted(set.name) + " only in A");
+        } else if (!(*other == set)) {
+            differences.add("response sets", "", "set " + quoted(set.name) + " differs");
+        }
+    }
+    for (const ResponseSet& set : b.responseSets()) {
+        if (std::none_of(a.responseSets().begin(), a.responseSets().end(),
+                         [&](const ResponseSet& s) { return s.name == set.name; })) {
+            differences.add("response sets", "", "set " + quoted(set.name) + " only in B");
+        }
+    }
+    return result;
+}
+
+} // namespace lumetra

@@ -1,0 +1,290 @@
+#include "LumetraCore/compare/RowComparison.h"
+
+#include "LumetraCore/model/NumberText.h"
+#include "LumetraCore/model/OperationCancelled.h"
+#include "LumetraCore/spool/RowScanner.h"
+#include "OrvoKit/OrvoError.h"
+#include "OrvoKit/SystemError.h"
+
+#include <algorithm>
+#include <cmath>
+#include <future>
+#include <unordered_map>
+
+namespace lumetra {
+
+namespace {
+
+// One compared variable: where it is in each table, and how its numbers are equal.
+struct ColumnPair {
+    std::size_t a = 0;
+    std::size_t b = 0;
+    bool asFloat32 = false;
+    std::size_t result = 0; // its place in TableComparison::variables
+};
+
+std::string cellText(const CellView& cell) {
+    if (cell.kind != Cell::Case::number) {
+        return std::string(cell.text);
+    }
+    char buffer[maxNumberTextLength];
+    return std::string(cell.numberDisplayText(buffer));
+}
+
+bool equalNumbers(double x, double y, bool asFloat32, const ComparisonOptions& options) {
+    if (x == y || (std::isnan(x) && std::isnan(y))) {
+        return true;
+    }
+    if (asFloat32 && static_cast<float>(x) == static_cast<float>(y)) {
+        return true;
+    }
+    const double difference = std::abs(x - y);
+    return difference <= options.tolerance ||
+           difference <= options.relativeTolerance * std::max(std::abs(x), std::abs(y));
+}
+
+bool equalCells(const CellView& x, const CellView& y, bool asFloat32,
+                const ComparisonOptions& options) {
+    if (x.kind != y.kind) {
+        return false;
+    }
+    if (x.kind != Cell::Case::number) {
+        return x.text == y.text;
+    }
+    return equalNumbers(x.number(), y.number(), asFloat32, options);
+}
+
+void checkStop(std::int64_t row, const std::stop_token& stop) {
+    if (row % 4096 == 0 && stop.stop_requested()) {
+        throw OperationCancelled();
+    }
+}
+
+// The key's text of a row: its cells' texts, joined by a separator no text of a key holds.
+std::string keyOf(const std::vector<CellView>& cells, const std::vector<std::size_t>& columns) {
+    std::string key;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        key += i > 0 ? "\x1f" : "";
+        key += cellText(cells.at(columns[i]));
+    }
+    return key;
+}
+
+std::string shownKey(std::string key) {
+    std::replace(key.begin(), key.end(), '\x1f', ',');
+    return key;
+}
+
+std::vector<std::size_t> keyColumns(const DataTable& table, const std::vector<std::string>& names) {
+    std::vector<std::size_t> columns;
+    for (const std::string& name : names) {
+        const auto found =
+            std::find_if(table.variables().begin(), table.variables().end(),
+                         [&](const Variable& variable) { return variable.name == name; });
+        if (found == table.variables().end()) {
+            throw orvo::OrvoError("The key variable \u201C" + name + "\u201D is not in " +
+                                      orvo::quotedFileName(table.source()) + ".",
+                                  table.source());
+        }
+        columns.push_back(static_cast<std::size_t>(found - table.variables().begin()));
+    }
+    return columns;
+}
+
+// Every row's key, read with only the key's columns made; keys held more than once apart.
+struct KeyIndex {
+    std::unordered_map<std::string, std::int64_t> rows;     // unique keys
+    std::unordered_map<std::string, std::int64_t> repeated; // key → how many rows hold it
+};
+
+KeyIndex indexKeys(const DataTable& table, const std::vector<std::size_t>& columns,
+                   const std::stop_token& stop) {
+    KeyIndex index;
+    index.rows.reserve(static_cast<std::size_t>(table.rowCount()));
+    const std::size_t limit = *std::max_element(columns.begin(), columns.end()) + 1;
+    RowScanner scanner(table.spool(), 0, limit);
+    for (std::int64_t row = 0; row < table.rowCount(); ++row) {
+        checkStop(row, stop);
+        std::string key = keyOf(*scanner.next(), columns);
+        if (auto repeated = index.repeated.find(key); repeated != index.repeated.end()) {
+            ++repeated->second;
+        } else if (auto found = index.rows.find(key); found != index.rows.end()) {
+            index.rows.erase(found);
+            index.repeated.emplace(std::move(key), 2);
+        } else {
+            index.rows.emplace(std::move(key), row);
+        }
+    }
+    return index;
+}
+
+void note(UnmatchedRows& rows, std::string what, std::size_t limit) {
+    ++rows.count;
+    if (rows.first.size() < limit) {
+        rows.first.push_back(std::move(what));
+    }
+}
+
+} // namespace
+
+std::int64_t TableComparison::differingCells() const {
+    std::int64_t count = 0;
+    for (const VariableDifferences& variable : variables) {
+        count += variable.differing;
+    }
+    return count;
+}
+
+bool TableComparison::same() const {
+    return dictionary.empty() && onlyInA.count == 0 && onlyInB.count == 0 &&
+           duplicateKeysA.count == 0 && duplicateKeysB.count == 0 && differingCells() == 0;
+}
+
+void compareRows(const DataTable& a, const DataTable& b, const DictionaryComparison& dictionary,
+                 const ComparisonOptions& options, TableComparison& result,
+                 const ProgressObserver& progress, std::stop_token stop) {
+    std::vector<ColumnPair> pairs;
+    std::size_t lastA = 0;
+    std::size_t lastB = 0;
+    for (const auto& [ia, ib] : dictionary.common) {
+        const Variable& va = a.variables()[ia];
+        const Variable& vb = b.variables()[ib];
+        if (va.isNumeric() != vb.isNumeric()) {
+            result.notCompared.push_back(va.name);
+            continue;
+        }
+        VariableDifferences variable;
+        variable.variable = va.name;
+        variable.asFloat32 = va.kind == "Float32" || vb.kind == "Float32";
+        pairs.push_back({ia, ib, variable.asFloat32, result.variables.size()});
+        result.variables.push_back(std::move(variable));
+        lastA = std::max(lastA, ia);
+        lastB = std::max(lastB, ib);
+    }
+    // Each pair of rows: their cells, and how they are named in what is reported.
+    const auto compare = [&](const std::vector<CellView>& cellsA,
+                             const std::vector<CellView>& cellsB, std::int64_t rowA,
+                             std::int64_t rowB, const std::string& key) {
+        for (const ColumnPair& pair : pairs) {
+            const CellView& x = cellsA.at(pair.a);
+            const CellView& y = cellsB.at(pair.b);
+            if (equalCells(x, y, pair.asFloat32, options)) {
+                continue;
+            }
+            VariableDifferences& variable = result.variables[pair.result];
+            ++variable.differing;
+            if (variable.first.size() < options.limit) {
+                variable.first.push_back({rowA + 1, rowB + 1, key, cellText(x), cellText(y)});
+            }
+        }
+    };
+    const std::int64_t total = std::max<std::int64_t>(1, a.rowCount());
+    const auto tell = [&](std::int64_t done) {
+        if (progress && done % 65536 == 0) {
+            progress(Progress::counted(static_cast<double>(done) / static_cast<double>(total), done,
+                                       total));
+        }
+    };
+
+    if (options.key.empty()) {
+        const std::int64_t matched = std::min(a.rowCount(), b.rowCount());
+        result.matchedRows = matched;
+        if (!pairs.empty()) {
+            RowScanner scanA(a.spool(), 0, lastA + 1);
+            RowScanner scanB(b.spool(), 0, lastB + 1);
+            for (std::int64_t row = 0; row < matched; ++row) {
+                checkStop(row, stop);
+                tell(row);
+                const std::vector<CellView>& cellsA = *scanA.next();
+                compare(cellsA, *scanB.next(), row, row, {});
+            }
+        }
+        for (std::int64_t row = matched; row < a.rowCount(); ++row) {
+            note(result.onlyInA, "row " + std::to_string(row + 1), options.limit);
+        }
+        for (std::int64_t row = matched; row < b.rowCount(); ++row) {
+            note(result.onlyInB, "row " + std::to_string(row + 1), options.limit);
+        }
+        return;
+    }
+
+    const std::vector<std::size_t> keyA = keyColumns(a, options.key);
+    const std::vector<std::size_t> keyB = keyColumns(b, options.key);
+    // The two files' keys are read side by side: each is a pass over its own spool.
+    auto readingB = std::async(std::launch::async, [&] { return indexKeys(b, keyB, stop); });
+    const KeyIndex indexA = indexKeys(a, keyA, stop);
+    const KeyIndex indexB = readingB.get();
+    for (const auto& [key, count] : indexA.repeated) {
+        note(result.duplicateKeysA, shownKey(key) + " (" + std::to_string(count) + " rows)",
+             options.limit);
+    }
+    for (const auto& [key, count] : indexB.repeated) {
+        note(result.duplicateKeysB, shownKey(key) + " (" + std::to_string(count) + " rows)",
+             options.limit);
+    }
+    // The pairs in A's row order, so that A is read straight through.
+    std::vector<std::pair<std::int64_t, std::int64_t>> matches;
+    std::vector<std::pair<std::int64_t, std::string>> onlyA;
+    for (const auto& [key, row] : indexA.rows) {
+        if (auto found = indexB.rows.find(key); found != indexB.rows.end()) {
+            matches.emplace_back(row, found->second);
+        } else if (!indexB.repeated.contains(key)) {
+            onlyA.emplace_back(row, key);
+        }
+    }
+    std::vector<std::pair<std::int64_t, std::string>> onlyB;
+    for (const auto& [key, row] : indexB.rows) {
+        if (!indexA.rows.contains(key) && !indexA.repeated.contains(key)) {
+            onlyB.emplace_back(row, key);
+        }
+    }
+    std::sort(onlyA.begin(), onlyA.end());
+    std::sort(onlyB.begin(), onlyB.end());
+    for (const auto& [row, key] : onlyA) {
+        note(result.onlyInA, shownKey(key), options.limit);
+    }
+    for (const auto& [row, key] : onlyB) {
+        note(result.onlyInB, shownKey(key), options.limit);
+    }
+    std::sort(matches.begin(), matches.end());
+    result.matchedRows = std::ssize(matches);
+    if (pairs.empty() || matches.empty()) {
+        return;
+    }
+    std::vector<std::int64_t> rowsA;
+    std::vector<std::int64_t> rowsB;
+    rowsA.reserve(matches.size());
+    rowsB.reserve(matches.size());
+    for (const auto& [rowA, rowB] : matches) {
+        rowsA.push_back(rowA);
+        rowsB.push_back(rowB);
+    }
+    const std::size_t limitA = std::max(lastA, *std::max_element(keyA.begin(), keyA.end())) + 1;
+    RowScanner scanA(a.spool(), rowsA, limitA);
+    RowScanner scanB(b.spool(), rowsB, lastB + 1);
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+        checkStop(static_cast<std::int64_t>(i), stop);
+        tell(static_cast<std::int64_t>(i));
+        const std::vector<CellView>& cellsA = *scanA.next();
+        const std::string key = shownKey(keyOf(cellsA, keyA));
+        compare(cellsA, *scanB.next(), matches[i].first, matches[i].second, key);
+    }
+}
+
+TableComparison compareTables(const DataTable& a, const DataTable& b,
+                              const ComparisonOptions& options, const ProgressObserver& progress,
+                              std::stop_token stop) {
+    TableComparison result;
+    result.sourceA = a.source();
+    result.sourceB = b.source();
+    result.rowsA = a.rowCount();
+    result.rowsB = b.rowCount();
+    result.key = options.key;
+    DictionaryComparison dictionary = compareDictionaries(a, b, options);
+    result.dictionary = std::move(dictionary.differences);
+    result.renameHints = std::move(dictionary.renameHints);
+    compareRows(a, b, dictionary, options, result, progress, std::move(stop));
+    return result;
+}
+
+} // namespace lumetra
