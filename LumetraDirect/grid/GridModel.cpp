@@ -180,8 +180,11 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     }
     // The view asks for many roles per cell; answer only these, and read nothing for the rest.
     if (role != Qt::DisplayRole && role != Qt::TextAlignmentRole && role != Qt::ForegroundRole &&
-        role != Qt::ToolTipRole) {
+        role != Qt::ToolTipRole && role != Qt::BackgroundRole) {
         return {};
+    }
+    if (role == Qt::BackgroundRole) {
+        return isMarked(index.row(), index.column()) ? QVariant(markedCellColor()) : QVariant();
     }
     if (index.column() == 0) {
         switch (role) {
@@ -232,13 +235,35 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         display += QCoreApplication::translate("Lumetra", " \u00B7 missing");
     }
     if (role == Qt::ToolTipRole) {
+        QString tip;
         if (replaced) {
-            return shownText(text); // a label or a date: the stored value
+            tip = shownText(text); // a label or a date: the stored value
+        } else {
+            auto label = variable.labels.find(text);
+            tip =
+                wrappedToolTip(label != variable.labels.end() ? shownText(label->second) : display);
         }
-        auto label = variable.labels.find(text);
-        return wrappedToolTip(label != variable.labels.end() ? shownText(label->second) : display);
+        if (marks) {
+            if (auto mark = marks->find({fileRow(index.row()), column}); mark != marks->end()) {
+                tip += "\n" + mark->second;
+            }
+        }
+        return tip;
     }
     return display;
+}
+
+void GridModel::setMarks(std::shared_ptr<const CellMarks> cells) {
+    marks = std::move(cells);
+    if (rowCount() > 0 && columnCount() > 1) {
+        emit dataChanged(index(0, 1), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::BackgroundRole, Qt::ToolTipRole});
+    }
+}
+
+bool GridModel::isMarked(int row, int column) const {
+    return marks && column > 0 && row >= 0 && row < rowCount() &&
+           marks->contains({fileRow(row), static_cast<std::size_t>(column - 1)});
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -6,7 +6,9 @@
 #include "LumetraCore/view/RowSort.h"
 
 #include <QAbstractTableModel>
+#include <QString>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -57,6 +59,12 @@ public:
     // The chosen variable's header is bold, so its column is found at a glance.
     void setChosenVariable(std::int64_t variable);
 
+    // Cells marked as differing from another file's, by their row in the file and their
+    // variable, with what the other file holds there ("In “b.sav”: 250"); null for none.
+    using CellMarks = std::map<std::pair<std::int64_t, std::size_t>, QString>;
+    void setMarks(std::shared_ptr<const CellMarks> marks);
+    bool isMarked(int row, int column) const;
+
     // The text of a cell of the page (row and model column, the "Row" column being 0) as the
     // presentation shows it, without the missing marker: what a copy takes. "" when unreadable.
     QString cellText(int row, int column, Presentation presentation) const;
@@ -95,6 +103,7 @@ private:
     mutable std::vector<std::unique_ptr<ColumnPresenter>> presenters;
     bool labelHeaders = false;
     std::int64_t chosen = -1;
+    std::shared_ptr<const CellMarks> marks;
 };
 
 } // namespace lumetra::app

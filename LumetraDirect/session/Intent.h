@@ -16,6 +16,7 @@ enum class Intent {
     findValue,        // in the selected variable
     weigh,            // by a number variable, or by none
     countResponseSet, // a multiple-response set's answers
+    compare,          // the table against another file
     arrangeVariables, // hide, show and move them; copy cells; fit columns
 };
 

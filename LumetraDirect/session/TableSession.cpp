@@ -1,6 +1,7 @@
 #include "LumetraDirect/session/TableSession.h"
 
 #include "LumetraCore/codebook/Codebook.h"
+#include "LumetraCore/compare/RowComparison.h"
 #include "LumetraCore/export/BatchConversion.h"
 #include "LumetraCore/export/TableExport.h"
 #include "LumetraCore/model/DamagedFileError.h"
@@ -487,6 +488,29 @@ bool TableSession::findValue(const QString& query, std::int64_t from) {
             }
         },
         failureMessage);
+}
+
+bool TableSession::compareWith(const std::filesystem::path& other) {
+    if (!admits(Intent::compare)) {
+        return false;
+    }
+    return run<std::shared_ptr<const TableComparison>>(
+        JobKind::count,
+        translated("Comparing \u201C%1\u201D with \u201C%2\u201D\u2026")
+            .arg(QString::fromStdString(current.table->source()), fileNameText(other)),
+        [table = current.table, other, reader = readerOptions](const ProgressObserver& progress,
+                                                               std::stop_token stop) {
+            const auto theirs = DataTable::open(other, progress, stop, reader);
+            ComparisonOptions options;
+            // The window marks the differing cells it lists: more of them than a summary shows.
+            options.limit = 1000;
+            return std::make_shared<const TableComparison>(
+                compareTables(*table, *theirs, options, {}, std::move(stop)));
+        },
+        [this](std::shared_ptr<const TableComparison> comparison) {
+            emit compared(std::move(comparison));
+        },
+        namingFile(other, "Cannot compare with"));
 }
 
 bool TableSession::countResponseSet(const QString& name) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumetraCore/compare/Comparison.h"
 #include "LumetraCore/export/TableFormat.h"
 #include "LumetraCore/model/HelperOptions.h"
 #include "LumetraCore/table/ResponseSetTable.h"
@@ -77,6 +78,9 @@ public:
     // Counts a multiple-response set's answers over the rows shown, weighted as the statistics
     // are; says responseSetCounted when done.
     bool countResponseSet(const QString& name);
+    // The table against another file (rows by position), read in the background; says compared
+    // when done.
+    bool compareWith(const std::filesystem::path& other);
     // What was last looked for, to offer again.
     const QString& lastFindQuery() const { return lastFind; }
     // Turns to the page of a row (0-based) and has the window show it: the whole row, or its
@@ -151,6 +155,7 @@ signals:
     // A file was written well: where it went, its rows and its size, for a word that needs no
     // answer ("“out.xlsx” is written: 1,000,000 rows, 117 MB, in “/home/ana”.").
     void exported(const QString& sentence);
+    void compared(std::shared_ptr<const lumetra::TableComparison> comparison);
     void responseSetCounted(const lumetra::ResponseSet& set,
                             const lumetra::ResponseSetTable& counts, const QString& rows);
 

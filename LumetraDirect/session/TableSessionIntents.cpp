@@ -80,6 +80,15 @@ Availability TableSession::availability(Intent intent) const {
             return stillReading(current, "counting the answers waits");
         }
         return busy ? Availability::off() : Availability::yes();
+    case Intent::compare:
+        if (busy) {
+            return Availability::off();
+        }
+        if (!table) {
+            return Availability::refused(translated("Open a table first."));
+        }
+        return current.firstRowsOnly ? stillReading(current, "comparing waits")
+                                     : Availability::yes();
     case Intent::arrangeVariables:
         return table ? Availability::yes() : Availability::off();
     }

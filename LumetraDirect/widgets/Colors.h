@@ -17,6 +17,12 @@ inline QColor mistakeColor(const QPalette& palette = QPalette()) {
                                                            : QColor(192, 28, 40);
 }
 
+// A cell that differs from another file's: amber that the text stays readable on, light or dark.
+inline QColor markedCellColor(const QPalette& palette = QPalette()) {
+    return palette.color(QPalette::Base).lightness() < 128 ? QColor(120, 85, 20)
+                                                           : QColor(255, 224, 150);
+}
+
 // The row numbers, quieter than the data.
 inline QColor rowNumberColor(const QPalette& palette = QPalette()) {
     QColor color = palette.color(QPalette::Text);

@@ -1,5 +1,6 @@
 #include "LumetraDirect/window/Lumetra.h"
 
+#include "LumetraDirect/dictionary/ComparisonPanel.h"
 #include "LumetraDirect/dictionary/DictionarySidebar.h"
 #include "LumetraDirect/dictionary/DocumentsPanel.h"
 #include "LumetraDirect/dictionary/ResponseSetPanel.h"
@@ -112,6 +113,7 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
     connect(data, &DataArea::presentationRequested, &tableSession, &TableSession::setPresentation);
     connect(data, &DataArea::weightRequested, &tableSession, &TableSession::setWeight);
     connect(data, &DataArea::responseSetRequested, &tableSession, &TableSession::countResponseSet);
+    connect(&tableSession, &TableSession::compared, this, &Lumetra::showComparison);
     connect(&tableSession, &TableSession::responseSetCounted, this,
             [this](const ResponseSet& set, const ResponseSetTable& counts, const QString& rows) {
                 showResponseSet(this, set, counts, rows);
@@ -183,6 +185,10 @@ void Lumetra::fitToScreen() {
 
 void Lumetra::showState() {
     const WindowState& current = tableSession.state();
+    // A comparison is of the table it was made of: another one shown ends it and its marks.
+    if (comparisonPanel && current.table.get() != comparedTable) {
+        comparisonPanel->close();
+    }
     setWindowTitle(
         current.table ? tr("%1 \u2014 Lumetra")
                             .arg(shownText(

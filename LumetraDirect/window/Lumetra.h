@@ -16,6 +16,7 @@ class QToolButton;
 namespace lumetra::app {
 
 class BusyOverlay;
+class ComparisonPanel;
 class DataArea;
 class DictionarySidebar;
 class EmptyState;
@@ -46,6 +47,10 @@ public:
     void loadSample();
     // The codebook of what is shown, as an HTML page the user names.
     void exportCodebook();
+    // File ▸ Compare With…: the open table against a file the user chooses.
+    void compareWith();
+    // The panel of the comparison shown, if one is open.
+    ComparisonPanel* comparisonShown() const;
     void exportTable(TableFormat format);
     void batchExport(TableFormat format);
     // Asks for an encoding and reads the open file again in it; the table stays if that fails.
@@ -100,6 +105,8 @@ private:
     void fitToScreen();
     // Shows what the session's state says.
     void showState();
+    // The comparison's panel beside the window, and its differing cells marked in the grid.
+    void showComparison(std::shared_ptr<const TableComparison> comparison);
 
     TableSession tableSession;
     std::filesystem::path sampleFile;
@@ -120,6 +127,9 @@ private:
     QAction* reopenAction;
     QAction* tagUserMissingAction = nullptr;
     QAction* catalogAction;
+    QPointer<ComparisonPanel> comparisonPanel;
+    // The table the comparison shown is of: another table shown ends it.
+    const DataTable* comparedTable = nullptr;
 };
 
 } // namespace lumetra::app

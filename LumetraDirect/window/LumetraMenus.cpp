@@ -83,6 +83,7 @@ void Lumetra::buildMenusAndToolbar() {
     catalogAction = fileMenu->addAction(tr("Value &Labels from Catalog\u2026"), this,
                                         &Lumetra::chooseLabelCatalog);
     fileMenu->addMenu(exportMenu);
+    fileMenu->addAction(tr("Co&mpare With\u2026"), this, &Lumetra::compareWith);
     fileMenu->addSeparator();
     auto* close = fileMenu->addAction(tr("&Close Window"), this, &QWidget::close);
     close->setShortcut(QKeySequence::Close);
