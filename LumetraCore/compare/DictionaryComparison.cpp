@@ -45,6 +45,11 @@ std::string attributesText(const Attributes& attributes) {
     return out.empty() ? "none" : out;
 }
 
+// "“Scale”", or "none" where the file says nothing.
+std::string quotedOrNone(std::string_view text) {
+    return text.empty() ? std::string("none") : quoted(std::string(text));
+}
+
 bool isStataFormat(const std::string& format) {
     return format.starts_with('%');
 }
@@ -145,14 +150,12 @@ DictionaryComparison compareDictionaries(const DataTable& a, const DataTable& b,
             differences.changed("display format", name, va.format, vb.format);
         }
         if (!options.ignoreLayout) {
-            differences.changed("measure", name,
-                                quoted(std::string(measureName(va.layout.measure))),
-                                quoted(std::string(measureName(vb.layout.measure))));
+            differences.changed("measure", name, quotedOrNone(measureName(va.layout.measure)),
+                                quotedOrNone(measureName(vb.layout.measure)));
             differences.changed("width", name, std::to_string(va.layout.width),
                                 std::to_string(vb.layout.width));
-            differences.changed("alignment", name,
-                                quoted(std::string(alignmentName(va.layout.alignment))),
-                                quoted(std::string(alignmentName(vb.layout.alignment))));
+            differences.changed("alignment", name, quotedOrNone(alignmentName(va.layout.alignment)),
+                                quotedOrNone(alignmentName(vb.layout.alignment)));
         }
         differences.changed("attributes", name, attributesText(va.attributes),
                             attributesText(vb.attributes));

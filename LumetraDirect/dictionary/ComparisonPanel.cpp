@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -71,7 +72,11 @@ ComparisonPanel::ComparisonPanel(std::shared_ptr<const TableComparison> comparis
     auto* layout = new QVBoxLayout(this);
     // The overview is comparisonText's own first lines: one wording for both.
     const QString text = QString::fromStdString(comparisonText(result));
-    overview = new QLabel(shownText(text.section("\n\n", 0, 0).toStdString()), this);
+    QStringList lines;
+    for (const QString& line : text.section("\n\n", 0, 0).split('\n')) {
+        lines.push_back(shownText(line.toStdString())); // names from the files, made safe
+    }
+    overview = new QLabel(lines.join('\n'), this);
     overview->setTextFormat(Qt::PlainText);
     overview->setWordWrap(true);
     layout->addWidget(overview);
@@ -131,6 +136,10 @@ ComparisonPanel::ComparisonPanel(std::shared_ptr<const TableComparison> comparis
     });
     layout->addWidget(differences, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    // Enter goes to the difference chosen, not to the Close button: the panel stays open while
+    // the user walks its list.
+    buttons->button(QDialogButtonBox::Close)->setAutoDefault(false);
+    buttons->button(QDialogButtonBox::Close)->setDefault(false);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     layout->addWidget(buttons);
     resize(560, 520);

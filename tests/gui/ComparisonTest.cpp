@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -58,9 +59,13 @@ TEST(Comparison, ThePanelListsTheDifferencesAndTheGridMarksThem) {
     QTreeWidgetItem* cell = cells->child(0)->child(0);
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->text(0).toStdString(), "row 2: 20 \u2192 25");
-    emit list.itemActivated(cell, 0);
+    // Enter on it, as the keyboard gets there: the variable is chosen and the panel stays.
+    list.setCurrentItem(cell);
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(window->state().selected, 1);
+    EXPECT_TRUE(panel.isVisible());
 
     panel.close();
     ASSERT_TRUE(waitUntil([&] { return window->comparisonShown() == nullptr; }));
