@@ -140,6 +140,9 @@ int main(int argc, char** argv) {
             double cliParquet, cliParquetMemory, csvBytes, parquetBytes;
             // The command line's codebook of the whole file, and its peak memory.
             double cliCodebook, cliCodebookMemory;
+            // Opening the file (describe), and comparing it with itself row by row and by a key,
+            // with the comparison's peak memory.
+            double cliOpen, cliCompare, cliCompareByKey, cliCompareMemory;
         };
         std::vector<Figures> exports;
         fmt::print("{:<14} {:>9} {:>8} {:>8} {:>6} {:>10} {:>10} {:>12}\n", "file", "rows", "floor",
@@ -277,6 +280,21 @@ int main(int argc, char** argv) {
                 cliCodebook.figures[0] = std::min(cliCodebook.figures[0], next.figures[0]);
             }
             std::filesystem::remove(codebookPath);
+            const auto fastestCommand = [&](const std::vector<std::string>& arguments) {
+                bench::Measurement best = bench::measureCommand(arguments);
+                for (int run = 1; run < repeats; ++run) {
+                    auto next = bench::measureCommand(arguments);
+                    best.peakMemoryMiB = std::max(best.peakMemoryMiB, next.peakMemoryMiB);
+                    best.figures[0] = std::min(best.figures[0], next.figures[0]);
+                }
+                return best;
+            };
+            const bench::Measurement cliOpen =
+                fastestCommand({cliPath.string(), "describe", path.string()});
+            const bench::Measurement cliCompare =
+                fastestCommand({cliPath.string(), "compare", path.string(), path.string()});
+            const bench::Measurement cliCompareByKey = fastestCommand(
+                {cliPath.string(), "compare", path.string(), path.string(), "--key", "d0,d1"});
             if (!keep) {
                 std::filesystem::remove(parquetPath);
             }
@@ -304,7 +322,11 @@ int main(int argc, char** argv) {
                  csvBytes,
                  parquetBytes,
                  cliCodebook.figures[0],
-                 cliCodebook.peakMemoryMiB});
+                 cliCodebook.peakMemoryMiB,
+                 cliOpen.figures[0],
+                 cliCompare.figures[0],
+                 cliCompareByKey.figures[0],
+                 std::max(cliCompare.peakMemoryMiB, cliCompareByKey.peakMemoryMiB)});
             if (!keep) {
                 std::filesystem::remove(path);
             }
@@ -359,6 +381,14 @@ int main(int argc, char** argv) {
                        figures.cliCodebook / figures.cli, figures.cliMemory,
                        figures.cliCodebookMemory);
         }
+        fmt::print("\n{:<14} {:>9} {:>9} {:>6} {:>9} {:>6} {:>12}\n", "file", "open", "compare",
+                   "ratio", "by key", "ratio", "compare mem");
+        for (const Figures& figures : exports) {
+            fmt::print("{:<14} {:>8.3f}s {:>8.3f}s {:>5.2f}× {:>8.3f}s {:>5.2f}× {:>9.0f}MiB\n",
+                       figures.name, figures.cliOpen, figures.cliCompare,
+                       figures.cliCompare / (2 * figures.cliOpen), figures.cliCompareByKey,
+                       figures.cliCompareByKey / (2 * figures.cliOpen), figures.cliCompareMemory);
+        }
         fmt::print("\n{:<14} {:>9} {:>12} {:>6} {:>12} {:>6}\n", "file", "stats n0",
                    "+ frequencies", "ratio", "find nothing", "ratio");
         for (const Figures& figures : exports) {
@@ -409,7 +439,9 @@ int main(int argc, char** argv) {
             "ratios to csv; peak mem of this process, the sandboxed writer apart); summary = "
             "summary(0); cli conv = lumetra-cli convert FILE -o FILE.csv, open included; cli "
             "parquet = the same to FILE.parquet (zstd), its ratio to cli csv; codebook = "
-            "lumetra-cli codebook FILE -o FILE.html, its ratio to cli csv\n");
+            "lumetra-cli codebook FILE -o FILE.html, its ratio to cli csv; open = lumetra-cli "
+            "describe FILE; compare = lumetra-cli compare FILE FILE (rows by position), by key = "
+            "the same --key d0,d1, ratios to opening both (2 × open)\n");
         fmt::print("filter = the rows where d0 > 50000 and n1 == \"Level 3\" and their first 200 "
                    "read; sort num / text = every row sorted by d2 / s0; view mem = the peak "
                    "memory of these (the table's open included); cli view = convert with that "

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
-#include <unordered_map>
 
 namespace lumetra {
 
@@ -91,31 +90,67 @@ std::vector<std::size_t> keyColumns(const DataTable& table, const std::vector<st
     return columns;
 }
 
-// Every row's key, read with only the key's columns made; keys held more than once apart.
-struct KeyIndex {
-    std::unordered_map<std::string, std::int64_t> rows;     // unique keys
-    std::unordered_map<std::string, std::int64_t> repeated; // key → how many rows hold it
+// Every row's key, read with only the key's columns made: the keys' texts one after another in
+// one buffer, and an entry per row sorted by the key's hash and text, so that equal keys stand
+// together. A million keys take some 40 MB, where a hash map of strings took 230.
+struct KeyEntry {
+    std::uint64_t hash = 0;
+    std::int64_t row = 0;
+    std::size_t offset = 0;
+    std::size_t length = 0;
 };
 
-KeyIndex indexKeys(const DataTable& table, const std::vector<std::size_t>& columns,
-                   const std::stop_token& stop) {
-    KeyIndex index;
-    index.rows.reserve(static_cast<std::size_t>(table.rowCount()));
+struct KeyList {
+    std::string texts;
+    std::vector<KeyEntry> entries;
+
+    std::string_view text(const KeyEntry& entry) const {
+        return std::string_view(texts).substr(entry.offset, entry.length);
+    }
+    // -1, 0 or 1 as entry's key stands before, with or after other's (of another list).
+    int order(const KeyEntry& entry, const KeyList& others, const KeyEntry& other) const {
+        if (entry.hash != other.hash) {
+            return entry.hash < other.hash ? -1 : 1;
+        }
+        const int byText = text(entry).compare(others.text(other));
+        return byText < 0 ? -1 : byText > 0 ? 1 : 0;
+    }
+};
+
+KeyList listKeys(const DataTable& table, const std::vector<std::size_t>& columns,
+                 const std::stop_token& stop) {
+    KeyList keys;
+    keys.entries.reserve(static_cast<std::size_t>(table.rowCount()));
     const std::size_t limit = *std::max_element(columns.begin(), columns.end()) + 1;
     RowScanner scanner(table.spool(), 0, limit);
+    const std::hash<std::string_view> hashOf;
     for (std::int64_t row = 0; row < table.rowCount(); ++row) {
         checkStop(row, stop);
-        std::string key = keyOf(*scanner.next(), columns);
-        if (auto repeated = index.repeated.find(key); repeated != index.repeated.end()) {
-            ++repeated->second;
-        } else if (auto found = index.rows.find(key); found != index.rows.end()) {
-            index.rows.erase(found);
-            index.repeated.emplace(std::move(key), 2);
-        } else {
-            index.rows.emplace(std::move(key), row);
+        const std::vector<CellView>& cells = *scanner.next();
+        const std::size_t offset = keys.texts.size();
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            keys.texts += i > 0 ? "\x1f" : "";
+            keys.texts += cellText(cells.at(columns[i]));
         }
+        const std::size_t length = keys.texts.size() - offset;
+        keys.entries.push_back(
+            {hashOf(std::string_view(keys.texts).substr(offset, length)), row, offset, length});
     }
-    return index;
+    std::sort(keys.entries.begin(), keys.entries.end(), [&](const KeyEntry& x, const KeyEntry& y) {
+        const int byKey = keys.order(x, keys, y);
+        return byKey != 0 ? byKey < 0 : x.row < y.row;
+    });
+    return keys;
+}
+
+// The entries from `at` on that hold the same key as the one at `at`.
+std::size_t runEnd(const KeyList& keys, std::size_t at) {
+    std::size_t end = at + 1;
+    while (end < keys.entries.size() &&
+           keys.order(keys.entries[end], keys, keys.entries[at]) == 0) {
+        ++end;
+    }
+    return end;
 }
 
 void note(UnmatchedRows& rows, std::string what, std::size_t limit) {
@@ -211,40 +246,59 @@ void compareRows(const DataTable& a, const DataTable& b, const DictionaryCompari
     const std::vector<std::size_t> keyA = keyColumns(a, options.key);
     const std::vector<std::size_t> keyB = keyColumns(b, options.key);
     // The two files' keys are read side by side: each is a pass over its own spool.
-    auto readingB = std::async(std::launch::async, [&] { return indexKeys(b, keyB, stop); });
-    const KeyIndex indexA = indexKeys(a, keyA, stop);
-    const KeyIndex indexB = readingB.get();
-    for (const auto& [key, count] : indexA.repeated) {
-        note(result.duplicateKeysA, shownKey(key) + " (" + std::to_string(count) + " rows)",
-             options.limit);
-    }
-    for (const auto& [key, count] : indexB.repeated) {
-        note(result.duplicateKeysB, shownKey(key) + " (" + std::to_string(count) + " rows)",
-             options.limit);
-    }
-    // The pairs in A's row order, so that A is read straight through.
+    auto readingB = std::async(std::launch::async, [&] { return listKeys(b, keyB, stop); });
+    const KeyList keysA = listKeys(a, keyA, stop);
+    const KeyList keysB = readingB.get();
+    // One walk over both sorted lists: a key in one only, held twice, or matched once in each.
     std::vector<std::pair<std::int64_t, std::int64_t>> matches;
     std::vector<std::pair<std::int64_t, std::string>> onlyA;
-    for (const auto& [key, row] : indexA.rows) {
-        if (auto found = indexB.rows.find(key); found != indexB.rows.end()) {
-            matches.emplace_back(row, found->second);
-        } else if (!indexB.repeated.contains(key)) {
-            onlyA.emplace_back(row, key);
-        }
-    }
     std::vector<std::pair<std::int64_t, std::string>> onlyB;
-    for (const auto& [key, row] : indexB.rows) {
-        if (!indexA.rows.contains(key) && !indexA.repeated.contains(key)) {
-            onlyB.emplace_back(row, key);
+    std::vector<std::pair<std::int64_t, std::string>> repeatedA;
+    std::vector<std::pair<std::int64_t, std::string>> repeatedB;
+    const auto repeated = [](const KeyList& keys, std::size_t from, std::size_t to) {
+        return std::pair{keys.entries[from].row,
+                         shownKey(std::string(keys.text(keys.entries[from]))) + " (" +
+                             std::to_string(to - from) + " rows)"};
+    };
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < keysA.entries.size() || j < keysB.entries.size()) {
+        const int order = i == keysA.entries.size() ? 1
+                          : j == keysB.entries.size()
+                              ? -1
+                              : keysA.order(keysA.entries[i], keysB, keysB.entries[j]);
+        const std::size_t endA = order <= 0 ? runEnd(keysA, i) : i;
+        const std::size_t endB = order >= 0 ? runEnd(keysB, j) : j;
+        if (endA - i > 1) {
+            repeatedA.push_back(repeated(keysA, i, endA));
         }
+        if (endB - j > 1) {
+            repeatedB.push_back(repeated(keysB, j, endB));
+        }
+        if (order < 0 && endA - i == 1) {
+            onlyA.emplace_back(keysA.entries[i].row, std::string(keysA.text(keysA.entries[i])));
+        } else if (order > 0 && endB - j == 1) {
+            onlyB.emplace_back(keysB.entries[j].row, std::string(keysB.text(keysB.entries[j])));
+        } else if (order == 0 && endA - i == 1 && endB - j == 1) {
+            matches.emplace_back(keysA.entries[i].row, keysB.entries[j].row);
+        }
+        i = endA;
+        j = endB;
     }
-    std::sort(onlyA.begin(), onlyA.end());
-    std::sort(onlyB.begin(), onlyB.end());
+    for (auto* rows : {&onlyA, &onlyB, &repeatedA, &repeatedB}) {
+        std::sort(rows->begin(), rows->end());
+    }
     for (const auto& [row, key] : onlyA) {
         note(result.onlyInA, shownKey(key), options.limit);
     }
     for (const auto& [row, key] : onlyB) {
         note(result.onlyInB, shownKey(key), options.limit);
+    }
+    for (const auto& [row, text] : repeatedA) {
+        note(result.duplicateKeysA, text, options.limit);
+    }
+    for (const auto& [row, text] : repeatedB) {
+        note(result.duplicateKeysB, text, options.limit);
     }
     std::sort(matches.begin(), matches.end());
     result.matchedRows = std::ssize(matches);
