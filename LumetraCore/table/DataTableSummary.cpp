@@ -7,7 +7,10 @@
 #include "LumetraCore/table/VariableDistribution.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <future>
+#include <thread>
 
 namespace lumetra {
 
@@ -156,9 +159,8 @@ std::vector<VariableStatistics> DataTable::statistics(std::span<const std::size_
             }
         },
         progress);
-    std::vector<VariableStatistics> results;
-    results.reserve(columns.size());
-    for (std::size_t i = 0; i < columns.size(); ++i) {
+    std::vector<VariableStatistics> results(columns.size());
+    const auto finish = [&](std::size_t i) {
         const Variable& variable = dictionary.variables[columns[i]];
         VariableStatistics statistics{accumulators[i].result(), counters[i].result(variable), {}};
         const Frequencies missing = missingCounters[i].result(variable);
@@ -169,7 +171,30 @@ std::vector<VariableStatistics> DataTable::statistics(std::span<const std::size_
                             numbers.resultWeights(), weight.has_value(), numbers.lowerQuartile(),
                             numbers.upperQuartile(), &manyTexts});
         accumulators[i] = {}; // a wide table's values go as soon as they are drawn
-        results.push_back(std::move(statistics));
+        results[i] = std::move(statistics);
+    };
+    // Each column's order statistics and chart are its own: with many columns of many rows,
+    // they are found on every core there is. The figures are the same either way.
+    const std::size_t workers =
+        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), columns.size());
+    const bool worthThreads = workers > 1 && rowCount() >= 65536;
+    if (!worthThreads) {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            finish(i);
+        }
+        return results;
+    }
+    std::atomic<std::size_t> next{0};
+    std::vector<std::future<void>> running;
+    for (std::size_t w = 0; w < workers; ++w) {
+        running.push_back(std::async(std::launch::async, [&] {
+            for (std::size_t i = next++; i < columns.size(); i = next++) {
+                finish(i);
+            }
+        }));
+    }
+    for (auto& worker : running) {
+        worker.get(); // an exception (no memory) comes out here, after every worker ended
     }
     return results;
 }
