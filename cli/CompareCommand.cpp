@@ -8,6 +8,7 @@
 #include "cli/UsageError.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <fmt/format.h>
 
 namespace lumetra::cli {
@@ -19,7 +20,6 @@ ComparisonOptions comparisonOptions(const CompareOptions& options) {
     chosen.key = options.key;
     chosen.tolerance = options.tolerance;
     chosen.relativeTolerance = options.relativeTolerance;
-    chosen.limit = options.limit;
     for (const std::string& aspect : options.ignore) {
         if (aspect == "labels") {
             chosen.ignoreLabels = true;
@@ -34,9 +34,14 @@ ComparisonOptions comparisonOptions(const CompareOptions& options) {
                              aspect + "\u201D.");
         }
     }
-    if (options.tolerance < 0 || options.relativeTolerance < 0) {
-        throw UsageError("A tolerance is a number from 0 up.");
+    if (!(options.tolerance >= 0) || !(options.relativeTolerance >= 0) ||
+        !std::isfinite(options.tolerance) || !std::isfinite(options.relativeTolerance)) {
+        throw UsageError("A tolerance is a finite number from 0 up.");
     }
+    if (options.limit < 0) {
+        throw UsageError("--limit is a count of cells from 0 up.");
+    }
+    chosen.limit = static_cast<std::size_t>(options.limit);
     return chosen;
 }
 

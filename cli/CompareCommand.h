@@ -22,7 +22,7 @@ struct CompareOptions {
     std::vector<std::string> ignore; // labels, formats, layout, order
     double tolerance = 0;
     double relativeTolerance = 0;
-    std::size_t limit = 10;
+    long long limit = 10;
     bool json = false;
     ReadingOptions reading;
 };

@@ -4,6 +4,7 @@
 #include "SmallTables.h"
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
 #include <simdjson.h>
@@ -94,6 +95,42 @@ TEST(Compare, FindsExactlyWhatChanged) {
               "250");
 }
 
+// Keys that cannot match are trouble, said in a sentence; a missing key identifies no row; a
+// name in other letters' case is the same variable.
+TEST(Compare, KeysThatCannotMatchAreSaidAndMissingKeysAreCounted) {
+    ScratchDirectory folder;
+    testing::makeTable(folder, {{"id", numbers({1, 2, 3})}, {"x", numbers({5, 6, 7})}}, "a.sav");
+    testing::makeTable(folder,
+                       {{"ID", {Cell::text("1"), Cell::text("2"), Cell::text("3")}, true},
+                        {"x", numbers({5, 6, 7})}},
+                       "text.sav");
+    testing::makeTable(
+        folder,
+        {{"ID", {Cell::number(1), Cell::missing("."), Cell::number(3)}}, {"x", numbers({5, 6, 7})}},
+        "gaps.sav");
+    const auto a = DataTable::open(folder / "a.sav");
+    ComparisonOptions byId;
+    byId.key = {"id"};
+    try {
+        compareTables(*a, *DataTable::open(folder / "text.sav"), byId);
+        ADD_FAILURE() << "a number key matched a text key";
+    } catch (const std::exception& error) {
+        EXPECT_NE(std::string(error.what())
+                      .find("is a number in \u201Ca.sav\u201D and a text in "
+                            "\u201Ctext.sav\u201D"),
+                  std::string::npos)
+            << error.what();
+    }
+    const TableComparison gaps = compareTables(*a, *DataTable::open(folder / "gaps.sav"), byId);
+    EXPECT_EQ(gaps.missingKeysB.count, 1);
+    EXPECT_EQ(gaps.duplicateKeysB.count, 0);
+    EXPECT_EQ(gaps.matchedRows, 2);
+    EXPECT_EQ(gaps.onlyInA.count, 1);
+    ASSERT_EQ(gaps.dictionary.size(), 1u); // "id" and "ID" are one variable, named so
+    EXPECT_EQ(gaps.dictionary[0].aspect, "name");
+    EXPECT_FALSE(gaps.same());
+}
+
 // Numbers within a tolerance are equal; a 4-byte float equals the double it widens to.
 TEST(Compare, TolerancesAndFloatsMakeNumbersEqual) {
     ScratchDirectory folder;
@@ -147,6 +184,13 @@ TEST(Compare, AFileAgainstItsConvertedCopyFindsOnlyWhatTheConversionReported) {
     EXPECT_TRUE(comparison.notCompared.empty());
     EXPECT_EQ(comparison.differingCells(), 0);
     EXPECT_EQ(comparison.matchedRows, source->rowCount());
+    // Dates count from other epochs in other units in the two packages: as dates, they agree.
+    const auto dates = DataTable::open(testing::fixture("dates.sav"));
+    TableExport::write(*dates, TableFormat::dta, folder / "dates.dta");
+    const TableComparison asDates = compareTables(*dates, *DataTable::open(folder / "dates.dta"));
+    EXPECT_EQ(asDates.differingCells(), 0) << comparisonText(asDates);
+    EXPECT_TRUE(std::any_of(asDates.variables.begin(), asDates.variables.end(),
+                            [](const VariableDifferences& v) { return v.datesConverted; }));
     ComparisonOptions lenient;
     lenient.ignoreLayout = true;
     for (const DictionaryDifference& difference :

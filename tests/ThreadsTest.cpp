@@ -1,7 +1,9 @@
+#include "LumetraCore/compare/RowComparison.h"
 #include "LumetraCore/export/TableExport.h"
 #include "LumetraCore/table/DataTable.h"
 #include "OrvoKit/FileHandle.h"
 #include "OrvoKit/TemporaryDirectory.h"
+#include "SmallTables.h"
 #include "TestSupport.h"
 #include "helper/ParseSource.h"
 
@@ -40,6 +42,30 @@ TEST(Threads, GridStatisticsAndExportShareATable) {
     exporter.join();
     statistics.join();
     EXPECT_GT(std::filesystem::file_size(folder / "out.csv"), 100000u);
+}
+
+// The figures of many columns of many rows are finished on several threads, and a comparison by
+// key reads both files' keys side by side: the results are those of one thread's work.
+TEST(Threads, ColumnFiguresAndKeysAreFoundSideBySide) {
+    testing::ScratchDirectory folder;
+    std::vector<Cell> ids;
+    std::vector<Cell> values;
+    for (int i = 0; i < 70000; ++i) {
+        ids.push_back(Cell::number(i));
+        values.push_back(Cell::number((i * 7919) % 1000 / 10.0));
+    }
+    auto table = testing::makeTable(folder, {{"id", ids}, {"x", values}, {"y", values}});
+    const std::size_t columns[] = {0, 1, 2};
+    const auto together = table->statistics(columns);
+    for (const std::size_t column : columns) {
+        const std::size_t one[] = {column};
+        EXPECT_EQ(table->statistics(one).front(), together[column]);
+    }
+    ComparisonOptions byId;
+    byId.key = {"id"};
+    const TableComparison comparison = compareTables(*table, *table, byId);
+    EXPECT_TRUE(comparison.same());
+    EXPECT_EQ(comparison.matchedRows, 70000);
 }
 
 } // namespace

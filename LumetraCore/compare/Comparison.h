@@ -53,6 +53,8 @@ struct VariableDifferences {
     std::vector<CellDifference> first; // at most ComparisonOptions::limit of them
     // Equality took the 4-byte float one side stores its numbers in.
     bool asFloat32 = false;
+    // The two hold dates of two packages (other epochs, other units), compared as dates.
+    bool datesConverted = false;
 
     friend bool operator==(const VariableDifferences&, const VariableDifferences&) = default;
 };
@@ -80,6 +82,9 @@ struct TableComparison {
     UnmatchedRows onlyInB;
     UnmatchedRows duplicateKeysA;
     UnmatchedRows duplicateKeysB;
+    // Rows whose key holds a missing value: they identify nothing, and are not compared.
+    UnmatchedRows missingKeysA;
+    UnmatchedRows missingKeysB;
     // Every common variable compared, in A's order; those without a differing cell included.
     std::vector<VariableDifferences> variables;
     // Common variables whose cells could not be compared (a number in one, a text in the other).

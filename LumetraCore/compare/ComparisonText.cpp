@@ -85,6 +85,10 @@ std::string comparisonText(const TableComparison& comparison) {
                counted(comparison.onlyInB.count, "row", "rows") + " only in B, " +
                counted(comparison.duplicateKeysA.count + comparison.duplicateKeysB.count,
                        "duplicate key", "duplicate keys") +
+               (comparison.missingKeysA.count + comparison.missingKeysB.count > 0
+                    ? ", " + counted(comparison.missingKeysA.count + comparison.missingKeysB.count,
+                                     "row with a missing key", "rows with a missing key")
+                    : std::string()) +
                ", " + counted(comparison.differingCells(), "differing cell", "differing cells") +
                " in " + counted(differingVariables, "variable", "variables") + ".\n";
     }
@@ -113,17 +117,28 @@ std::string comparisonText(const TableComparison& comparison) {
     if (!comparison.key.empty()) {
         appendUnmatched(out, "duplicate keys in A", comparison.duplicateKeysA);
         appendUnmatched(out, "duplicate keys in B", comparison.duplicateKeysB);
+        if (comparison.missingKeysA.count + comparison.missingKeysB.count > 0) {
+            appendUnmatched(out, "rows with a missing key in A", comparison.missingKeysA);
+            appendUnmatched(out, "rows with a missing key in B", comparison.missingKeysB);
+        }
     }
 
     out += "\nCells\n";
-    if (comparison.differingCells() == 0) {
+    if (comparison.matchedRows == 0 || comparison.variables.empty()) {
+        out += comparison.matchedRows == 0 ? "  no rows matched: no cell was compared\n"
+                                           : "  no variable in both: no cell was compared\n";
+    } else if (comparison.differingCells() == 0) {
         out += "  every compared cell is equal (" +
                counted(std::ssize(comparison.variables), "variable", "variables") + ")\n";
     }
     std::vector<std::string> asFloats;
+    std::vector<std::string> asDates;
     for (const VariableDifferences& variable : comparison.variables) {
         if (variable.asFloat32) {
             asFloats.push_back(variable.variable);
+        }
+        if (variable.datesConverted) {
+            asDates.push_back(variable.variable);
         }
         if (variable.differing == 0) {
             continue;
@@ -154,6 +169,15 @@ std::string comparisonText(const TableComparison& comparison) {
         out += " are stored as 4-byte floats on one side: they are equal when they are the same "
                "float.\n";
     }
+    if (!asDates.empty()) {
+        out += "\nDates of ";
+        for (std::size_t i = 0; i < asDates.size(); ++i) {
+            out += i > 0 ? ", " : "";
+            out += asDates[i];
+        }
+        out += " count from other epochs in the two packages: they are compared as the dates "
+               "and times they are.\n";
+    }
     return out;
 }
 
@@ -176,6 +200,10 @@ std::string comparisonJson(const TableComparison& comparison) {
     appendUnmatchedJson(out, "duplicateKeysA", comparison.duplicateKeysA);
     out += ',';
     appendUnmatchedJson(out, "duplicateKeysB", comparison.duplicateKeysB);
+    out += ',';
+    appendUnmatchedJson(out, "missingKeysA", comparison.missingKeysA);
+    out += ',';
+    appendUnmatchedJson(out, "missingKeysB", comparison.missingKeysB);
     out += "},\"dictionary\":[";
     for (std::size_t i = 0; i < comparison.dictionary.size(); ++i) {
         const DictionaryDifference& difference = comparison.dictionary[i];
@@ -199,6 +227,8 @@ std::string comparisonJson(const TableComparison& comparison) {
         out += ",\"differing\":" + std::to_string(variable.differing);
         out += ",\"asFloat32\":";
         out += variable.asFloat32 ? "true" : "false";
+        out += ",\"datesConverted\":";
+        out += variable.datesConverted ? "true" : "false";
         out += ",\"first\":[";
         for (std::size_t j = 0; j < variable.first.size(); ++j) {
             const CellDifference& cell = variable.first[j];

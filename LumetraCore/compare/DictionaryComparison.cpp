@@ -1,6 +1,7 @@
 #include "LumetraCore/compare/DictionaryComparison.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 
@@ -28,7 +29,11 @@ std::string rangesText(const Variable& variable) {
     return out;
 }
 
-std::string attributesText(const Attributes& attributes) {
+std::string attributesText(const Attributes& stored) {
+    // By name: the order a file keeps them in says nothing.
+    Attributes attributes = stored;
+    std::sort(attributes.begin(), attributes.end(),
+              [](const Attribute& x, const Attribute& y) { return x.name < y.name; });
     std::string out;
     for (const Attribute& attribute : attributes) {
         if (attribute.isInternal()) {
@@ -96,28 +101,40 @@ void compareValueLabels(Differences& differences, const std::string& name, const
 
 } // namespace
 
+bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
 DictionaryComparison compareDictionaries(const DataTable& a, const DataTable& b,
                                          const ComparisonOptions& options) {
     DictionaryComparison result;
     Differences differences(result.differences);
+    // Names as SPSS reads them, letters in any case: "ID" in one file is "id" in the other.
+    const auto folded = [](std::string name) {
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return name;
+    };
     std::map<std::string, std::size_t> inB;
     for (std::size_t i = 0; i < b.variables().size(); ++i) {
-        inB.emplace(b.variables()[i].name, i);
+        inB.emplace(folded(b.variables()[i].name), i);
     }
     std::set<std::string> inA;
     for (std::size_t i = 0; i < a.variables().size(); ++i) {
+        inA.insert(folded(a.variables()[i].name));
+    }
+    for (std::size_t i = 0; i < a.variables().size(); ++i) {
         const Variable& variable = a.variables()[i];
-        inA.insert(variable.name);
-        auto found = inB.find(variable.name);
+        auto found = inB.find(folded(variable.name));
         if (found == inB.end()) {
             differences.add("variables", variable.name,
                             "variable " + quoted(variable.name) + " only in A");
             // The same place and label in B, under another name, looks like a rename.
-            if (i < b.variables().size() && !inA.contains(b.variables()[i].name) &&
-                !inB.contains(variable.name) && !variable.label.empty() &&
-                b.variables()[i].label == variable.label &&
-                std::none_of(a.variables().begin(), a.variables().end(),
-                             [&](const Variable& v) { return v.name == b.variables()[i].name; })) {
+            if (i < b.variables().size() && !inA.contains(folded(b.variables()[i].name)) &&
+                !variable.label.empty() && b.variables()[i].label == variable.label) {
                 result.renameHints.push_back(variable.name + " \u2192 " + b.variables()[i].name);
             }
             continue;
@@ -125,7 +142,7 @@ DictionaryComparison compareDictionaries(const DataTable& a, const DataTable& b,
         result.common.emplace_back(i, found->second);
     }
     for (const Variable& variable : b.variables()) {
-        if (!inA.contains(variable.name)) {
+        if (!inA.contains(folded(variable.name))) {
             differences.add("variables", variable.name,
                             "variable " + quoted(variable.name) + " only in B");
         }
@@ -135,6 +152,11 @@ DictionaryComparison compareDictionaries(const DataTable& a, const DataTable& b,
         const Variable& va = a.variables()[ia];
         const Variable& vb = b.variables()[ib];
         const std::string& name = va.name;
+        if (va.name != vb.name) {
+            differences.add("name", name,
+                            "name " + quoted(va.name) + " in A, " + quoted(vb.name) +
+                                " in B (one name, as SPSS reads names)");
+        }
         if (va.isNumeric() != vb.isNumeric()) {
             differences.add("kind", name,
                             std::string("kind ") + (va.isNumeric() ? "number" : "text") +
@@ -145,11 +167,14 @@ DictionaryComparison compareDictionaries(const DataTable& a, const DataTable& b,
             compareValueLabels(differences, name, va, vb);
         }
         differences.changed("missing values", name, rangesText(va), rangesText(vb));
-        if (!options.ignoreFormats && isStataFormat(va.format) == isStataFormat(vb.format) &&
-            va.formatFamily == vb.formatFamily) {
+        // Formats, widths and alignments are each package's own way of showing a variable:
+        // another package's file says them in its own terms, so they are compared within one.
+        const bool onePackage = isStataFormat(va.format) == isStataFormat(vb.format) &&
+                                va.formatFamily == vb.formatFamily;
+        if (!options.ignoreFormats && onePackage) {
             differences.changed("display format", name, va.format, vb.format);
         }
-        if (!options.ignoreLayout) {
+        if (!options.ignoreLayout && onePackage) {
             differences.changed("measure", name, quotedOrNone(measureName(va.layout.measure)),
                                 quotedOrNone(measureName(vb.layout.measure)));
             differences.changed("width", name, std::to_string(va.layout.width),
@@ -167,17 +192,26 @@ DictionaryComparison compareDictionaries(const DataTable& a, const DataTable& b,
             orderInB.push_back(pair.second);
         }
         if (!std::is_sorted(orderInB.begin(), orderInB.end())) {
-            differences.add("order", "", "the variables both have stand in another order");
+            differences.add("order", "", "the variables both files have are in a different order");
         }
     }
     if (!options.ignoreLabels) {
         differences.changed("file label", "", quoted(a.fileLabel()), quoted(b.fileLabel()));
     }
     if (a.documents() != b.documents()) {
+        const auto& da = a.documents();
+        const auto& db = b.documents();
+        std::size_t line = 0;
+        while (line < da.size() && line < db.size() && da[line] == db[line]) {
+            ++line;
+        }
+        const auto lineOf = [&](const std::vector<std::string>& lines) {
+            return line < lines.size() ? quoted(lines[line]) : std::string("no line");
+        };
         differences.add("documents", "",
-                        "documents: " + std::to_string(a.documents().size()) + " lines in A, " +
-                            std::to_string(b.documents().size()) + " in B" +
-                            (a.documents().size() == b.documents().size() ? ", not the same" : ""));
+                        "documents: " + std::to_string(da.size()) + " lines in A, " +
+                            std::to_string(db.size()) + " in B; line " + std::to_string(line + 1) +
+                            " is " + lineOf(da) + " in A, " + lineOf(db) + " in B");
     }
     const auto weightName = [](const DataTable& table) {
         return table.fileWeight() ? quoted(table.variables()[*table.fileWeight()].name)

@@ -3,6 +3,7 @@
 #include "LumetraCore/compare/Comparison.h"
 #include "LumetraCore/table/DataTable.h"
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct DictionaryComparison {
     // The variables both have (by name), as index pairs in A's order.
     std::vector<std::pair<std::size_t, std::size_t>> common;
 };
+
+// Whether two variable names are one name as SPSS reads names: ASCII letters in any case.
+bool sameNameIgnoringCase(std::string_view a, std::string_view b);
 
 // Variables only in one (with renamed-looking pairs as hints), and for the common ones their
 // kind, label, value labels (added, removed, changed), missing values, display format (within

@@ -1,5 +1,7 @@
 #include "LumetraCore/compare/RowComparison.h"
 
+#include "LumetraCore/convert/DateConversion.h"
+#include "LumetraCore/model/DateText.h"
 #include "LumetraCore/model/NumberText.h"
 #include "LumetraCore/model/OperationCancelled.h"
 #include "LumetraCore/spool/RowScanner.h"
@@ -20,6 +22,11 @@ struct ColumnPair {
     std::size_t b = 0;
     bool asFloat32 = false;
     std::size_t result = 0; // its place in TableComparison::variables
+    // Dates of two packages count from other epochs in other units: A's are moved into B's
+    // terms before they are compared. Each side's dates are shown as dates.
+    std::optional<DateConversion> intoB;
+    DateDisplay datesA;
+    DateDisplay datesB;
 };
 
 std::string cellText(const CellView& cell) {
@@ -28,6 +35,28 @@ std::string cellText(const CellView& cell) {
     }
     char buffer[maxNumberTextLength];
     return std::string(cell.numberDisplayText(buffer));
+}
+
+// A cell as a reviewer reads it: a date as its date.
+std::string shownCell(const CellView& cell, DateDisplay dates) {
+    if (cell.kind == Cell::Case::number && dates.isDate()) {
+        if (auto date = dateText(cell.number(), dates)) {
+            return *date;
+        }
+    }
+    return cellText(cell);
+}
+
+StatisticalFormat formatOfPackage(SourcePackage package) {
+    switch (package) {
+    case SourcePackage::stata:
+        return StatisticalFormat::dta;
+    case SourcePackage::sas:
+        return StatisticalFormat::xpt;
+    case SourcePackage::spss:
+        break;
+    }
+    return StatisticalFormat::sav;
 }
 
 bool equalNumbers(double x, double y, bool asFloat32, const ComparisonOptions& options) {
@@ -42,7 +71,7 @@ bool equalNumbers(double x, double y, bool asFloat32, const ComparisonOptions& o
            difference <= options.relativeTolerance * std::max(std::abs(x), std::abs(y));
 }
 
-bool equalCells(const CellView& x, const CellView& y, bool asFloat32,
+bool equalCells(const CellView& x, const CellView& y, const ColumnPair& pair,
                 const ComparisonOptions& options) {
     if (x.kind != y.kind) {
         return false;
@@ -50,7 +79,8 @@ bool equalCells(const CellView& x, const CellView& y, bool asFloat32,
     if (x.kind != Cell::Case::number) {
         return x.text == y.text;
     }
-    return equalNumbers(x.number(), y.number(), asFloat32, options);
+    const double fromA = pair.intoB ? pair.intoB->apply(x.number()) : x.number();
+    return equalNumbers(fromA, y.number(), pair.asFloat32, options);
 }
 
 void checkStop(std::int64_t row, const std::stop_token& stop) {
@@ -77,9 +107,15 @@ std::string shownKey(std::string key) {
 std::vector<std::size_t> keyColumns(const DataTable& table, const std::vector<std::string>& names) {
     std::vector<std::size_t> columns;
     for (const std::string& name : names) {
-        const auto found =
-            std::find_if(table.variables().begin(), table.variables().end(),
-                         [&](const Variable& variable) { return variable.name == name; });
+        auto found = std::find_if(table.variables().begin(), table.variables().end(),
+                                  [&](const Variable& variable) { return variable.name == name; });
+        if (found == table.variables().end()) {
+            // SPSS's names ignore case: "ID" names the variable "id".
+            found = std::find_if(table.variables().begin(), table.variables().end(),
+                                 [&](const Variable& variable) {
+                                     return sameNameIgnoringCase(variable.name, name);
+                                 });
+        }
         if (found == table.variables().end()) {
             throw orvo::OrvoError("The key variable \u201C" + name + "\u201D is not in " +
                                       orvo::quotedFileName(table.source()) + ".",
@@ -103,6 +139,7 @@ struct KeyEntry {
 struct KeyList {
     std::string texts;
     std::vector<KeyEntry> entries;
+    std::vector<std::int64_t> missingRows; // rows whose key holds a missing value
 
     std::string_view text(const KeyEntry& entry) const {
         return std::string_view(texts).substr(entry.offset, entry.length);
@@ -127,6 +164,13 @@ KeyList listKeys(const DataTable& table, const std::vector<std::size_t>& columns
     for (std::int64_t row = 0; row < table.rowCount(); ++row) {
         checkStop(row, stop);
         const std::vector<CellView>& cells = *scanner.next();
+        // A missing value identifies no row: such rows are counted, never matched.
+        if (std::any_of(columns.begin(), columns.end(), [&](std::size_t column) {
+                return cells.at(column).kind == Cell::Case::missing;
+            })) {
+            keys.missingRows.push_back(row);
+            continue;
+        }
         const std::size_t offset = keys.texts.size();
         for (std::size_t i = 0; i < columns.size(); ++i) {
             keys.texts += i > 0 ? "\x1f" : "";
@@ -172,7 +216,8 @@ std::int64_t TableComparison::differingCells() const {
 
 bool TableComparison::same() const {
     return dictionary.empty() && onlyInA.count == 0 && onlyInB.count == 0 &&
-           duplicateKeysA.count == 0 && duplicateKeysB.count == 0 && differingCells() == 0;
+           duplicateKeysA.count == 0 && duplicateKeysB.count == 0 && missingKeysA.count == 0 &&
+           missingKeysB.count == 0 && differingCells() == 0;
 }
 
 void compareRows(const DataTable& a, const DataTable& b, const DictionaryComparison& dictionary,
@@ -191,7 +236,19 @@ void compareRows(const DataTable& a, const DataTable& b, const DictionaryCompari
         VariableDifferences variable;
         variable.variable = va.name;
         variable.asFloat32 = va.kind == "Float32" || vb.kind == "Float32";
-        pairs.push_back({ia, ib, variable.asFloat32, result.variables.size()});
+        ColumnPair pair;
+        pair.a = ia;
+        pair.b = ib;
+        pair.asFloat32 = variable.asFloat32;
+        pair.result = result.variables.size();
+        pair.datesA = dateDisplayOf(va.format, va.formatFamily);
+        pair.datesB = dateDisplayOf(vb.format, vb.formatFamily);
+        if (pair.datesA.isDate() && pair.datesB.isDate() &&
+            sourcePackage(va) != sourcePackage(vb)) {
+            pair.intoB = dateConversion(va, formatOfPackage(sourcePackage(vb)));
+            variable.datesConverted = pair.intoB.has_value();
+        }
+        pairs.push_back(pair);
         result.variables.push_back(std::move(variable));
         lastA = std::max(lastA, ia);
         lastB = std::max(lastB, ib);
@@ -203,13 +260,14 @@ void compareRows(const DataTable& a, const DataTable& b, const DictionaryCompari
         for (const ColumnPair& pair : pairs) {
             const CellView& x = cellsA.at(pair.a);
             const CellView& y = cellsB.at(pair.b);
-            if (equalCells(x, y, pair.asFloat32, options)) {
+            if (equalCells(x, y, pair, options)) {
                 continue;
             }
             VariableDifferences& variable = result.variables[pair.result];
             ++variable.differing;
             if (variable.first.size() < options.limit) {
-                variable.first.push_back({rowA + 1, rowB + 1, key, cellText(x), cellText(y)});
+                variable.first.push_back({rowA + 1, rowB + 1, key, shownCell(x, pair.datesA),
+                                          shownCell(y, pair.datesB)});
             }
         }
     };
@@ -245,6 +303,17 @@ void compareRows(const DataTable& a, const DataTable& b, const DictionaryCompari
 
     const std::vector<std::size_t> keyA = keyColumns(a, options.key);
     const std::vector<std::size_t> keyB = keyColumns(b, options.key);
+    for (std::size_t i = 0; i < keyA.size(); ++i) {
+        const Variable& va = a.variables()[keyA[i]];
+        const Variable& vb = b.variables()[keyB[i]];
+        if (va.isNumeric() != vb.isNumeric()) {
+            throw orvo::OrvoError("The key variable \u201C" + va.name + "\u201D is " +
+                                  (va.isNumeric() ? "a number" : "a text") + " in " +
+                                  orvo::quotedFileName(a.source()) + " and " +
+                                  (vb.isNumeric() ? "a number" : "a text") + " in " +
+                                  orvo::quotedFileName(b.source()) + ": its values cannot match.");
+        }
+    }
     // The two files' keys are read side by side: each is a pass over its own spool.
     auto readingB = std::async(std::launch::async, [&] { return listKeys(b, keyB, stop); });
     const KeyList keysA = listKeys(a, keyA, stop);
@@ -293,6 +362,12 @@ void compareRows(const DataTable& a, const DataTable& b, const DictionaryCompari
     }
     for (const auto& [row, key] : onlyB) {
         note(result.onlyInB, shownKey(key), options.limit);
+    }
+    for (const std::int64_t row : keysA.missingRows) {
+        note(result.missingKeysA, "row " + std::to_string(row + 1), options.limit);
+    }
+    for (const std::int64_t row : keysB.missingRows) {
+        note(result.missingKeysB, "row " + std::to_string(row + 1), options.limit);
     }
     for (const auto& [row, text] : repeatedA) {
         note(result.duplicateKeysA, text, options.limit);

@@ -103,6 +103,8 @@ ComparisonPanel::ComparisonPanel(std::shared_ptr<const TableComparison> comparis
     addUnmatched(rows, translated("%1 only in the other file"), result.onlyInB);
     addUnmatched(rows, translated("%1 keys held twice here"), result.duplicateKeysA);
     addUnmatched(rows, translated("%1 keys held twice there"), result.duplicateKeysB);
+    addUnmatched(rows, translated("%1 rows with a missing key here"), result.missingKeysA);
+    addUnmatched(rows, translated("%1 rows with a missing key there"), result.missingKeysB);
     auto* cells =
         group(differences, translated("Cells: %1 differ").arg(count(result.differingCells())));
     for (const VariableDifferences& variable : result.variables) {
@@ -110,8 +112,11 @@ ComparisonPanel::ComparisonPanel(std::shared_ptr<const TableComparison> comparis
             continue;
         }
         const QString name = shownText(variable.variable);
-        auto* item =
-            entry(cells, translated("%1: %2 differ").arg(name, count(variable.differing)), name);
+        auto* item = entry(cells,
+                           (variable.differing == 1 ? translated("%1: 1 cell differs")
+                                                    : translated("%1: %2 cells differ"))
+                               .arg(name, count(variable.differing)),
+                           name);
         for (const CellDifference& cell : variable.first) {
             entry(item,
                   translated("row %1: %2 \u2192 %3")
