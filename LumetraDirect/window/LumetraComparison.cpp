@@ -6,6 +6,7 @@
 #include "LumetraDirect/window/Lumetra.h"
 
 #include <QCoreApplication>
+#include <QScreen>
 
 namespace lumetra::app {
 
@@ -92,6 +93,16 @@ void Lumetra::showComparison(std::shared_ptr<const TableComparison> comparison) 
                     tableSession.goToRow(row, false);
                 }
             });
+    // Beside the window where the screen has room, so that the cells it goes to stay in sight.
+    if (const QScreen* display = screen()) {
+        const QRect room = display->availableGeometry();
+        const QRect window = frameGeometry();
+        if (window.right() + panel->width() + 8 <= room.right()) {
+            panel->move(window.right() + 8, window.top());
+        } else {
+            panel->move(room.right() - panel->width(), window.top());
+        }
+    }
     panel->show();
 }
 
