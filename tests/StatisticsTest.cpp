@@ -3,6 +3,7 @@
 #include "LumetraCore/table/SummaryAccumulator.h"
 #include "SmallTables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <stop_token>
@@ -162,6 +163,40 @@ TEST(Statistics, CancelledBeforeTheCallReadsNothing) {
     // With no rows there is no point at which to notice.
     auto empty = DataTable::open(testing::fixture("no-rows.sav"));
     EXPECT_EQ(empty->summary(0, stop.get_token()), Summary{});
+}
+
+} // namespace
+} // namespace lumetra
+
+namespace lumetra {
+namespace {
+
+// The quartiles and the median are selected, each in its part of the values: for every count
+// of values, they are R's type 7 of the sorted values.
+TEST(Statistics, QuartilesAreThoseOfTheSortedValues) {
+    for (std::size_t n = 1; n <= 40; ++n) {
+        std::vector<double> values;
+        for (std::size_t i = 0; i < n; ++i) {
+            values.push_back(static_cast<double>((i * 37 + 11) % 23) +
+                             0.5 * static_cast<double>(i % 3));
+        }
+        SummaryAccumulator accumulator;
+        for (const double value : values) {
+            accumulator.add(value);
+        }
+        const Summary summary = accumulator.result();
+        std::sort(values.begin(), values.end());
+        const auto type7 = [&](double p) {
+            const double rank = static_cast<double>(n - 1) * p;
+            const auto below = static_cast<std::size_t>(rank);
+            const double share = rank - static_cast<double>(below);
+            return below + 1 < n ? (1 - share) * values[below] + share * values[below + 1]
+                                 : values[below];
+        };
+        EXPECT_DOUBLE_EQ(*accumulator.lowerQuartile(), type7(0.25)) << n;
+        EXPECT_DOUBLE_EQ(*summary.median, type7(0.5)) << n;
+        EXPECT_DOUBLE_EQ(*accumulator.upperQuartile(), type7(0.75)) << n;
+    }
 }
 
 } // namespace

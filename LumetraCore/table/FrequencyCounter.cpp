@@ -13,9 +13,8 @@ void FrequencyCounter::overflow() {
     // A column of texts (and missing codes) alone keeps its texts' counts for a chart.
     countsManyTexts = numbers.empty();
     if (countsManyTexts) {
-        manyTexts.reserve(texts.size() * 2);
         for (auto& [text, tally] : texts) {
-            manyTexts.emplace(text, tally);
+            manyTexts.put(text, tally.count, tally.weight);
         }
     }
     numbers = {};
@@ -24,17 +23,10 @@ void FrequencyCounter::overflow() {
 }
 
 void FrequencyCounter::countManyTexts(std::string_view text, double weight) {
-    auto found = manyTexts.find(text);
-    if (found != manyTexts.end()) {
-        found->second.add(weight);
-        return;
-    }
-    if (manyTexts.size() >= maxCountedTexts) {
+    if (!manyTexts.add(text, weight, maxCountedTexts)) {
         countsManyTexts = false; // as many texts as rows, near enough: nothing to chart
         manyTexts = {};
-        return;
     }
-    manyTexts.emplace(std::string(text), Tally{}).first->second.add(weight);
 }
 
 std::vector<FrequencyRow> FrequencyCounter::countedTexts(const Variable& variable) const {
@@ -43,14 +35,14 @@ std::vector<FrequencyRow> FrequencyCounter::countedTexts(const Variable& variabl
         return lines;
     }
     lines.reserve(manyTexts.size());
-    for (const auto& [text, tally] : manyTexts) {
+    for (const TextTally::Entry& entry : manyTexts.entries()) {
         FrequencyRow line;
-        line.value = Cell::text(text);
+        line.value = Cell::text(entry.text);
         line.status = variable.isMissing(line.value) ? FrequencyRow::Status::userMissing
                                                      : FrequencyRow::Status::valid;
-        line.count = tally.count;
+        line.count = entry.count;
         if (weighted) {
-            line.weightedCount = tally.weight;
+            line.weightedCount = entry.weight;
         }
         lines.push_back(std::move(line));
     }

@@ -3,6 +3,7 @@
 #include "LumetraCore/model/CellView.h"
 #include "LumetraCore/model/Frequencies.h"
 #include "LumetraCore/model/Variable.h"
+#include "LumetraCore/table/TextTally.h"
 
 #include <bit>
 #include <cmath>
@@ -113,14 +114,6 @@ private:
     void overflow();
     void countManyTexts(std::string_view text, double weight);
 
-    // Looks a std::string key up by a string_view without making a string of it.
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const {
-            return std::hash<std::string_view>{}(text);
-        }
-    };
-
     std::int64_t total = 0;
     double totalWeight = 0;
     bool weighted = false;
@@ -131,7 +124,7 @@ private:
     std::map<std::string, Tally, std::less<>> codes;
     // Past the table's limit, a column of texts alone goes on being counted here.
     bool countsManyTexts = false;
-    std::unordered_map<std::string, Tally, TextHash, std::equal_to<>> manyTexts;
+    TextTally manyTexts;
 };
 
 } // namespace lumetra

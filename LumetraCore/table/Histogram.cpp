@@ -22,17 +22,35 @@ double weightAt(const std::vector<double>& weights, std::size_t i) {
 }
 
 // Fills each bin with the values in [its lower edge, the next bin's), the last bin taking
-// everything from its lower edge on, the first everything below it.
+// everything from its lower edge on, the first everything below it. Bins of one width (width
+// > 0) are found by division, put right by their edges; calendar bins by a search.
 void fill(std::vector<DistributionBar>& bins, const std::vector<double>& values,
-          const std::vector<double>& weights) {
+          const std::vector<double>& weights, double width = 0) {
     std::vector<double> lowers;
     lowers.reserve(bins.size());
     for (const DistributionBar& bin : bins) {
         lowers.push_back(bin.lower);
     }
+    const std::size_t last = bins.size() - 1;
     for (std::size_t i = 0; i < values.size(); ++i) {
-        const auto after = std::upper_bound(lowers.begin() + 1, lowers.end(), values[i]);
-        DistributionBar& bin = bins[static_cast<std::size_t>(after - lowers.begin()) - 1];
+        const double x = values[i];
+        std::size_t at = 0;
+        if (width > 0) {
+            const double guess = std::floor((x - lowers[0]) / width);
+            at = guess <= 0                           ? 0
+                 : guess >= static_cast<double>(last) ? last
+                                                      : static_cast<std::size_t>(guess);
+            while (at > 0 && x < lowers[at]) {
+                --at;
+            }
+            while (at < last && x >= lowers[at + 1]) {
+                ++at;
+            }
+        } else {
+            const auto after = std::upper_bound(lowers.begin() + 1, lowers.end(), x);
+            at = static_cast<std::size_t>(after - lowers.begin()) - 1;
+        }
+        DistributionBar& bin = bins[at];
         const double weight = weightAt(weights, i);
         if (weights.empty() || weight > 0) {
             ++bin.rows; // a row without a usable weight stands in no bar
@@ -308,7 +326,7 @@ Histogram histogramOf(const std::vector<double>& values, const std::vector<doubl
             (histogram.bins.back().lower == highest && !binsAreValues))) {
         histogram.bins.pop_back();
     }
-    fill(histogram.bins, values, weights);
+    fill(histogram.bins, values, weights, width);
     return histogram;
 }
 

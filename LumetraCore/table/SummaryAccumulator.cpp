@@ -28,21 +28,30 @@ std::optional<double> rescaledDeviation(const std::vector<double>& sorted, doubl
     return scale * std::sqrt(scaledSquares / divisor);
 }
 
-// The p-quantile by R's type 7 (the median's rule when unweighted): the order statistics it
-// needs are selected, not sorted, so the values come back in some other order.
-double selectedQuantile(std::vector<double>& values, double p) {
+// The p-quantile by R's type 7 (the median's rule when unweighted) of values[from, to), whose
+// every value is at least each before `from` and at most each from `to` on: the order
+// statistics it needs are selected, not sorted, within that part alone, so that the quartiles
+// after the median cost half a selection each.
+double selectedQuantile(std::vector<double>& values, double p, std::size_t from, std::size_t to) {
     const double rank = static_cast<double>(values.size() - 1) * p;
     const auto below = static_cast<std::size_t>(std::floor(rank));
     const double share = rank - static_cast<double>(below);
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(below),
-                     values.end());
+    if (below < from || below >= to) {
+        // A few values: the order statistic lies outside the part; all of them are its range.
+        from = 0;
+        to = values.size();
+    }
+    const auto at = [&](std::size_t i) {
+        return values.begin() + static_cast<std::ptrdiff_t>(i);
+    };
+    std::nth_element(at(from), at(below), at(to));
     const double lower = values[below];
     if (share == 0 || below + 1 >= values.size()) {
         return lower;
     }
-    // Everything after the selected place is at least it: the next order statistic is their least.
-    const double upper =
-        *std::min_element(values.begin() + static_cast<std::ptrdiff_t>(below) + 1, values.end());
+    // Everything after the selected place is at least it: the next order statistic is the least
+    // of them up to `to`, or the one at `to` (the least of what follows, when it is selected).
+    const double upper = *std::min_element(at(below + 1), at(std::min(to + 1, values.size())));
     return (1 - share) * lower + share * upper;
 }
 
@@ -111,9 +120,11 @@ Summary SummaryAccumulator::result() {
         }
     }
     // Halved before the sum, so two huge middle values cannot overflow: 0.5 a + 0.5 b.
-    summary.median = selectedQuantile(values, 0.5);
-    lower = selectedQuantile(values, 0.25);
-    upper = selectedQuantile(values, 0.75);
+    // The median's selection splits the values: each quartile is selected in its half.
+    const std::size_t middle = (n - 1) / 2;
+    summary.median = selectedQuantile(values, 0.5, 0, n);
+    lower = selectedQuantile(values, 0.25, 0, middle);
+    upper = selectedQuantile(values, 0.75, middle + 1, n);
     return summary;
 }
 
