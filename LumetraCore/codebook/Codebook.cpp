@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <future>
+#include <thread>
 #include <unistd.h>
 
 namespace lumetra::Codebook {
@@ -178,6 +180,37 @@ void appendFileSection(std::string& out, const DataTable& table, const ExportCol
     out += "</section>\n";
 }
 
+// The figures of these columns. Many rows are read by several passes side by side, each over
+// its share of the columns: the spool is read once per pass, but the numbers are parsed and
+// counted on every core there is. The figures are those of one pass.
+std::vector<VariableStatistics> figuresOf(const DataTable& table,
+                                          std::span<const std::size_t> chunk,
+                                          const ExportColumns& columns, std::stop_token stop,
+                                          const ProgressObserver& progress) {
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t passes = std::min<std::size_t>({cores, chunk.size(), 4});
+    if (passes < 2 || columns.rowCount() < 65536) {
+        return table.statistics(chunk, stop, columns.rowOrder(), columns.weight(), progress);
+    }
+    std::vector<std::future<std::vector<VariableStatistics>>> running;
+    const std::size_t share = (chunk.size() + passes - 1) / passes;
+    for (std::size_t first = 0; first < chunk.size(); first += share) {
+        const auto part = chunk.subspan(first, std::min(share, chunk.size() - first));
+        running.push_back(std::async(std::launch::async, [&, part, first] {
+            return table.statistics(part, stop, columns.rowOrder(), columns.weight(),
+                                    first == 0 ? progress : ProgressObserver{});
+        }));
+    }
+    std::vector<VariableStatistics> all;
+    all.reserve(chunk.size());
+    for (auto& pass : running) {
+        for (VariableStatistics& figures : pass.get()) {
+            all.push_back(std::move(figures));
+        }
+    }
+    return all;
+}
+
 // Appends what a staged part holds to the page, a buffer at a time.
 void appendPart(TextSink& page, const std::filesystem::path& part) {
     const int descriptor = ::open(part.c_str(), O_RDONLY | O_CLOEXEC);
@@ -229,7 +262,7 @@ std::filesystem::path buildPage(const DataTable& table, const StagingDirectory& 
                 }
             };
             const std::vector<VariableStatistics> statistics =
-                table.statistics(chunk, stop, columns.rowOrder(), columns.weight(), passProgress);
+                figuresOf(table, chunk, columns, stop, passProgress);
             for (std::size_t i = 0; i < count; ++i) {
                 // A wide table's entries take seconds to write: a stop is heard between them.
                 if (i % 256 == 0 && stop.stop_requested()) {
