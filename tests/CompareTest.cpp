@@ -15,13 +15,7 @@ namespace {
 using testing::ColumnSpec;
 using testing::ScratchDirectory;
 
-std::vector<Cell> numbers(std::initializer_list<double> values) {
-    std::vector<Cell> cells;
-    for (const double value : values) {
-        cells.push_back(Cell::number(value));
-    }
-    return cells;
-}
+using testing::numberCells;
 
 // A new delivery against the last: one changed cell, one changed value label, one key added and
 // one key held twice are exactly the four findings, said with the exit status 1; each file
@@ -31,14 +25,14 @@ TEST(Compare, FindsExactlyWhatChanged) {
     const std::vector<std::pair<double, std::string>> labels = {{1, "Yes"}, {2, "No"}};
     const std::vector<std::pair<double, std::string>> relabelled = {{1, "Yes"}, {2, "Nope"}};
     testing::makeTable(folder,
-                       {{"id", numbers({1, 2, 3, 4, 5})},
-                        {"answer", numbers({1, 2, 1, 2, 1}), false, {}, labels},
-                        {"income", numbers({100, 200, 300, 400, 500})}},
+                       {{"id", numberCells({1, 2, 3, 4, 5})},
+                        {"answer", numberCells({1, 2, 1, 2, 1}), false, {}, labels},
+                        {"income", numberCells({100, 200, 300, 400, 500})}},
                        "last.sav");
     testing::makeTable(folder,
-                       {{"id", numbers({1, 2, 3, 3, 4, 5, 6})},
-                        {"answer", numbers({1, 2, 1, 1, 2, 1, 2}), false, {}, relabelled},
-                        {"income", numbers({100, 250, 300, 300, 400, 500, 600})}},
+                       {{"id", numberCells({1, 2, 3, 3, 4, 5, 6})},
+                        {"answer", numberCells({1, 2, 1, 1, 2, 1, 2}), false, {}, relabelled},
+                        {"income", numberCells({100, 250, 300, 300, 400, 500, 600})}},
                        "new.sav");
     const auto last = DataTable::open(folder / "last.sav");
     const auto delivered = DataTable::open(folder / "new.sav");
@@ -99,15 +93,16 @@ TEST(Compare, FindsExactlyWhatChanged) {
 // name in other letters' case is the same variable.
 TEST(Compare, KeysThatCannotMatchAreSaidAndMissingKeysAreCounted) {
     ScratchDirectory folder;
-    testing::makeTable(folder, {{"id", numbers({1, 2, 3})}, {"x", numbers({5, 6, 7})}}, "a.sav");
+    testing::makeTable(folder, {{"id", numberCells({1, 2, 3})}, {"x", numberCells({5, 6, 7})}},
+                       "a.sav");
     testing::makeTable(folder,
                        {{"ID", {Cell::text("1"), Cell::text("2"), Cell::text("3")}, true},
-                        {"x", numbers({5, 6, 7})}},
+                        {"x", numberCells({5, 6, 7})}},
                        "text.sav");
-    testing::makeTable(
-        folder,
-        {{"ID", {Cell::number(1), Cell::missing("."), Cell::number(3)}}, {"x", numbers({5, 6, 7})}},
-        "gaps.sav");
+    testing::makeTable(folder,
+                       {{"ID", {Cell::number(1), Cell::missing("."), Cell::number(3)}},
+                        {"x", numberCells({5, 6, 7})}},
+                       "gaps.sav");
     const auto a = DataTable::open(folder / "a.sav");
     ComparisonOptions byId;
     byId.key = {"id"};
@@ -134,8 +129,8 @@ TEST(Compare, KeysThatCannotMatchAreSaidAndMissingKeysAreCounted) {
 // Numbers within a tolerance are equal; a 4-byte float equals the double it widens to.
 TEST(Compare, TolerancesAndFloatsMakeNumbersEqual) {
     ScratchDirectory folder;
-    testing::makeTable(folder, {{"x", numbers({1.0, 2.0, 1e6})}}, "a.sav");
-    testing::makeTable(folder, {{"x", numbers({1.0 + 1e-12, 2.0, 1e6 + 1})}}, "b.sav");
+    testing::makeTable(folder, {{"x", numberCells({1.0, 2.0, 1e6})}}, "a.sav");
+    testing::makeTable(folder, {{"x", numberCells({1.0 + 1e-12, 2.0, 1e6 + 1})}}, "b.sav");
     const auto a = DataTable::open(folder / "a.sav");
     const auto b = DataTable::open(folder / "b.sav");
     struct Case {

@@ -6,6 +6,14 @@
 
 namespace lumetra::testing {
 
+std::vector<Cell> numberCells(std::initializer_list<double> values) {
+    std::vector<Cell> cells;
+    for (const double value : values) {
+        cells.push_back(Cell::number(value));
+    }
+    return cells;
+}
+
 std::shared_ptr<const DataTable> makeTable(const ScratchDirectory& folder,
                                            const std::vector<ColumnSpec>& columns,
                                            const std::string& name) {

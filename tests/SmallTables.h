@@ -3,6 +3,7 @@
 #include "LumetraCore/table/DataTable.h"
 #include "TestSupport.h"
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ struct ColumnSpec {
     // A text column's user-missing texts.
     std::vector<std::string> missingTexts = {};
 };
+
+// Number cells of these values, for a ColumnSpec.
+std::vector<Cell> numberCells(std::initializer_list<double> values);
 
 // Writes the columns as a plain .sav in folder (ReadStat's writer) and opens it.
 std::shared_ptr<const DataTable> makeTable(const ScratchDirectory& folder,

@@ -60,17 +60,6 @@ std::string formatOf(const std::filesystem::path& file) {
     return got > 0 ? sourceFormatText({bytes, static_cast<std::size_t>(got)}) : std::string();
 }
 
-void appendFact(std::string& out, std::string_view name, std::string_view value) {
-    if (value.empty()) {
-        return;
-    }
-    out += "<dt>";
-    appendHtml(out, name);
-    out += "</dt><dd>";
-    appendHtml(out, value);
-    out += "</dd>";
-}
-
 std::string rowsText(std::int64_t count) {
     return groupedCount(count) + (count == 1 ? " row" : " rows");
 }
@@ -161,11 +150,7 @@ void appendFileSection(std::string& out, const DataTable& table, const ExportCol
         if (attribute.isInternal()) {
             continue;
         }
-        std::string values;
-        for (std::size_t i = 0; i < attribute.values.size(); ++i) {
-            values += (i > 0 ? ", " : "") + attribute.values[i];
-        }
-        appendFact(out, attribute.name, values);
+        appendFact(out, attribute.name, attributeValuesText(attribute));
     }
     out += "</dl>";
     if (!table.documents().empty()) {

@@ -32,17 +32,6 @@ void appendCell(std::string& out, std::string_view text, const char* cssClass = 
     out += "</td>";
 }
 
-void appendFact(std::string& out, std::string_view name, std::string_view value) {
-    if (value.empty()) {
-        return;
-    }
-    out += "<dt>";
-    appendHtml(out, name);
-    out += "</dt><dd>";
-    appendHtml(out, value);
-    out += "</dd>";
-}
-
 std::string percentText(double amount, double total) {
     if (!(total > 0)) {
         return "\u2014";
@@ -72,24 +61,6 @@ std::string missingDeclared(const Variable& variable) {
         }
         out += range.lo == range.hi ? range.lo.displayText()
                                     : range.lo.displayText() + " \u2013 " + range.hi.displayText();
-    }
-    return out;
-}
-
-std::string attributesText(const Variable& variable) {
-    std::string out;
-    for (const Attribute& attribute : variable.attributes) {
-        if (attribute.isInternal()) {
-            continue;
-        }
-        if (!out.empty()) {
-            out += "; ";
-        }
-        out += attribute.name + " = ";
-        for (std::size_t i = 0; i < attribute.values.size(); ++i) {
-            out += i > 0 ? ", " : "";
-            out += attribute.values[i];
-        }
     }
     return out;
 }
@@ -356,6 +327,17 @@ void appendMissing(std::string& out, const CodebookVariable& entry) {
 
 } // namespace
 
+void appendFact(std::string& out, std::string_view name, std::string_view value) {
+    if (value.empty()) {
+        return;
+    }
+    out += "<dt>";
+    appendHtml(out, name);
+    out += "</dt><dd>";
+    appendHtml(out, value);
+    out += "</dd>";
+}
+
 std::string variableTypeText(const Variable& variable) {
     if (!variable.isNumeric()) {
         return "Text";
@@ -409,7 +391,7 @@ void appendVariableEntry(std::string& out, const CodebookVariable& entry) {
         appendFact(out, "Value labels", labels);
     }
     appendFact(out, "Missing values", missingDeclared(variable));
-    appendFact(out, "Attributes", attributesText(variable));
+    appendFact(out, "Attributes", attributesText(variable.attributes));
     out += "</dl><div class=\"figures\">";
     appendStatistics(out, entry);
     appendChart(out, entry);

@@ -24,6 +24,10 @@ void appendContentsRow(std::string& out, const CodebookVariable& entry);
 // values by code and kind.
 void appendVariableEntry(std::string& out, const CodebookVariable& entry);
 
+// A name and its value as a line of a facts list (<dt>, <dd>), both escaped; nothing for an
+// empty value.
+void appendFact(std::string& out, std::string_view name, std::string_view value);
+
 // "Number", "Text", "Date": what the table of contents calls a variable's type.
 std::string variableTypeText(const Variable& variable);
 

@@ -29,25 +29,12 @@ std::string rangesText(const Variable& variable) {
     return out;
 }
 
-std::string attributesText(const Attributes& stored) {
-    // By name: the order a file keeps them in says nothing.
-    Attributes attributes = stored;
+// By name, as the order a file keeps them in says nothing; "none" for none.
+std::string sortedAttributesText(Attributes attributes) {
     std::sort(attributes.begin(), attributes.end(),
               [](const Attribute& x, const Attribute& y) { return x.name < y.name; });
-    std::string out;
-    for (const Attribute& attribute : attributes) {
-        if (attribute.isInternal()) {
-            continue;
-        }
-        out += out.empty() ? "" : "; ";
-        out += attribute.name;
-        out += " = ";
-        for (std::size_t i = 0; i < attribute.values.size(); ++i) {
-            out += i > 0 ? ", " : "";
-            out += attribute.values[i];
-        }
-    }
-    return out.empty() ? "none" : out;
+    const std::string text = attributesText(attributes);
+    return text.empty() ? "none" : text;
 }
 
 // "“Scale”", or "none" where the file says nothing.
@@ -182,8 +169,8 @@ DictionaryComparison compareDictionaries(const DataTable& a, const DataTable& b,
             differences.changed("alignment", name, quotedOrNone(alignmentName(va.layout.alignment)),
                                 quotedOrNone(alignmentName(vb.layout.alignment)));
         }
-        differences.changed("attributes", name, attributesText(va.attributes),
-                            attributesText(vb.attributes));
+        differences.changed("attributes", name, sortedAttributesText(va.attributes),
+                            sortedAttributesText(vb.attributes));
     }
 
     if (!options.ignoreOrder) {
@@ -218,8 +205,8 @@ DictionaryComparison compareDictionaries(const DataTable& a, const DataTable& b,
                                   : std::string("none");
     };
     differences.changed("weight", "", weightName(a), weightName(b));
-    differences.changed("file attributes", "", attributesText(a.fileAttributes()),
-                        attributesText(b.fileAttributes()));
+    differences.changed("file attributes", "", sortedAttributesText(a.fileAttributes()),
+                        sortedAttributesText(b.fileAttributes()));
     for (const ResponseSet& set : a.responseSets()) {
         const auto other = std::find_if(b.responseSets().begin(), b.responseSets().end(),
                                         [&](const ResponseSet& s) { return s.name == set.name; });

@@ -48,4 +48,27 @@ std::string_view alignmentName(Alignment alignment) {
     return alignmentNames.at(static_cast<std::size_t>(alignment));
 }
 
+std::string attributeValuesText(const Attribute& attribute) {
+    std::string out;
+    for (std::size_t i = 0; i < attribute.values.size(); ++i) {
+        out += i > 0 ? ", " : "";
+        out += attribute.values[i];
+    }
+    return out;
+}
+
+std::string attributesText(const Attributes& attributes) {
+    std::string out;
+    for (const Attribute& attribute : attributes) {
+        if (attribute.isInternal()) {
+            continue;
+        }
+        out += out.empty() ? "" : "; ";
+        out += attribute.name;
+        out += " = ";
+        out += attributeValuesText(attribute);
+    }
+    return out;
+}
+
 } // namespace lumetra

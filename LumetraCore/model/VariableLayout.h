@@ -51,4 +51,10 @@ struct Attribute {
 };
 using Attributes = std::vector<Attribute>;
 
+// An attribute's values as one text: "a, b, c".
+std::string attributeValuesText(const Attribute& attribute);
+// The attributes SPSS shows (not its own) as one line: "Source = Q12; Waves = 1, 2, 3"; empty
+// for none.
+std::string attributesText(const Attributes& attributes);
+
 } // namespace lumetra

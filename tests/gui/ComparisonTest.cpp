@@ -16,13 +16,7 @@ namespace {
 using testing::TestWindow;
 using testing::waitUntil;
 
-std::vector<Cell> numbers(std::initializer_list<double> values) {
-    std::vector<Cell> cells;
-    for (const double value : values) {
-        cells.push_back(Cell::number(value));
-    }
-    return cells;
-}
+using lumetra::testing::numberCells;
 
 // File ▸ Compare With…: the panel lists the differences, the grid marks the differing cells
 // (their tool tip says the other file's value), an entry goes to its cell, and closing the
@@ -30,9 +24,11 @@ std::vector<Cell> numbers(std::initializer_list<double> values) {
 TEST(Comparison, ThePanelListsTheDifferencesAndTheGridMarksThem) {
     lumetra::testing::ScratchDirectory folder;
     lumetra::testing::makeTable(
-        folder, {{"id", numbers({1, 2, 3})}, {"income", numbers({10, 20, 30})}}, "ours.sav");
+        folder, {{"id", numberCells({1, 2, 3})}, {"income", numberCells({10, 20, 30})}},
+        "ours.sav");
     lumetra::testing::makeTable(
-        folder, {{"id", numbers({1, 2, 3})}, {"income", numbers({10, 25, 30})}}, "theirs.sav");
+        folder, {{"id", numberCells({1, 2, 3})}, {"income", numberCells({10, 25, 30})}},
+        "theirs.sav");
     TestWindow window;
     ASSERT_TRUE(window.open(folder / "ours.sav"));
     window->session().select(0);
