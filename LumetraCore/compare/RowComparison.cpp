@@ -256,7 +256,8 @@ void compareRows(const DataTable& a, const DataTable& b, const DictionaryCompari
     // Each pair of rows: their cells, and how they are named in what is reported.
     const auto compare = [&](const std::vector<CellView>& cellsA,
                              const std::vector<CellView>& cellsB, std::int64_t rowA,
-                             std::int64_t rowB, const std::string& key) {
+                             std::int64_t rowB, const std::vector<std::size_t>* keyColumnsA) {
+        std::optional<std::string> key; // made only for a row with a difference to show
         for (const ColumnPair& pair : pairs) {
             const CellView& x = cellsA.at(pair.a);
             const CellView& y = cellsB.at(pair.b);
@@ -266,7 +267,11 @@ void compareRows(const DataTable& a, const DataTable& b, const DictionaryCompari
             VariableDifferences& variable = result.variables[pair.result];
             ++variable.differing;
             if (variable.first.size() < options.limit) {
-                variable.first.push_back({rowA + 1, rowB + 1, key, shownCell(x, pair.datesA),
+                if (!key) {
+                    key = keyColumnsA != nullptr ? shownKey(keyOf(cellsA, *keyColumnsA))
+                                                 : std::string();
+                }
+                variable.first.push_back({rowA + 1, rowB + 1, *key, shownCell(x, pair.datesA),
                                           shownCell(y, pair.datesB)});
             }
         }
@@ -289,7 +294,7 @@ void compareRows(const DataTable& a, const DataTable& b, const DictionaryCompari
                 checkStop(row, stop);
                 tell(row);
                 const std::vector<CellView>& cellsA = *scanA.next();
-                compare(cellsA, *scanB.next(), row, row, {});
+                compare(cellsA, *scanB.next(), row, row, nullptr);
             }
         }
         for (std::int64_t row = matched; row < a.rowCount(); ++row) {
@@ -395,8 +400,7 @@ void compareRows(const DataTable& a, const DataTable& b, const DictionaryCompari
         checkStop(static_cast<std::int64_t>(i), stop);
         tell(static_cast<std::int64_t>(i));
         const std::vector<CellView>& cellsA = *scanA.next();
-        const std::string key = shownKey(keyOf(cellsA, keyA));
-        compare(cellsA, *scanB.next(), matches[i].first, matches[i].second, key);
+        compare(cellsA, *scanB.next(), matches[i].first, matches[i].second, &keyA);
     }
 }
 
