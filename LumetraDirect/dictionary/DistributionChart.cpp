@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 
 namespace lumetra::app {
 
@@ -56,7 +57,18 @@ QSize DistributionChart::sizeHint() const {
 }
 
 QSize DistributionChart::minimumSizeHint() const {
-    return {240, 120};
+    // It gives way to the figures on a narrow window (a scale factor of 2) rather than make the
+    // detail block scroll sideways; too narrow to read, it is not drawn nor reached by Tab.
+    return {0, 120};
+}
+
+bool DistributionChart::roomToDraw() const {
+    return width() >= minimumReadableWidth;
+}
+
+void DistributionChart::resizeEvent(QResizeEvent* event) {
+    setFocusPolicy(roomToDraw() ? Qt::StrongFocus : Qt::NoFocus);
+    QWidget::resizeEvent(event);
 }
 
 void DistributionChart::display(const std::optional<Distribution>& distribution,
@@ -99,7 +111,8 @@ QString DistributionChart::currentText() const {
                    .arg(QLocale().toString(static_cast<qlonglong>(shown->otherValues)));
     }
     if (shown->weighted) {
-        text += (text.isEmpty() ? "" : " \u00B7 ") + translated("weighted");
+        text = text.isEmpty() ? translated("Weighted counts")
+                              : text + " \u00B7 " + translated("weighted");
     }
     return text;
 }
@@ -165,6 +178,9 @@ void DistributionChart::paintChart(QPainter& painter, const QRect& area, bool fo
 }
 
 void DistributionChart::paintEvent(QPaintEvent*) {
+    if (!roomToDraw()) {
+        return;
+    }
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::Text));
     const QString caption = fontMetrics().elidedText(currentText(), Qt::ElideRight, width());
@@ -278,17 +294,23 @@ QString DistributionChart::copyCaption() const {
     return how.isEmpty() ? caption : caption + " \u2014 " + how;
 }
 
+QSize DistributionChart::copySize() const {
+    // A chart squeezed out of sight is copied at the size it would have.
+    return roomToDraw() ? size() : sizeHint();
+}
+
 QImage DistributionChart::image(qreal scale) const {
-    QImage picture((QSizeF(size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    const QSize area = copySize();
+    QImage picture((QSizeF(area) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(scale);
     picture.fill(palette().color(QPalette::Base));
     QPainter painter(&picture);
     painter.setFont(font());
     const int captionHeight = fontMetrics().height() + 6;
     painter.setPen(palette().color(QPalette::Text));
-    painter.drawText(QRect(0, 0, width(), captionHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     fontMetrics().elidedText(copyCaption(), Qt::ElideRight, width()));
-    paintChart(painter, rect().adjusted(0, captionHeight, 0, 0), false, false);
+    painter.drawText(QRect(0, 0, area.width(), captionHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(copyCaption(), Qt::ElideRight, area.width()));
+    paintChart(painter, QRect(QPoint(0, 0), area).adjusted(0, captionHeight, 0, 0), false, false);
     return picture;
 }
 

@@ -34,6 +34,9 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Below this width the chart is not drawn.
+    static constexpr int minimumReadableWidth = 160;
+    bool roomToDraw() const;
 
 signals:
     // A category's bar was clicked or entered: its value is to be the rows' filter.
@@ -41,6 +44,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -53,6 +57,7 @@ private:
     void paintChart(QPainter& painter, const QRect& area, bool focused, bool marking) const;
     // "income · Monthly income — Bins of 200 (Freedman–Diaconis) · weighted", above a copy.
     QString copyCaption() const;
+    QSize copySize() const;
     QRect chartArea() const;
     std::optional<std::size_t> barAt(const QPoint& position) const;
     void choose(std::optional<std::size_t> bar);

@@ -132,6 +132,22 @@ TEST(Chart, TheCodebookOfWhatIsShownIsWrittenAsAnExport) {
     EXPECT_FALSE(std::filesystem::exists(folder / "gone"));
 }
 
+// On a narrow window (a scale factor of 2) the chart gives way to the figures: the detail block
+// never grows wider than its pane, which would scroll it sideways and cut the figures.
+TEST(Chart, OnANarrowWindowTheChartGivesWayToTheFigures) {
+    TestWindow window;
+    ASSERT_TRUE(window.open(fixture("dictionary.sav")));
+    window->setMinimumSize(0, 0);
+    window->session().select(3);
+    ASSERT_TRUE(chartArrived(window));
+    VariableDetail& detail = window->dataArea().detail();
+    for (const QSize size : {QSize(1280, 800), QSize(820, 560)}) {
+        window->resize(size);
+        QApplication::processEvents();
+        EXPECT_LE(detail.width(), detail.parentWidget()->width()) << size.width();
+    }
+}
+
 // A click on the empty space below the variables clears the list's selection, not the table:
 // the variable shown stays chosen and its chart stays drawn.
 TEST(Chart, AClickBelowTheVariablesKeepsTheTableAndItsChart) {
