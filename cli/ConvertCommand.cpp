@@ -169,11 +169,9 @@ ConversionReport showOnTerminal(const DataTable& table, TableFormat format,
     return report;
 }
 
-int convertOne(const ConvertOptions& options, CommandContext& context) {
-    if (options.sources.size() != 1) {
-        throw UsageError("Give exactly one FILE with -o, or convert several with --into FOLDER.");
-    }
-    const std::filesystem::path& source = options.sources.front();
+} // namespace
+
+TableFormat checkedOutputFormat(const ConvertOptions& options) {
     const bool toStandardOutput = options.output == "-";
     if (toStandardOutput && !options.format) {
         throw UsageError("Writing to standard output (-o -) needs --to " + formatChoicesText() +
@@ -187,16 +185,22 @@ int convertOne(const ConvertOptions& options, CommandContext& context) {
     }
     refuseShownValues(options.showing, format);
     refuseOptionsOfOtherFormats(options, format);
-    auto table = openTable(source, options.reading, context);
+    return format;
+}
+
+ConversionReport writeConverted(const DataTable& table, TableFormat format,
+                                const ConvertOptions& options, CommandContext& context) {
+    const bool toStandardOutput = options.output == "-";
+    const bool toTerminal = toStandardOutput && ::isatty(STDOUT_FILENO) == 1;
     const ViewChoice choice = options.showing.viewChoice(options.rows);
     ExportOptions exportOptions = exportOptionsOf(options, format);
-    exportOptions.rows = chosenRows(*table, options.rows, choice.presentation, context);
+    exportOptions.rows = chosenRows(table, options.rows, choice.presentation, context);
     ProgressLine progress;
     context.subject = {options.output, "Cannot write"};
     if (toStandardOutput) {
         context.subject.path.clear(); // its sentences say "standard output" themselves
     }
-    exportOptions.view = resolveView(*table, choice);
+    exportOptions.view = resolveView(table, choice);
     const std::string name = orvo::printableText(options.output.filename().string());
     auto showRows = [&](const Progress& step) {
         if (progress.due()) {
@@ -206,16 +210,28 @@ int convertOne(const ConvertOptions& options, CommandContext& context) {
     };
     ConversionReport report;
     if (toTerminal) {
-        report = showOnTerminal(*table, format, showRows, context.stop, exportOptions);
+        report = showOnTerminal(table, format, showRows, context.stop, exportOptions);
     } else if (toStandardOutput) {
         std::fflush(stdout);
-        report = TableExport::writeToStream(*table, format, STDOUT_FILENO, showRows, context.stop,
+        report = TableExport::writeToStream(table, format, STDOUT_FILENO, showRows, context.stop,
                                             exportOptions);
     } else {
-        report = TableExport::write(*table, format, options.output, showRows, context.stop,
+        report = TableExport::write(table, format, options.output, showRows, context.stop,
                                     exportOptions);
     }
     progress.clear();
+    return report;
+}
+
+namespace {
+
+int convertOne(const ConvertOptions& options, CommandContext& context) {
+    if (options.sources.size() != 1) {
+        throw UsageError("Give exactly one FILE with -o, or convert several with --into FOLDER.");
+    }
+    const TableFormat format = checkedOutputFormat(options);
+    auto table = openTable(options.sources.front(), options.reading, context);
+    const ConversionReport report = writeConverted(*table, format, options, context);
     context.subject = {options.report, "Cannot write"};
     tellConversionReport(options, format, report);
     return 0;
@@ -259,6 +275,49 @@ int runConvert(const ConvertOptions& options, CommandContext& context) {
     return options.toFolder ? convertMany(options, context) : convertOne(options, context);
 }
 
+void addTargetOptions(CLI::App& command, ConvertOptions& options) {
+    std::vector<std::string> formatNames;
+    for (TableFormat format : allTableFormats) {
+        formatNames.emplace_back(rawValue(format));
+    }
+    command.add_option("--to", options.format, "The format: " + formatChoicesText())
+        ->transform(CLI::IsMember(formatNames, CLI::ignore_case));
+    command.add_option("--report", options.report,
+                       "Also write what an SPSS, Stata or SAS transport file could not hold as "
+                       "the source has it (renamed variables, cut labels, converted dates…) to "
+                       "this file, as JSON");
+    command
+        .add_option("--xpt-version", options.xptVersion,
+                    "A SAS transport file's version: 8 (the default; names of 32 characters, "
+                    "long labels and texts) or 5 (names of 8 capitals, labels of 40 bytes, "
+                    "texts of 200), which older readers and regulators ask for")
+        ->check(CLI::IsMember({5, 8}));
+    command.add_option("--dataset", options.transport.dataset,
+                       "The name of a SAS transport file's data set (default: made from the "
+                       "output file's name)");
+    command.add_flag("--truncate", options.transport.cutLongTexts,
+                     "Cut texts longer than a SAS transport file keeps (200 bytes in version 5) "
+                     "and count them, instead of refusing to write");
+    command
+        .add_option("--compression", options.compression,
+                    "How a Parquet file's pages are compressed: zstd (the default), snappy or "
+                    "none")
+        ->check(CLI::IsMember({"zstd", "snappy", "none"}));
+    command
+        .add_option("--user-missing", options.userMissing,
+                    "plain (the default): a Stata or SAS transport file gets SPSS's user-missing "
+                    "codes (-9) as plain values; extended: as its tagged missing values (.a, "
+                    ".b, … in the codes' order), their value labels with them, each told")
+        ->check(CLI::IsMember({"plain", "extended"}));
+    command.add_flag("--missing-codes", options.missingCodeColumns,
+                     "After the variables, a text column <name>_missing for each Parquet column "
+                     "that can hold missing codes, with each null's code (-9, .a); their counts "
+                     "are in the file's metadata either way");
+    addShowingOptions(command, options.showing, false);
+    addRowOptions(command, options.rows);
+    addReadingOptions(command, options.reading);
+}
+
 CLI::App* addConvertCommand(CLI::App& app, ConvertOptions& options) {
     auto* command = app.add_subcommand(
         "convert", "Convert one file (-o OUTPUT) or many (--into FOLDER) to " + formatNamesText() +
@@ -280,46 +339,7 @@ CLI::App* addConvertCommand(CLI::App& app, ConvertOptions& options) {
         "--into", options.into,
         "Convert every FILE into a new folder \"Converted XXXXXXXX\" inside this one");
     output->excludes(into);
-    std::vector<std::string> formatNames;
-    for (TableFormat format : allTableFormats) {
-        formatNames.emplace_back(rawValue(format));
-    }
-    command->add_option("--to", options.format, "The format: " + formatChoicesText())
-        ->transform(CLI::IsMember(formatNames, CLI::ignore_case));
-    command->add_option("--report", options.report,
-                        "Also write what an SPSS, Stata or SAS transport file could not hold as "
-                        "the source has it (renamed variables, cut labels, converted dates…) to "
-                        "this file, as JSON");
-    command
-        ->add_option("--xpt-version", options.xptVersion,
-                     "A SAS transport file's version: 8 (the default; names of 32 characters, "
-                     "long labels and texts) or 5 (names of 8 capitals, labels of 40 bytes, "
-                     "texts of 200), which older readers and regulators ask for")
-        ->check(CLI::IsMember({5, 8}));
-    command->add_option("--dataset", options.transport.dataset,
-                        "The name of a SAS transport file's data set (default: made from the "
-                        "output file's name)");
-    command->add_flag("--truncate", options.transport.cutLongTexts,
-                      "Cut texts longer than a SAS transport file keeps (200 bytes in version 5) "
-                      "and count them, instead of refusing to write");
-    command
-        ->add_option("--compression", options.compression,
-                     "How a Parquet file's pages are compressed: zstd (the default), snappy or "
-                     "none")
-        ->check(CLI::IsMember({"zstd", "snappy", "none"}));
-    command
-        ->add_option("--user-missing", options.userMissing,
-                     "plain (the default): a Stata or SAS transport file gets SPSS's user-missing "
-                     "codes (-9) as plain values; extended: as its tagged missing values (.a, "
-                     ".b, … in the codes' order), their value labels with them, each told")
-        ->check(CLI::IsMember({"plain", "extended"}));
-    command->add_flag("--missing-codes", options.missingCodeColumns,
-                      "After the variables, a text column <name>_missing for each Parquet column "
-                      "that can hold missing codes, with each null's code (-9, .a); their counts "
-                      "are in the file's metadata either way");
-    addShowingOptions(*command, options.showing, false);
-    addRowOptions(*command, options.rows);
-    addReadingOptions(*command, options.reading);
+    addTargetOptions(*command, options);
     command->callback([output, into, &options] {
         if (output->count() == 0 && into->count() == 0) {
             throw CLI::RequiredError("Either -o OUTPUT or --into FOLDER");

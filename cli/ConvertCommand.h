@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumetraCore/convert/ConversionReport.h"
 #include "LumetraCore/export/TableFormat.h"
 #include "LumetraCore/model/TransportOptions.h"
 #include "cli/CommandRun.h"
@@ -40,6 +41,20 @@ struct ConvertOptions {
 int runConvert(const ConvertOptions& options, CommandContext& context);
 // Adds the command to the parser, its options filling options (toFolder once it is parsed).
 CLI::App* addConvertCommand(CLI::App& app, ConvertOptions& options);
+
+// Adds the options that say how a target is written, which append shares: --to, --report, each
+// format's own options, --labels, --dates, --variables, --where, --sort and the reading options.
+void addTargetOptions(CLI::App& command, ConvertOptions& options);
+
+// The format options.output is written in, once the options are checked against it (a binary
+// format for a terminal, options of another format); throws UsageError.
+TableFormat checkedOutputFormat(const ConvertOptions& options);
+
+// Writes the table to options.output (- for standard output) in the format, with the view the
+// options choose and a progress line; returns what the target could not hold. The output is
+// the failure subject from here on.
+ConversionReport writeConverted(const DataTable& table, TableFormat format,
+                                const ConvertOptions& options, CommandContext& context);
 
 // The format named by --to, else the one the output's extension names ("csv" … "dta", in any
 // case). Throws UsageError when neither tells, or when they name different formats.

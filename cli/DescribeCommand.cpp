@@ -18,18 +18,6 @@ namespace lumetra::cli {
 
 namespace {
 
-std::string missingText(const Variable& variable) {
-    std::string text;
-    for (const MissingRange& range : variable.ranges) {
-        if (!text.empty()) {
-            text += ", ";
-        }
-        text += range.lo == range.hi ? range.lo.displayText()
-                                     : range.lo.displayText() + " thru " + range.hi.displayText();
-    }
-    return text;
-}
-
 bool hasLayouts(const DataTable& table) {
     return std::any_of(table.variables().begin(), table.variables().end(),
                        [](const Variable& variable) { return !variable.layout.empty(); });
@@ -154,7 +142,7 @@ std::string describeText(const DataTable& table) {
             variable.kind,
             variable.format,
             variable.labels.empty() ? "" : std::to_string(variable.labels.size()),
-            missingText(variable)};
+            missingValuesText(variable)};
         if (layouts) {
             const VariableLayout& layout = variable.layout;
             cells.emplace_back(measureName(layout.measure));

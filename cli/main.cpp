@@ -7,6 +7,7 @@
 #include "LumetraCore/model/SourceFormat.h"
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/TemporaryDirectory.h"
+#include "cli/AppendCommand.h"
 #include "cli/CodebookCommand.h"
 #include "cli/CommandRun.h"
 #include "cli/CommandSuggestion.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     cli::FreqOptions freq;
     cli::CodebookOptions codebook;
     cli::CompareOptions compare;
+    cli::AppendCommandOptions append;
     auto* describeCommand = cli::addDescribeCommand(app, describe);
     auto* statsCommand = cli::addStatsCommand(app, stats);
     cli::addConvertCommand(app, convert);
@@ -71,9 +73,10 @@ int main(int argc, char** argv) {
     auto* freqCommand = cli::addFreqCommand(app, freq);
     auto* codebookCommand = cli::addCodebookCommand(app, codebook);
     auto* compareCommand = cli::addCompareCommand(app, compare);
+    auto* appendCommand = cli::addAppendCommand(app, append);
 
-    const std::vector<std::string_view> commandNames = {"describe", "stats",   "head",   "freq",
-                                                        "codebook", "compare", "convert"};
+    const std::vector<std::string_view> commandNames = {"describe", "stats",   "head",    "freq",
+                                                        "codebook", "compare", "convert", "append"};
     if (auto suggestion = cli::unknownCommandSuggestion(argc, argv, commandNames)) {
         cli::printError(*suggestion + "\nRun lumetra-cli --help for every command.\n");
         return 2;
@@ -124,6 +127,8 @@ int main(int argc, char** argv) {
         } else if (compareCommand->parsed()) {
             context.failureStatus = 2;
             status = cli::runCompare(compare, context);
+        } else if (appendCommand->parsed()) {
+            status = cli::runAppend(append, context);
         } else {
             status = cli::runConvert(convert, context);
         }

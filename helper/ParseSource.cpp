@@ -197,7 +197,8 @@ using ParserOwner = std::unique_ptr<readstat_parser_t, decltype(&readstat_parser
 ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::string& sourceName,
                          RowSpool& spool, const std::function<void(double fraction)>& progress,
                          const std::string& encoding,
-                         const ReadStatHandlers::FirstRowsObserver& firstRows, bool partial) {
+                         const ReadStatHandlers::FirstRowsObserver& firstRows, bool partial,
+                         bool dictionaryOnly) {
     ParserOwner parser(readstat_parser_init(), &readstat_parser_free);
     if (!parser) {
         throw orvo::OrvoError("there was no memory to start ReadStat\u2019s parser");
@@ -252,7 +253,11 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
         handlers.tellFirstRows(helperProtocol::firstRowsCount, firstRows);
     }
 
-    if (format == SourceFormat::spss || format == SourceFormat::spssPortable) {
+    if (dictionaryOnly) {
+        // ReadStat takes a limit of 0 for none; one row costs nothing. A Stata file's labels,
+        // kept after its rows, are still read: ReadStat seeks past the rows to them.
+        readstat_set_row_limit(parser.get(), 1);
+    } else if (format == SourceFormat::spss || format == SourceFormat::spssPortable) {
         // An SPSS file may give its row count as -1 (streaming writers do; a portable file gives
         // none), and ReadStat then reads as many rows as the row limit says, which is none unless
         // one is set. A limit no file reaches reads them all; for a file that gives its count,

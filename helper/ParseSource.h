@@ -30,11 +30,12 @@ struct ParsedSource {
 // firstRows, when set, is told the dictionary so far and the first rows' offsets once
 // helperProtocol::firstRowsCount rows are in the spool's file. A file that ends before its rows
 // do is refused, saying how many rows could be read; partial keeps those rows instead and says
-// so in the dictionary (TableDictionary::cutShort).
+// so in the dictionary (TableDictionary::cutShort). dictionaryOnly stops after the first row:
+// the dictionary, value labels kept after the rows included, without reading the rows.
 ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::string& sourceName,
                          RowSpool& spool, const std::function<void(double fraction)>& progress,
                          const std::string& encoding = {},
                          const ReadStatHandlers::FirstRowsObserver& firstRows = {},
-                         bool partial = false);
+                         bool partial = false, bool dictionaryOnly = false);
 
 } // namespace lumetra::helper

@@ -1,7 +1,8 @@
 // lumetra-helper: parses one SPSS, Stata or SAS file for Lumetra inside a locked-down process,
 // or writes one SPSS, Stata or SAS transport file.
-//   lumetra-helper FORMAT SOURCE_NAME PARENT_PID [ENCODING [partial]]   (FORMAT: see
-//   HelperProtocol.h; ENCODING may be empty; "partial" keeps the rows of a file cut short)
+//   lumetra-helper FORMAT SOURCE_NAME PARENT_PID [ENCODING [partial|dictionary]]   (FORMAT: see
+//   HelperProtocol.h; ENCODING may be empty; "partial" keeps the rows of a file cut short,
+//   "dictionary" reads no more than its first row)
 //   lumetra-helper write sav|zsav|dta|xpt PARENT_PID
 // It finds its descriptors on the slots of HelperProtocol.h, and opens nothing by name.
 #include "LumetraCore/helper/HelperProtocol.h"
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
         return format ? write(*format, argv[3]) : 2;
     }
     const auto format = argc >= 4 && argc <= 6 ? formatFromArgument(argv[1]) : std::nullopt;
-    if (!format || (argc == 6 && std::string_view(argv[5]) != partialArgument)) {
+    const std::string_view scope = argc == 6 ? argv[5] : "";
+    if (!format || (argc == 6 && scope != partialArgument && scope != dictionaryArgument)) {
         return 2;
     }
     if (!bindToParent(argv[3])) {
@@ -89,7 +91,7 @@ int main(int argc, char** argv) {
             [&report](const TableDictionary& dictionary, std::span<const std::uint64_t> offsets) {
                 report.firstRows(dictionary, offsets);
             },
-            argc == 6);
+            scope == partialArgument, scope == dictionaryArgument);
         report.progress(1.0);
         if (parsed.firstRowsTold) {
             report.restOfDictionary(parsed.dictionary, parsed.labelsAfterFirstRows);

@@ -145,14 +145,14 @@ TEST(CliFaults, ExpectedConveniences) {
     // Usage mistakes in the program's own words, each status 2.
     const std::pair<std::string, std::string> mistakes[] = {
         {"--frob", "Unknown option \u201C--frob\u201D: a command comes first (describe, stats, "
-                   "head, freq, codebook, compare or convert)."},
-        {"", "Name a command: describe, stats, head, freq, codebook, compare or convert."},
+                   "head, freq, codebook, compare, convert or append)."},
+        {"", "Name a command: describe, stats, head, freq, codebook, compare, convert or append."},
         {"xyz", "Unknown command \u201Cxyz\u201D: name one of describe, stats, head, freq, "
-                "codebook, compare or convert."},
+                "codebook, compare, convert or append."},
         // Before the command, an option is either the command's, in the wrong place, or none.
         {"--frob describe " + quotedFixture("no-rows.sav"),
          "Unknown option \u201C--frob\u201D; a command comes first (describe, stats, head, freq, "
-         "codebook, compare or convert), and its options after it."},
+         "codebook, compare, convert or append), and its options after it."},
         {"--verbose describe " + quotedFixture("no-rows.sav"),
          "\u201C--verbose\u201D goes after the command: lumetra-cli describe --verbose \u2026"},
         {"stats " + quotedFixture("no-rows.sav") + " --frob",

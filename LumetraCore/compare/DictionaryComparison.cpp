@@ -17,16 +17,7 @@ std::string quoted(const std::string& text) {
 }
 
 std::string rangesText(const Variable& variable) {
-    if (variable.ranges.empty()) {
-        return "none";
-    }
-    std::string out;
-    for (const MissingRange& range : variable.ranges) {
-        out += out.empty() ? "" : ", ";
-        out += range.lo == range.hi ? range.lo.displayText()
-                                    : range.lo.displayText() + " thru " + range.hi.displayText();
-    }
-    return out;
+    return variable.ranges.empty() ? "none" : missingValuesText(variable);
 }
 
 // By name, as the order a file keeps them in says nothing; "none" for none.
@@ -100,10 +91,8 @@ DictionaryComparison compareDictionaries(const DataTable& a, const DataTable& b,
     DictionaryComparison result;
     Differences differences(result.differences);
     // Names as SPSS reads them, letters in any case: "ID" in one file is "id" in the other.
-    const auto folded = [](std::string name) {
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return name;
+    const auto folded = [](std::string_view name) {
+        return foldedName(name);
     };
     std::map<std::string, std::size_t> inB;
     for (std::size_t i = 0; i < b.variables().size(); ++i) {

@@ -47,18 +47,6 @@ std::string shownCell(const CellView& cell, DateDisplay dates) {
     return cellText(cell);
 }
 
-StatisticalFormat formatOfPackage(SourcePackage package) {
-    switch (package) {
-    case SourcePackage::stata:
-        return StatisticalFormat::dta;
-    case SourcePackage::sas:
-        return StatisticalFormat::xpt;
-    case SourcePackage::spss:
-        break;
-    }
-    return StatisticalFormat::sav;
-}
-
 bool equalNumbers(double x, double y, bool asFloat32, const ComparisonOptions& options) {
     if (x == y || (std::isnan(x) && std::isnan(y))) {
         return true;

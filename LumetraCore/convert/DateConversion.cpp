@@ -229,4 +229,16 @@ std::optional<DateConversion> dateConversion(const Variable& variable, Statistic
     return toSpss(display, variable.format);
 }
 
+StatisticalFormat formatOfPackage(SourcePackage package) {
+    switch (package) {
+    case SourcePackage::stata:
+        return StatisticalFormat::dta;
+    case SourcePackage::sas:
+        return StatisticalFormat::xpt;
+    case SourcePackage::spss:
+        break;
+    }
+    return StatisticalFormat::sav;
+}
+
 } // namespace lumetra

@@ -35,6 +35,9 @@ struct DateConversion {
 // The package a variable comes from, as its display format and family tell.
 SourcePackage sourcePackage(const Variable& variable);
 
+// A file of the package, whose dates count as the package's do.
+StatisticalFormat formatOfPackage(SourcePackage package);
+
 // The conversion of a variable with a date display into the format's package; nothing when its
 // values stay as they are (not a date, a Stata year, or already in the target's package).
 std::optional<DateConversion> dateConversion(const Variable& variable, StatisticalFormat format);

@@ -65,6 +65,8 @@ enum class Frame : char {
 inline constexpr std::string_view writeModeArgument = "write";
 // The reader's last argument when the rows of a file cut short are to be kept.
 inline constexpr std::string_view partialArgument = "partial";
+// In its place: the dictionary only, the rows not read.
+inline constexpr std::string_view dictionaryArgument = "dictionary";
 
 // Every how many cells a wide row's record has a checkpoint, so that its far cells are read
 // without decoding all that come before them.

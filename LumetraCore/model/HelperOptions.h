@@ -25,6 +25,9 @@ struct HelperOptions {
     // A file that ends before its rows do (cut short, damaged) opens with the rows before, and
     // says so (DataTable::cutShort), instead of being refused.
     bool partial = false;
+    // Only the dictionary is wanted (planning to stack files): the table holds at most the
+    // file's first row, and its value labels as a whole read has them.
+    bool dictionaryOnly = false;
 
     friend bool operator==(const HelperOptions&, const HelperOptions&) = default;
 };

@@ -45,4 +45,29 @@ bool Variable::isMissing(const Cell& cell) const {
     return false;
 }
 
+std::string foldedName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return folded;
+}
+
+std::string missingValuesText(const Variable& variable) {
+    std::string text;
+    for (const MissingRange& range : variable.ranges) {
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text += range.lo.displayText();
+        if (range.lo != range.hi) {
+            text += " thru ";
+            text += range.hi.displayText();
+        }
+    }
+    return text;
+}
+
 } // namespace lumetra

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumetra {
@@ -79,5 +80,11 @@ struct Variable {
 
     friend bool operator==(const Variable&, const Variable&) = default;
 };
+
+// A variable's name as SPSS matches names, ASCII letters in any case: "ID" and "id" are one.
+std::string foldedName(std::string_view name);
+
+// Its missing values as one line: "-9, 97 thru 99"; empty for none.
+std::string missingValuesText(const Variable& variable);
 
 } // namespace lumetra

@@ -24,10 +24,12 @@ ReaderReport runReaderProcess(const HelperOptions& options, int inputDescriptor,
         throw OperationCancelled();
     }
     std::vector<std::string> arguments{std::string(formatArgument(format)), sourceName};
-    if (!options.encoding.empty() || options.partial) {
+    if (!options.encoding.empty() || options.partial || options.dictionaryOnly) {
         arguments.push_back(options.encoding);
     }
-    if (options.partial) {
+    if (options.dictionaryOnly) {
+        arguments.emplace_back(dictionaryArgument);
+    } else if (options.partial) {
         arguments.emplace_back(partialArgument);
     }
     HelperProcess reader(options, arguments,

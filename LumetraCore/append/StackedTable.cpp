@@ -1,0 +1,380 @@
+#include "LumetraCore/append/StackedTable.h"
+
+#include "LumetraCore/export/ExportDestination.h"
+#include "LumetraCore/model/CellJson.h"
+#include "LumetraCore/model/NumberText.h"
+#include "LumetraCore/model/OperationCancelled.h"
+#include "LumetraCore/model/UnicodeText.h"
+#include "LumetraCore/spool/RowScanner.h"
+#include "OrvoKit/OrvoError.h"
+#include "OrvoKit/SystemError.h"
+#include "OrvoKit/TemporaryDirectory.h"
+
+#include <algorithm>
+#include <map>
+#include <sys/stat.h>
+
+namespace lumetra {
+
+namespace {
+
+// The name each file goes by in the plan: its own, unless another file has it too.
+std::vector<std::string> sourceNames(std::span<const std::filesystem::path> files) {
+    std::map<std::string, int> uses;
+    for (const std::filesystem::path& file : files) {
+        ++uses[utf8FromFile(file.filename().string())];
+    }
+    std::vector<std::string> names;
+    for (const std::filesystem::path& file : files) {
+        std::string name = utf8FromFile(file.filename().string());
+        names.push_back(uses[name] > 1 ? utf8FromFile(file.string()) : std::move(name));
+    }
+    return names;
+}
+
+std::uint64_t sizeOf(const std::filesystem::path& file) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    return error || size == 0 ? 1 : size;
+}
+
+// The cell a file lacking the variable gives: a number's system-missing value, an empty text.
+void appendAbsentCell(orvo::ByteBuffer& out, const Variable& variable) {
+    if (variable.isNumeric()) {
+        appendMissingCellJson(out, ".");
+    } else {
+        appendTextCellJson(out, "");
+    }
+}
+
+// What the stacked table learns of its columns as rows arrive: the longest text of each (for
+// the widths of a file written from it) and whether its numbers are whole.
+struct ColumnFacts {
+    std::vector<std::uint64_t> longestTexts;
+    std::vector<std::uint64_t> wholeNumberBits;
+    bool known = true;
+
+    explicit ColumnFacts(std::size_t count) : longestTexts(count, 0), wholeNumberBits(count, 64) {}
+};
+
+// Writes one file's rows into the stacked spool.
+class PartCopier {
+public:
+    PartCopier(const AppendPlan& plan, std::size_t file, const DataTable& part, RowSpool& spool,
+               ColumnFacts& facts)
+        : plan(plan), file(file), part(part), spool(spool), facts(facts) {}
+
+    void copy(std::stop_token stop, const std::function<void(std::int64_t)>& rowsCopied) {
+        checkDictionary();
+        noteFacts();
+        if (layoutIsPrefix()) {
+            copyRecords(stop, rowsCopied);
+        } else {
+            copyCells(stop, rowsCopied);
+        }
+    }
+
+private:
+    const Variable& stacked(std::size_t column) const { return plan.dictionary.variables[column]; }
+    const PartColumn& partOf(std::size_t column) const { return plan.origins[column].parts[file]; }
+
+    // The file must still be the one the plan was made from: every variable where the plan put
+    // it, of the same kind, and no other.
+    void checkDictionary() const {
+        const std::vector<Variable>& variables = part.variables();
+        std::size_t mapped = 0;
+        for (std::size_t column = 0; column < plan.dictionary.variables.size(); ++column) {
+            const PartColumn& from = partOf(column);
+            if (!from.column) {
+                continue;
+            }
+            ++mapped;
+            const bool same = *from.column < variables.size() &&
+                              foldedName(variables[*from.column].name) ==
+                                  foldedName(plan.dictionary.variables[column].name) &&
+                              (variables[*from.column].isNumeric() == stacked(column).isNumeric() ||
+                               from.numbersAsTexts);
+            if (!same) {
+                changed();
+            }
+        }
+        if (mapped != variables.size()) {
+            changed();
+        }
+    }
+
+    [[noreturn]] void changed() const {
+        throw orvo::OrvoError(orvo::aboutFile("Cannot append", part.source()) +
+                                  ": it changed after its dictionary was read; append the files "
+                                  "again.",
+                              part.source());
+    }
+
+    void noteFacts() {
+        const bool measured = part.longestTexts().size() == part.variables().size() &&
+                              part.wholeNumberBits().size() == part.variables().size();
+        facts.known = facts.known && measured;
+        if (!measured) {
+            return;
+        }
+        for (std::size_t column = 0; column < plan.dictionary.variables.size(); ++column) {
+            const PartColumn& from = partOf(column);
+            if (!from.column) {
+                continue;
+            }
+            facts.longestTexts[column] =
+                std::max(facts.longestTexts[column], part.longestTexts()[*from.column]);
+            const std::uint64_t whole = from.date ? 0 : part.wholeNumberBits()[*from.column];
+            facts.wholeNumberBits[column] = std::min(facts.wholeNumberBits[column], whole);
+        }
+    }
+
+    // The file's variables are the stacked table's first ones, in order and unchanged: its
+    // records are copied as they are, the cells it lacks added at their end.
+    bool layoutIsPrefix() const {
+        const std::size_t count = part.variables().size();
+        for (std::size_t column = 0; column < plan.dictionary.variables.size(); ++column) {
+            const PartColumn& from = partOf(column);
+            const bool expected = column < count ? from.column == column : !from.column;
+            if (!expected || from.numbersAsTexts || from.date) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void appendSourceCell(orvo::ByteBuffer& out) const {
+        if (plan.dictionary.variables[*plan.sourceColumn].isNumeric()) {
+            appendNumberCellJson(out, static_cast<double>(file + 1));
+        } else {
+            appendTextCellJson(out, plan.files[file]);
+        }
+    }
+
+    // The cells after the file's own: those it lacks, and the source variable's.
+    std::string tail() const {
+        orvo::ByteBuffer out;
+        for (std::size_t column = part.variables().size();
+             column < plan.dictionary.variables.size(); ++column) {
+            out.append(',');
+            if (plan.sourceColumn == column) {
+                appendSourceCell(out);
+            } else {
+                appendAbsentCell(out, stacked(column));
+            }
+        }
+        return std::string(out.view());
+    }
+
+    void copyRecords(std::stop_token stop, const std::function<void(std::int64_t)>& rowsCopied) {
+        const std::string after = tail();
+        const RowSpool& rows = part.spool();
+        const std::span<const std::uint64_t> ends = rows.offsets();
+        orvo::ByteBuffer block;
+        for (std::int64_t first = 0; first < rows.rowCount();) {
+            if (stop.stop_requested()) {
+                throw OperationCancelled();
+            }
+            const std::int64_t end = rows.readBlock(first, RowScanner::blockSize, block);
+            const std::uint64_t base = ends[static_cast<std::size_t>(first)];
+            for (std::int64_t row = first; row < end; ++row) {
+                const auto at =
+                    static_cast<std::size_t>(ends[static_cast<std::size_t>(row)] - base);
+                const auto length = static_cast<std::size_t>(
+                    ends[static_cast<std::size_t>(row) + 1] - ends[static_cast<std::size_t>(row)]);
+                std::string_view record(block.data() + at, length);
+                orvo::ByteBuffer& out = spool.writeBuffer();
+                if (after.empty()) {
+                    out.append(record);
+                } else if (record == "[]") {
+                    // No cells of its own: the first added one needs no comma.
+                    out.append('[');
+                    out.append(std::string_view(after).substr(1));
+                    out.append(']');
+                } else {
+                    out.append(record.substr(0, record.size() - 1));
+                    out.append(after);
+                    out.append(']');
+                }
+                spool.commitRecord();
+            }
+            first = end;
+            rowsCopied(end);
+        }
+    }
+
+    void copyCells(std::stop_token stop, const std::function<void(std::int64_t)>& rowsCopied) {
+        RowScanner scanner(part.spool());
+        char number[maxNumberTextLength];
+        while (const std::vector<CellView>* cells = scanner.next()) {
+            if ((scanner.rowsRead() & 511) == 0) {
+                if (stop.stop_requested()) {
+                    throw OperationCancelled();
+                }
+                rowsCopied(scanner.rowsRead());
+            }
+            orvo::ByteBuffer& out = spool.writeBuffer();
+            out.append('[');
+            for (std::size_t column = 0; column < plan.dictionary.variables.size(); ++column) {
+                if (column > 0) {
+                    out.append(',');
+                }
+                const PartColumn& from = partOf(column);
+                if (plan.sourceColumn == column) {
+                    appendSourceCell(out);
+                    continue;
+                }
+                if (!from.column) {
+                    appendAbsentCell(out, stacked(column));
+                    continue;
+                }
+                const CellView& cell = (*cells)[*from.column];
+                switch (cell.kind) {
+                case Cell::Case::number:
+                    if (from.numbersAsTexts) {
+                        const std::string_view text = cell.numberDisplayText(number);
+                        facts.longestTexts[column] =
+                            std::max<std::uint64_t>(facts.longestTexts[column], text.size());
+                        appendTextCellJson(out, text);
+                    } else if (from.date) {
+                        appendNumberCellJson(out, from.date->apply(cell.number()));
+                    } else if (!cell.encodedNumber().empty()) {
+                        out.append(numberCellHead);
+                        out.append(cell.encodedNumber());
+                        out.append("}}");
+                    } else {
+                        appendNumberCellJson(out, cell.number());
+                    }
+                    break;
+                case Cell::Case::text:
+                    appendTextCellJson(out, cell.text);
+                    break;
+                case Cell::Case::missing:
+                    if (from.numbersAsTexts) {
+                        appendTextCellJson(out, ""); // a text has no missing codes of its own
+                    } else {
+                        appendMissingCellJson(out, cell.text);
+                    }
+                    break;
+                }
+            }
+            out.append(']');
+            spool.commitRecord();
+        }
+        rowsCopied(scanner.rowsRead());
+    }
+
+    const AppendPlan& plan;
+    std::size_t file;
+    const DataTable& part;
+    RowSpool& spool;
+    ColumnFacts& facts;
+};
+
+} // namespace
+
+std::vector<AppendSource> readAppendSources(std::span<const std::filesystem::path> files,
+                                            const ProgressObserver& progress, std::stop_token stop,
+                                            const HelperOptions& reader) {
+    HelperOptions dictionaryOnly = reader;
+    dictionaryOnly.dictionaryOnly = true;
+    const std::vector<std::string> names = sourceNames(files);
+    std::vector<AppendSource> sources;
+    sources.reserve(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (progress) {
+            const auto count = static_cast<std::int64_t>(files.size());
+            progress(Progress::counted(static_cast<double>(i) / static_cast<double>(count),
+                                       static_cast<std::int64_t>(i), count, files[i]));
+        }
+        auto table = DataTable::open(files[i], {}, stop, dictionaryOnly);
+        sources.push_back({names[i], table->wholeDictionary()});
+    }
+    return sources;
+}
+
+std::shared_ptr<const DataTable> stackFiles(std::span<const std::filesystem::path> files,
+                                            const AppendPlan& plan, std::string name,
+                                            const ProgressObserver& progress, std::stop_token stop,
+                                            const HelperOptions& reader) {
+    if (const std::string refusal = plan.refusal(); !refusal.empty()) {
+        throw orvo::OrvoError(refusal);
+    }
+    if (files.size() != plan.files.size()) {
+        throw orvo::OrvoError("The files to append are not the ones planned.");
+    }
+    std::uint64_t totalBytes = 0;
+    std::vector<std::uint64_t> sizes;
+    for (const std::filesystem::path& file : files) {
+        sizes.push_back(sizeOf(file));
+        totalBytes += sizes.back();
+    }
+    const std::size_t columns = plan.dictionary.variables.size();
+    RowSpool spool(orvo::temporaryDirectory());
+    ColumnFacts facts(columns);
+    std::uint64_t bytesBefore = 0;
+    std::int64_t rowsBefore = 0;
+    std::uint64_t replacedBytes = 0;
+    for (std::size_t file = 0; file < files.size(); ++file) {
+        const auto tell = [&](double fractionOfFile, std::int64_t rows) {
+            if (progress) {
+                const double done = static_cast<double>(bytesBefore) +
+                                    fractionOfFile * static_cast<double>(sizes[file]);
+                progress(Progress::counted(done / static_cast<double>(totalBytes),
+                                           rowsBefore + rows, 0, files[file]));
+            }
+        };
+        // Reading is most of the work; copying the rows after it the rest of the file's share.
+        auto part = DataTable::open(
+            files[file], [&](const Progress& step) { tell(0.9 * step.fraction, 0); }, stop, reader);
+        replacedBytes += part->textDecoding().replacedBytes;
+        PartCopier(plan, file, *part, spool, facts).copy(stop, [&](std::int64_t rows) {
+            tell(0.9 + 0.1 * static_cast<double>(rows) /
+                           static_cast<double>(std::max<std::int64_t>(part->rowCount(), 1)),
+                 rows);
+        });
+        bytesBefore += sizes[file];
+        rowsBefore += part->rowCount();
+    }
+    spool.flush();
+    TableDictionary dictionary = plan.dictionary;
+    if (facts.known) {
+        if (plan.sourceColumn) {
+            const std::size_t source = *plan.sourceColumn;
+            facts.wholeNumberBits[source] = 32;
+            for (const std::string& file : plan.files) {
+                facts.longestTexts[source] =
+                    std::max<std::uint64_t>(facts.longestTexts[source], file.size());
+            }
+        }
+        for (std::size_t column = 0; column < columns; ++column) {
+            (dictionary.variables[column].isNumeric() ? facts.longestTexts
+                                                      : facts.wholeNumberBits)[column] = 0;
+        }
+        dictionary.longestTexts = std::move(facts.longestTexts);
+        dictionary.wholeNumberBits = std::move(facts.wholeNumberBits);
+    }
+    return std::make_shared<const DataTable>(std::move(name), std::move(dictionary),
+                                             std::move(spool), std::nullopt,
+                                             TextDecoding{reader.encoding, replacedBytes});
+}
+
+void refuseStackingOntoSource(const std::filesystem::path& destination,
+                              std::span<const std::filesystem::path> files) {
+    const std::filesystem::path target = resolveExportDestination(destination, std::nullopt);
+    struct stat written {};
+    if (::stat(target.c_str(), &written) != 0) {
+        return; // a new file
+    }
+    for (const std::filesystem::path& file : files) {
+        struct stat source {};
+        if (::stat(file.c_str(), &source) == 0 && source.st_dev == written.st_dev &&
+            source.st_ino == written.st_ino) {
+            throw orvo::OrvoError(orvo::aboutFile("Cannot write", destination) +
+                                      ": it is one of the files being appended.",
+                                  destination);
+        }
+    }
+}
+
+} // namespace lumetra
