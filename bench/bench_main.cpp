@@ -94,6 +94,81 @@ bench::Figures timeOnTable(const std::filesystem::path& file,
     return {secondsSince(start)};
 }
 
+// The fastest of `repeats` runs of a command, with the largest peak memory among them.
+bench::Measurement fastestCommand(int repeats, const std::vector<std::string>& arguments) {
+    bench::Measurement best = bench::measureCommand(arguments);
+    for (int run = 1; run < repeats; ++run) {
+        auto next = bench::measureCommand(arguments);
+        best.peakMemoryMiB = std::max(best.peakMemoryMiB, next.peakMemoryMiB);
+        best.figures[0] = std::min(best.figures[0], next.figures[0]);
+    }
+    return best;
+}
+
+// Stacking three waves (the .sav, .dta and .zsav benchmark files) into one Parquet and one SPSS
+// file with lumetra-cli append, beside converting them one by one and beside their bare parses.
+void appendWaves(const std::filesystem::path& folder, long rowCount,
+                 const std::filesystem::path& cliPath, int repeats, bool keep) {
+    struct Wave {
+        const char* name;
+        tools::SourceKind kind;
+    };
+    const Wave waves[] = {{"bench.sav", tools::SourceKind::spssPlain},
+                          {"bench.dta", tools::SourceKind::stata118},
+                          {"bench.zsav", tools::SourceKind::spssZlib}};
+    std::vector<std::filesystem::path> paths;
+    std::vector<std::filesystem::path> made;
+    double floor = 0;
+    for (const Wave& wave : waves) {
+        paths.push_back(folder / fmt::format("{}-{}", rowCount, wave.name));
+        if (!std::filesystem::exists(paths.back())) {
+            bench::measureInChild([&] {
+                tools::writeLargeFile(paths.back(), wave.kind, rowCount);
+                return bench::Figures{};
+            });
+            made.push_back(paths.back());
+        }
+        floor += bench::fastestOf(repeats, [&] { return bareParse(paths.back()); }).figures[0];
+    }
+    fmt::print("\n{:<8} {:>8} {:>10} {:>6} {:>8} {:>6} {:>11} {:>11}\n", "target", "floor",
+               "one by one", "/floor", "append", "/floor", "/one by one", "append mem");
+    for (const char* target : {"parquet", "sav"}) {
+        double oneByOne = 0;
+        double oneMemory = 0;
+        for (const std::filesystem::path& path : paths) {
+            const auto output = folder / fmt::format("bench-wave.{}", target);
+            const auto converted = fastestCommand(
+                repeats, {cliPath.string(), "convert", path.string(), "-o", output.string()});
+            oneByOne += converted.figures[0];
+            oneMemory = std::max(oneMemory, converted.peakMemoryMiB);
+            std::filesystem::remove(output);
+        }
+        const auto output = folder / fmt::format("bench-waves.{}", target);
+        std::vector<std::string> arguments = {cliPath.string(), "append"};
+        for (const std::filesystem::path& path : paths) {
+            arguments.push_back(path.string());
+        }
+        arguments.insert(arguments.end(), {"-o", output.string()});
+        const auto appended = fastestCommand(repeats, arguments);
+        std::filesystem::remove(output);
+        fmt::print(
+            "{:<8} {:>7.2f}s {:>9.2f}s {:>5.2f}× {:>7.2f}s {:>5.2f}× {:>10.2f}× {:>6.0f} MiB "
+            "(one file: {:.0f} MiB)\n",
+            target, floor, oneByOne, oneByOne / floor, appended.figures[0],
+            appended.figures[0] / floor, appended.figures[0] / oneByOne, appended.peakMemoryMiB,
+            oneMemory);
+    }
+    fmt::print("append = lumetra-cli append of the {} rows of each of bench.sav, bench.dta and "
+               "bench.zsav; one by one = lumetra-cli convert of each, summed; floor = their bare "
+               "parses, summed\n",
+               rowCount);
+    if (!keep) {
+        for (const std::filesystem::path& path : made) {
+            std::filesystem::remove(path);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -110,7 +185,9 @@ int main(int argc, char** argv) {
     app.add_flag("--keep", keep, "Keep the generated files (and reuse them next time)");
     app.add_option("--repeat", repeats, "Runs of each measurement; the fastest counts")
         ->check(CLI::PositiveNumber);
-    app.add_option("--only", only, "Only this source (bench.sav, bench.zsav, bench.dta, …)");
+    app.add_option("--only", only,
+                   "Only this source (bench.sav, bench.zsav, bench.dta, …), or only the stacking "
+                   "of three of them (append)");
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -280,21 +357,13 @@ int main(int argc, char** argv) {
                 cliCodebook.figures[0] = std::min(cliCodebook.figures[0], next.figures[0]);
             }
             std::filesystem::remove(codebookPath);
-            const auto fastestCommand = [&](const std::vector<std::string>& arguments) {
-                bench::Measurement best = bench::measureCommand(arguments);
-                for (int run = 1; run < repeats; ++run) {
-                    auto next = bench::measureCommand(arguments);
-                    best.peakMemoryMiB = std::max(best.peakMemoryMiB, next.peakMemoryMiB);
-                    best.figures[0] = std::min(best.figures[0], next.figures[0]);
-                }
-                return best;
-            };
             const bench::Measurement cliOpen =
-                fastestCommand({cliPath.string(), "describe", path.string()});
-            const bench::Measurement cliCompare =
-                fastestCommand({cliPath.string(), "compare", path.string(), path.string()});
-            const bench::Measurement cliCompareByKey = fastestCommand(
-                {cliPath.string(), "compare", path.string(), path.string(), "--key", "d0,d1"});
+                fastestCommand(repeats, {cliPath.string(), "describe", path.string()});
+            const bench::Measurement cliCompare = fastestCommand(
+                repeats, {cliPath.string(), "compare", path.string(), path.string()});
+            const bench::Measurement cliCompareByKey =
+                fastestCommand(repeats, {cliPath.string(), "compare", path.string(), path.string(),
+                                         "--key", "d0,d1"});
             if (!keep) {
                 std::filesystem::remove(parquetPath);
             }
@@ -407,6 +476,9 @@ int main(int argc, char** argv) {
                        figures.sortNumber, figures.sortNumber / figures.floor, figures.sortText,
                        figures.sortText / figures.floor, figures.viewMemory, figures.cliView,
                        figures.cliView / figures.cli);
+        }
+        if (only.empty() || only == "append") {
+            appendWaves(folder, rowCount, cliPath, repeats, keep);
         }
         // A tiny file: what starting the sandboxed helper adds to every open.
         const auto tinyPath = folder / "tiny.sav";

@@ -11,7 +11,10 @@
 #include "OrvoKit/TemporaryDirectory.h"
 
 #include <algorithm>
+#include <future>
 #include <map>
+#include <mutex>
+#include <stop_token>
 #include <sys/stat.h>
 
 namespace lumetra {
@@ -271,6 +274,66 @@ private:
     ColumnFacts& facts;
 };
 
+// How far the stacking has come, told from the thread copying rows and the one reading ahead,
+// never at once: each file's share is its bytes, nine tenths of it its reading.
+class StackProgress {
+public:
+    StackProgress(const ProgressObserver& observer, std::span<const std::filesystem::path> files)
+        : observer(observer), files(files), done(files.size(), 0) {
+        for (const std::filesystem::path& file : files) {
+            sizes.push_back(static_cast<double>(sizeOf(file)));
+            totalBytes += sizes.back();
+        }
+    }
+
+    void read(std::size_t file, double fraction) { tell(file, 0.9 * fraction, 0); }
+    void copied(std::size_t file, double fraction, std::int64_t rows) {
+        tell(file, 0.9 + 0.1 * fraction, rows);
+    }
+    // The file the stacking waits for now, which a failure from here on is about.
+    void waitingFor(std::size_t file) {
+        const std::lock_guard lock(guard);
+        current = file;
+        report(file);
+    }
+    void finished(std::size_t file, std::int64_t rows) {
+        const std::lock_guard lock(guard);
+        done[file] = 1;
+        rowsBefore += rows;
+        rowsNow = 0;
+    }
+
+private:
+    void tell(std::size_t file, double fraction, std::int64_t rows) {
+        const std::lock_guard lock(guard);
+        done[file] = fraction;
+        if (file == current) {
+            rowsNow = rows;
+        }
+        report(current);
+    }
+    void report(std::size_t file) {
+        if (!observer) {
+            return;
+        }
+        double bytes = 0;
+        for (std::size_t i = 0; i < done.size(); ++i) {
+            bytes += done[i] * sizes[i];
+        }
+        observer(Progress::counted(bytes / totalBytes, rowsBefore + rowsNow, 0, files[file]));
+    }
+
+    const ProgressObserver& observer;
+    std::span<const std::filesystem::path> files;
+    std::vector<double> sizes;
+    std::vector<double> done;
+    double totalBytes = 0;
+    std::size_t current = 0;
+    std::int64_t rowsBefore = 0;
+    std::int64_t rowsNow = 0;
+    std::mutex guard;
+};
+
 } // namespace
 
 std::vector<AppendSource> readAppendSources(std::span<const std::filesystem::path> files,
@@ -303,38 +366,43 @@ std::shared_ptr<const DataTable> stackFiles(std::span<const std::filesystem::pat
     if (files.size() != plan.files.size()) {
         throw orvo::OrvoError("The files to append are not the ones planned.");
     }
-    std::uint64_t totalBytes = 0;
-    std::vector<std::uint64_t> sizes;
-    for (const std::filesystem::path& file : files) {
-        sizes.push_back(sizeOf(file));
-        totalBytes += sizes.back();
-    }
     const std::size_t columns = plan.dictionary.variables.size();
     RowSpool spool(orvo::temporaryDirectory());
     ColumnFacts facts(columns);
-    std::uint64_t bytesBefore = 0;
-    std::int64_t rowsBefore = 0;
+    StackProgress told(progress, files);
     std::uint64_t replacedBytes = 0;
-    for (std::size_t file = 0; file < files.size(); ++file) {
-        const auto tell = [&](double fractionOfFile, std::int64_t rows) {
-            if (progress) {
-                const double done = static_cast<double>(bytesBefore) +
-                                    fractionOfFile * static_cast<double>(sizes[file]);
-                progress(Progress::counted(done / static_cast<double>(totalBytes),
-                                           rowsBefore + rows, 0, files[file]));
-            }
-        };
-        // Reading is most of the work; copying the rows after it the rest of the file's share.
-        auto part = DataTable::open(
-            files[file], [&](const Progress& step) { tell(0.9 * step.fraction, 0); }, stop, reader);
-        replacedBytes += part->textDecoding().replacedBytes;
-        PartCopier(plan, file, *part, spool, facts).copy(stop, [&](std::int64_t rows) {
-            tell(0.9 + 0.1 * static_cast<double>(rows) /
-                           static_cast<double>(std::max<std::int64_t>(part->rowCount(), 1)),
-                 rows);
+    // The next file is read while this one's rows are copied: the reader is a process of its
+    // own, so on two cores the copying costs next to nothing. A failure or a stop here stops
+    // that read before its future waits for it.
+    std::stop_source cancel;
+    std::stop_callback forward(stop, [&cancel] { cancel.request_stop(); });
+    const auto readAhead = [&](std::size_t file) {
+        return std::async(std::launch::async, [&, file] {
+            return DataTable::open(
+                files[file], [&, file](const Progress& step) { told.read(file, step.fraction); },
+                cancel.get_token(), reader);
         });
-        bytesBefore += sizes[file];
-        rowsBefore += part->rowCount();
+    };
+    std::future<std::shared_ptr<const DataTable>> next;
+    struct StopOnExit {
+        std::stop_source& source;
+        ~StopOnExit() { source.request_stop(); }
+    } stopOnExit{cancel};
+    if (!files.empty()) {
+        next = readAhead(0);
+    }
+    for (std::size_t file = 0; file < files.size(); ++file) {
+        told.waitingFor(file);
+        std::shared_ptr<const DataTable> part = next.get();
+        if (file + 1 < files.size()) {
+            next = readAhead(file + 1);
+        }
+        replacedBytes += part->textDecoding().replacedBytes;
+        const auto rowCount = std::max<std::int64_t>(part->rowCount(), 1);
+        PartCopier(plan, file, *part, spool, facts).copy(stop, [&](std::int64_t rows) {
+            told.copied(file, static_cast<double>(rows) / static_cast<double>(rowCount), rows);
+        });
+        told.finished(file, part->rowCount());
     }
     spool.flush();
     TableDictionary dictionary = plan.dictionary;

@@ -24,8 +24,9 @@ std::vector<AppendSource> readAppendSources(std::span<const std::filesystem::pat
                                             const HelperOptions& reader = {});
 
 // Reads the files one after another and writes their rows, as the plan maps them, into one
-// spool: the stacked table, called `name`. Only one file is open at a time; progress tells the
-// fraction of all the files' bytes read, the rows stacked so far and the file being read.
+// spool: the stacked table, called `name`. The next file is read while one's rows are copied, so
+// at most two are open at a time; progress tells the fraction of all the files' bytes read, the
+// rows stacked so far and the file stacked now.
 // Throws what DataTable::open throws, OperationCancelled once `stop` is requested, and OrvoError
 // when a file's dictionary is no longer the one the plan was made from.
 std::shared_ptr<const DataTable> stackFiles(std::span<const std::filesystem::path> files,
