@@ -22,20 +22,11 @@ namespace lumetra::cli {
 
 namespace {
 
-// How the target matches names and tells a row's file: the packages' files get labelled codes,
-// every other format the file names; a Stata file tells "age" from "AGE".
 AppendOptions planOptions(const AppendCommandOptions& options, std::optional<TableFormat> format) {
     AppendOptions chosen;
     chosen.textWins = options.textWins;
     chosen.sourceVariable = options.sourceVariable;
-    if (format) {
-        const std::optional<StatisticalFormat> statistical = statisticalFormatOf(*format);
-        chosen.namesIgnoreCase = !statistical || targetRules(*statistical).namesIgnoreCase;
-        chosen.sourceAsCodes = statistical && (*statistical == StatisticalFormat::sav ||
-                                               *statistical == StatisticalFormat::zsav ||
-                                               *statistical == StatisticalFormat::dta);
-    }
-    return chosen;
+    return format ? optionsForTarget(chosen, statisticalFormatOf(*format)) : chosen;
 }
 
 AppendPlan readPlan(const AppendCommandOptions& options, std::optional<TableFormat> format,

@@ -1,6 +1,7 @@
 #include "LumetraCore/append/AppendPlan.h"
 
 #include "LumetraCore/model/DateText.h"
+#include "LumetraCore/model/TargetRules.h"
 
 #include <algorithm>
 #include <charconv>
@@ -608,6 +609,14 @@ std::string AppendPlan::refusal() const {
 
 AppendPlan planAppend(std::span<const AppendSource> sources, const AppendOptions& options) {
     return PlanBuilder(sources, options).build();
+}
+
+AppendOptions optionsForTarget(AppendOptions chosen, std::optional<StatisticalFormat> target) {
+    chosen.namesIgnoreCase = !target || targetRules(*target).namesIgnoreCase;
+    chosen.sourceAsCodes =
+        target && (*target == StatisticalFormat::sav || *target == StatisticalFormat::zsav ||
+                   *target == StatisticalFormat::dta);
+    return chosen;
 }
 
 std::optional<std::uint32_t> declaredTextWidth(const Variable& variable) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumetraCore/convert/DateConversion.h"
+#include "LumetraCore/model/StatisticalFormat.h"
 #include "LumetraCore/model/TableDictionary.h"
 
 #include <cstddef>
@@ -32,6 +33,11 @@ struct AppendOptions {
     // two (Stata tells them apart).
     bool namesIgnoreCase = true;
 };
+
+// The options as a target asks for them: a Stata file tells "age" from "AGE", every other
+// target does not; SPSS's and Stata's files tell a row's file by labelled codes, which their
+// users tabulate, every other format by the file's name. No package: a text format or Parquet.
+AppendOptions optionsForTarget(AppendOptions chosen, std::optional<StatisticalFormat> target);
 
 // What the plan tells about one variable or about the files as a whole.
 enum class AppendFindingKind : std::uint8_t {

@@ -17,6 +17,7 @@ enum class Intent {
     weigh,            // by a number variable, or by none
     countResponseSet, // a multiple-response set's answers
     compare,          // the table against another file
+    append,           // stack files into one table
     arrangeVariables, // hide, show and move them; copy cells; fit columns
 };
 

@@ -8,38 +8,13 @@
 #include "LumetraCore/model/FailureSentence.h"
 #include "LumetraCore/model/OperationCancelled.h"
 #include "LumetraCore/table/ValueSearch.h"
+#include "LumetraDirect/session/SessionTexts.h"
 #include "OrvoKit/Utf8.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 
 namespace lumetra::app {
-
-namespace {
-
-std::function<QString(const std::exception_ptr&)> namingFile(std::filesystem::path file,
-                                                             const char* whatFailed) {
-    return [file = std::move(file), whatFailed](const std::exception_ptr& failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& error) {
-            return QString::fromStdString(
-                fileFailureSentence(file, error, whatFailed) +
-                remedyHint(error, {"File \u25B8 Open Damaged File\u2026",
-                                   "File \u25B8 Reopen with Encoding\u2026"}));
-        }
-    };
-}
-
-QString fileNameText(const std::filesystem::path& file) {
-    return QString::fromStdString(file.filename().string());
-}
-
-QString translated(const char* text) {
-    return QCoreApplication::translate("Lumetra", text);
-}
-
-} // namespace
 
 TableSession::TableSession(QObject* parent) : QObject(parent) {
     connect(&statisticsTask, &SummaryTask::computed, this,
@@ -194,7 +169,7 @@ void TableSession::showFirstRows(std::uint64_t serial, std::shared_ptr<const Dat
 }
 
 bool TableSession::openWith(const std::filesystem::path& file, const QString& encoding,
-                            const std::filesystem::path& catalog, TableRead read) {
+                            const std::filesystem::path& catalog, TableRead read, QString told) {
     // What the window needs of a table beyond the table is made here too, off its thread: the
     // search texts of 100,000 variables would hold it for a tenth of a second.
     struct Opened {
@@ -211,7 +186,7 @@ bool TableSession::openWith(const std::filesystem::path& file, const QString& en
     // wide file. Both are made on the reading thread, one after the other.
     auto firstShown = std::make_shared<Opened>();
     DataTable::FirstRowsObserver firstRows;
-    if (file != current.file) {
+    if (file != current.file && !file.empty()) {
         firstRows = [gate = gate, serial = openSerial + 1, firstShown,
                      this](std::shared_ptr<const DataTable> first) {
             auto texts = std::make_shared<const SearchTexts>(searchTexts(*first));
@@ -223,7 +198,8 @@ bool TableSession::openWith(const std::filesystem::path& file, const QString& en
     }
     ++openSerial;
     return run<Opened>(
-        JobKind::open, translated("Reading \u201C%1\u201D\u2026").arg(fileNameText(file)),
+        JobKind::open,
+        told.isEmpty() ? translated("Reading \u201C%1\u201D\u2026").arg(fileNameText(file)) : told,
         [read = std::move(read), firstRows = std::move(firstRows),
          firstShown](const ProgressObserver& progress, std::stop_token stop) {
             auto table = read(progress, std::move(stop), firstRows);
@@ -240,14 +216,15 @@ bool TableSession::openWith(const std::filesystem::path& file, const QString& en
             if (table->variables().empty()) {
                 say(translated("\u201C%1\u201D holds no variables (and %2 rows): there is "
                                "nothing to show.")
-                        .arg(fileNameText(file), QLocale().toString(table->rowCount())));
+                        .arg(QString::fromStdString(table->source()),
+                             QLocale().toString(table->rowCount())));
                 return;
             }
             // The same file read again keeps the place the user was at, as does the whole table
             // after its first rows.
-            const bool sameFile = (file == current.file || current.firstRowsOnly) &&
-                                  current.table &&
-                                  table->variables().size() == current.table->variables().size();
+            const bool sameFile =
+                ((!file.empty() && file == current.file) || current.firstRowsOnly) &&
+                current.table && table->variables().size() == current.table->variables().size();
             current.table = std::move(table);
             current.searchTexts = std::move(opened.searchTexts);
             current.firstRowsOnly = false;
@@ -359,35 +336,25 @@ bool TableSession::exportTable(TableFormat format, const std::filesystem::path& 
          rows = current.viewRows ? static_cast<qlonglong>(current.viewRows->size())
                                  : static_cast<qlonglong>(current.table->rowCount())](
             const ConversionReport& report) {
-            std::error_code sizeError;
-            const auto bytes = std::filesystem::file_size(destination, sizeError);
-            const QLocale locale;
-            emit exported(
-                QCoreApplication::translate("Lumetra", "\u201C%1\u201D is written: %2, %3, in "
-                                                       "\u201C%4\u201D.")
-                    .arg(fileNameText(destination),
-                         (rows == 1 ? QCoreApplication::translate("Lumetra", "%1 row")
-                                    : QCoreApplication::translate("Lumetra", "%1 rows"))
-                             .arg(locale.toString(rows)),
-                         sizeError ? QCoreApplication::translate("Lumetra", "size unknown")
-                                   : locale.formattedDataSize(static_cast<qint64>(bytes)),
-                         QString::fromStdString(orvo::printableText(
-                             std::filesystem::absolute(destination).parent_path().string()))));
-            // A package's file names the package ("Stata"), another target itself ("Parquet").
-            const std::optional<StatisticalFormat> package = statisticalFormatOf(format);
-            const std::string_view target = package ? packageName(*package) : displayName(format);
-            if (!report.empty()) {
-                emit conversionReported(
-                    QCoreApplication::translate("Lumetra",
-                                                "\u201C%1\u201D is written. What %2 could not "
-                                                "hold as the table has it:")
-                        .arg(QString::fromStdString(destination.filename().string()),
-                             QString::fromUtf8(target.data(),
-                                               static_cast<qsizetype>(target.size()))),
-                    QString::fromStdString(conversionReportText(report)));
-            }
+            emit exported(writtenSentence(destination, rows));
+            reportConversion(format, destination, report);
         },
         namingFile(destination, "Cannot write"));
+}
+
+void TableSession::reportConversion(TableFormat format, const std::filesystem::path& destination,
+                                    const ConversionReport& report) {
+    if (report.empty()) {
+        return;
+    }
+    // A package's file names the package ("Stata"), another target itself ("Parquet").
+    const std::optional<StatisticalFormat> package = statisticalFormatOf(format);
+    const std::string_view target = package ? packageName(*package) : displayName(format);
+    emit conversionReported(
+        translated("\u201C%1\u201D is written. What %2 could not hold as the table has it:")
+            .arg(QString::fromStdString(destination.filename().string()),
+                 QString::fromUtf8(target.data(), static_cast<qsizetype>(target.size()))),
+        QString::fromStdString(conversionReportText(report)));
 }
 
 bool TableSession::batchExport(const std::vector<std::filesystem::path>& sources,

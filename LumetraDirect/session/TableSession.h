@@ -1,6 +1,8 @@
 #pragma once
 
+#include "LumetraCore/append/AppendPlan.h"
 #include "LumetraCore/compare/Comparison.h"
+#include "LumetraCore/convert/ConversionReport.h"
 #include "LumetraCore/export/TableFormat.h"
 #include "LumetraCore/model/HelperOptions.h"
 #include "LumetraCore/table/ResponseSetTable.h"
@@ -81,6 +83,14 @@ public:
     // The table against another file (rows by position), read in the background; says compared
     // when done.
     bool compareWith(const std::filesystem::path& other);
+    // Files to stack into one table: their dictionaries (not their rows) are read in the
+    // background, and appendPlanned hands them over for the plan the user sees first.
+    bool planAppend(const std::vector<std::filesystem::path>& files);
+    // The planned files stacked and shown as the table, in place of the one shown.
+    bool openAppended(const std::vector<std::filesystem::path>& files, const AppendPlan& plan);
+    // The same written to destination in the format, as an export; the table shown stays.
+    bool appendInto(const std::vector<std::filesystem::path>& files, const AppendPlan& plan,
+                    TableFormat format, const std::filesystem::path& destination);
     // What was last looked for, to offer again.
     const QString& lastFindQuery() const { return lastFind; }
     // Turns to the page of a row (0-based) and has the window show it: the whole row, or its
@@ -156,14 +166,22 @@ signals:
     // answer ("“out.xlsx” is written: 1,000,000 rows, 117 MB, in “/home/ana”.").
     void exported(const QString& sentence);
     void compared(std::shared_ptr<const lumetra::TableComparison> comparison);
+    // The dictionaries of the files to stack, in their order.
+    void appendPlanned(const std::vector<std::filesystem::path>& files,
+                       std::shared_ptr<const std::vector<lumetra::AppendSource>> sources);
     void responseSetCounted(const lumetra::ResponseSet& set,
                             const lumetra::ResponseSetTable& counts, const QString& rows);
 
 private:
     using TableRead = std::function<std::shared_ptr<const DataTable>(
         const ProgressObserver&, std::stop_token, const DataTable::FirstRowsObserver&)>;
+    // told: what the window says while it reads ("Reading “a.sav”…" when empty). A table of
+    // no one file (stacked files) has an empty file, which nothing reads again.
     bool openWith(const std::filesystem::path& file, const QString& encoding,
-                  const std::filesystem::path& catalog, TableRead read);
+                  const std::filesystem::path& catalog, TableRead read, QString told = {});
+    // What the target could not hold, said once a file is written.
+    void reportConversion(TableFormat format, const std::filesystem::path& destination,
+                          const ConversionReport& report);
     // Shows the first rows of the file the open numbered `serial` is reading, if it still is.
     void showFirstRows(std::uint64_t serial, std::shared_ptr<const DataTable> table,
                        std::shared_ptr<const SearchTexts> texts);

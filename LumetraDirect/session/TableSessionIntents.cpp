@@ -1,3 +1,4 @@
+#include "LumetraDirect/session/SessionTexts.h"
 #include "LumetraDirect/session/TableSession.h"
 
 #include <QCoreApplication>
@@ -5,10 +6,6 @@
 namespace lumetra::app {
 
 namespace {
-
-QString translated(const char* text) {
-    return QCoreApplication::translate("Lumetra", text);
-}
 
 // What needs the whole table waits while only its first rows are shown; `waits` says what does
 // ("Go to Row waits", "filtering and sorting wait").
@@ -40,6 +37,7 @@ Availability TableSession::availability(Intent intent) const {
         return table ? Availability::yes()
                      : Availability::refused(translated("Open a table first."));
     case Intent::batchExport:
+    case Intent::append:
         return busy ? Availability::off() : Availability::yes();
     case Intent::chooseRows:
         if (!table) {

@@ -114,6 +114,7 @@ Lumetra::Lumetra(std::filesystem::path sampleFile, std::unique_ptr<Panels> panel
     connect(data, &DataArea::weightRequested, &tableSession, &TableSession::setWeight);
     connect(data, &DataArea::responseSetRequested, &tableSession, &TableSession::countResponseSet);
     connect(&tableSession, &TableSession::compared, this, &Lumetra::showComparison);
+    connect(&tableSession, &TableSession::appendPlanned, this, &Lumetra::showAppendPlan);
     connect(&tableSession, &TableSession::responseSetCounted, this,
             [this](const ResponseSet& set, const ResponseSetTable& counts, const QString& rows) {
                 showResponseSet(this, set, counts, rows);
@@ -234,6 +235,7 @@ void Lumetra::showState() {
     tableActions.documents->setEnabled(current.table && !documentsText(*current.table).isEmpty());
     reopenAction->setEnabled(offered(Intent::reopen));
     catalogAction->setEnabled(offered(Intent::chooseCatalog));
+    appendAction->setEnabled(offered(Intent::append));
     // The button and the File menu's Export entry share the menu, which holds both exports.
     const bool exports = offered(Intent::exportTable) || offered(Intent::batchExport);
     exportMenuButton->setEnabled(exports);

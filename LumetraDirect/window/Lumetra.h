@@ -15,6 +15,7 @@ class QToolButton;
 
 namespace lumetra::app {
 
+class AppendDialog;
 class BusyOverlay;
 class ComparisonPanel;
 class DataArea;
@@ -49,6 +50,11 @@ public:
     void exportCodebook();
     // File ▸ Compare With…: the open table against a file the user chooses.
     void compareWith();
+    // File ▸ Append Files…: files the user chooses, their plan shown, then stacked into the
+    // window or into a file.
+    void appendFiles();
+    // The plan's dialog, while it is open.
+    AppendDialog* appendShown() const;
     // The panel of the comparison shown, if one is open.
     ComparisonPanel* comparisonShown() const;
     void exportTable(TableFormat format);
@@ -107,6 +113,8 @@ private:
     void showState();
     // The comparison's panel beside the window, and its differing cells marked in the grid.
     void showComparison(std::shared_ptr<const TableComparison> comparison);
+    void showAppendPlan(const std::vector<std::filesystem::path>& files,
+                        std::shared_ptr<const std::vector<AppendSource>> sources);
 
     TableSession tableSession;
     std::filesystem::path sampleFile;
@@ -128,6 +136,8 @@ private:
     QAction* tagUserMissingAction = nullptr;
     QAction* catalogAction;
     QPointer<ComparisonPanel> comparisonPanel;
+    QPointer<AppendDialog> appendDialog;
+    QAction* appendAction = nullptr;
     // The table the comparison shown is of: another table shown ends it.
     const DataTable* comparedTable = nullptr;
 };

@@ -84,6 +84,7 @@ void Lumetra::buildMenusAndToolbar() {
                                         &Lumetra::chooseLabelCatalog);
     fileMenu->addMenu(exportMenu);
     fileMenu->addAction(tr("Co&mpare With\u2026"), this, &Lumetra::compareWith);
+    appendAction = fileMenu->addAction(tr("&Append Files\u2026"), this, &Lumetra::appendFiles);
     fileMenu->addSeparator();
     auto* close = fileMenu->addAction(tr("&Close Window"), this, &QWidget::close);
     close->setShortcut(QKeySequence::Close);
