@@ -38,6 +38,22 @@ std::string padded(std::string text, std::size_t width) {
     return text;
 }
 
+std::string findingsText(const AppendPlan& plan) {
+    std::string out;
+    if (plan.findings.empty()) {
+        out += "The files' dictionaries agree.\n";
+    } else {
+        out += "Findings (" + std::to_string(plan.findings.size()) + "):\n";
+        for (const AppendFinding& finding : plan.findings) {
+            out += "  " + finding.sentence + "\n";
+        }
+    }
+    if (const std::string refusal = plan.refusal(); !refusal.empty()) {
+        out += refusal + "\n";
+    }
+    return out;
+}
+
 } // namespace
 
 std::string_view findingKindName(AppendFindingKind kind) {
@@ -66,7 +82,7 @@ std::string_view findingKindName(AppendFindingKind kind) {
     return "";
 }
 
-std::string appendPlanText(const AppendPlan& plan) {
+std::string appendPlanText(const AppendPlan& plan, bool findingsFirst) {
     const std::vector<Variable>& variables = plan.dictionary.variables;
     std::string out =
         std::to_string(plan.files.size()) + (plan.files.size() == 1 ? " file, " : " files, ") +
@@ -74,7 +90,11 @@ std::string appendPlanText(const AppendPlan& plan) {
         (plan.dictionary.weightVariable.empty()
              ? std::string()
              : ", weighted by " + plan.dictionary.weightVariable) +
-        ".\nFiles:\n";
+        ".\n";
+    if (findingsFirst) {
+        out += findingsText(plan);
+    }
+    out += "Files:\n";
     const std::size_t numberWidth = std::to_string(plan.files.size()).size();
     for (std::size_t file = 0; file < plan.files.size(); ++file) {
         const std::string number = std::to_string(file + 1);
@@ -104,18 +124,7 @@ std::string appendPlanText(const AppendPlan& plan) {
         }
         out += "\n";
     }
-    if (plan.findings.empty()) {
-        out += "The files' dictionaries agree.\n";
-    } else {
-        out += "Findings (" + std::to_string(plan.findings.size()) + "):\n";
-        for (const AppendFinding& finding : plan.findings) {
-            out += "  " + finding.sentence + "\n";
-        }
-    }
-    if (const std::string refusal = plan.refusal(); !refusal.empty()) {
-        out += refusal + "\n";
-    }
-    return out;
+    return findingsFirst ? out : out + findingsText(plan);
 }
 
 std::string appendPlanJson(const AppendPlan& plan) {

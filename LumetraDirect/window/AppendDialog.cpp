@@ -71,11 +71,7 @@ AppendDialog::AppendDialog(std::vector<std::filesystem::path> files,
     format = new QComboBox(this);
     for (TableFormat offered : formatsOffered) {
         format->addItem(QString::fromUtf8(displayName(offered).data(),
-                                          static_cast<qsizetype>(displayName(offered).size())) +
-                            QStringLiteral(" (.") +
-                            QString::fromUtf8(rawValue(offered).data(),
-                                              static_cast<qsizetype>(rawValue(offered).size())) +
-                            u')',
+                                          static_cast<qsizetype>(displayName(offered).size())),
                         static_cast<int>(offered));
     }
     auto* writeRow = new QHBoxLayout;
@@ -137,7 +133,13 @@ void AppendDialog::replan() {
                               "order, their variables matched by name.")
                          : tr("The files\u2019 dictionaries differ; each finding says what is "
                               "done about it. The rows are stacked in this order."));
-    planText->setPlainText(shownText(appendPlanText(plan)));
+    // Each line as the window shows a file's texts (control characters made visible), the
+    // lines themselves kept.
+    QStringList lines;
+    for (const QString& line : QString::fromStdString(appendPlanText(plan, true)).split(u'\n')) {
+        lines.push_back(shownText(line.toStdString()));
+    }
+    planText->setPlainText(lines.join(u'\n'));
     const std::string refused = plan.refusal();
     const bool nameMissing = addSource->isChecked() && sourceName->text().trimmed().isEmpty();
     const bool clash =
