@@ -22,6 +22,9 @@ void addReadingOptions(CLI::App& command, ReadingOptions& reading) {
         "--verbose", reading.verbose,
         "Also print what Lumetra\u2019s helper program itself says on its standard error (for "
         "diagnosing a file it fails on)");
+    // For checking that a question about a few variables answers as it does over them all.
+    command.add_flag("--read-all-columns", reading.allColumns, "Read every column of the file")
+        ->group("");
 }
 
 void addRowOptions(CLI::App& command, RowChoice& rows) {

@@ -1,7 +1,9 @@
 #include "cli/CommandRun.h"
 
+#include "LumetraCore/open/ReaderProcess.h"
 #include "LumetraCore/view/ConditionError.h"
 #include "LumetraCore/view/RowCondition.h"
+#include "LumetraCore/view/View.h"
 #include "OrvoKit/SystemError.h"
 #include "OrvoKit/Utf8.h"
 #include "cli/ColumnNames.h"
@@ -9,6 +11,7 @@
 #include "cli/TerminalOutput.h"
 #include "cli/UsageError.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fmt/format.h>
 #include <future>
@@ -191,6 +194,73 @@ std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
     auto table = openWithProgress(file, progress, context.stop, reading.readerOptions());
     noteReading(*table);
     return table;
+}
+
+std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
+                                           const ReadingOptions& reading, CommandContext& context,
+                                           const ColumnNeeds& needs) {
+    if (reading.allColumns) {
+        return openTable(file, reading, context);
+    }
+    context.subject.path = file;
+    HelperOptions dictionaryOnly = reading.readerOptions();
+    dictionaryOnly.dictionaryOnly = true;
+    auto dictionary = DataTable::open(file, {}, context.stop, dictionaryOnly);
+    std::optional<std::vector<std::size_t>> wanted;
+    try {
+        wanted = needs(*dictionary);
+    } catch (const std::exception&) {
+        // A mistake in the question (a name the file lacks, a condition that does not read) is
+        // the command's to say, where and as it says it over the whole table.
+    }
+    context.subject.path = file;
+    // Whether a SAS table's catalog is used is told of the whole table: one of some columns
+    // might not use it, and would say otherwise.
+    const LabelCatalog& catalog = dictionary->labelCatalog();
+    if (!wanted || !catalog.fileName.empty() || !catalog.warning.empty()) {
+        return openTable(file, reading, context);
+    }
+    if (const auto weight = dictionary->fileWeight()) {
+        wanted->push_back(*weight);
+    }
+    for (const ResponseSet& set : dictionary->responseSets()) {
+        const std::vector<std::size_t> members = columnsNamed(*dictionary, set.variables);
+        wanted->insert(wanted->end(), members.begin(), members.end());
+    }
+    std::sort(wanted->begin(), wanted->end());
+    wanted->erase(std::unique(wanted->begin(), wanted->end()), wanted->end());
+    if (wanted->empty() || wanted->size() == dictionary->variables().size()) {
+        return openTable(file, reading, context);
+    }
+    std::vector<std::string> names;
+    for (std::size_t column : *wanted) {
+        names.push_back(dictionary->variables()[column].name);
+    }
+    dictionary.reset(); // a dictionary of 165,000 labels is not held twice
+    HelperOptions some = reading.readerOptions();
+    some.columns = std::move(*wanted);
+    ProgressLine progress;
+    auto table = openWithProgress(file, progress, context.stop, some);
+    // The reader read what it was asked for, or the file is not what its dictionary said.
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (table->variables()[i].name != names[i]) {
+            throw orvo::OrvoError(damagedFileSentence(table->source()), file);
+        }
+    }
+    noteReading(*table);
+    return table;
+}
+
+std::vector<std::size_t> rowChoiceColumns(const DataTable& table, const RowChoice& choice) {
+    checkRowChoice(table, choice);
+    std::vector<std::size_t> columns;
+    if (!choice.condition.empty()) {
+        columns = RowCondition(choice.condition, table).columns();
+    }
+    for (const SortKey& key : sortKeysOf(choice.sort, table)) {
+        columns.push_back(key.column);
+    }
+    return columns;
 }
 
 std::pair<std::shared_ptr<const DataTable>, std::shared_ptr<const DataTable>>

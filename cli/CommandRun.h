@@ -6,6 +6,7 @@
 #include "LumetraCore/view/RowChoice.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -22,6 +23,8 @@ struct ReadingOptions {
     std::filesystem::path catalog;
     bool verbose = false;
     bool partial = false; // --partial: the rows of a file cut short
+    // --read-all-columns (hidden): every column read even for a question about a few.
+    bool allColumns = false;
 
     HelperOptions readerOptions() const;
 };
@@ -60,6 +63,23 @@ struct CommandContext {
 // could not be used). The file is the failure subject from here on.
 std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
                                            const ReadingOptions& reading, CommandContext& context);
+
+// The columns a question needs of a file, told from its dictionary (a table of at most its first
+// row): the variables it shows or counts, those its condition and sort read, the weight. Nothing
+// when it needs them all; a mistake it finds (and throws) is then said by the command itself.
+using ColumnNeeds = std::function<std::optional<std::vector<std::size_t>>(const DataTable&)>;
+
+// The same for a one-shot question about a few variables: the file's dictionary is read first,
+// then only the columns `needs` names (with the file's weight and the variables of its
+// multiple-response sets), so that a question about 3 of 20 variables encodes 3. The table holds
+// those in the file's order; what a command prints of it is what it prints of the whole table.
+std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
+                                           const ReadingOptions& reading, CommandContext& context,
+                                           const ColumnNeeds& needs);
+
+// The columns a row choice reads: its condition's and its sort's (checked as checkRowChoice
+// does).
+std::vector<std::size_t> rowChoiceColumns(const DataTable& table, const RowChoice& choice);
 
 // Two files read side by side (compare), each said of as openTable says it; a failure names
 // its own file.

@@ -198,7 +198,7 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
                          RowSpool& spool, const std::function<void(double fraction)>& progress,
                          const std::string& encoding,
                          const ReadStatHandlers::FirstRowsObserver& firstRows, bool partial,
-                         bool dictionaryOnly) {
+                         bool dictionaryOnly, std::vector<std::size_t> columns) {
     ParserOwner parser(readstat_parser_init(), &readstat_parser_free);
     if (!parser) {
         throw orvo::OrvoError("there was no memory to start ReadStat\u2019s parser");
@@ -244,6 +244,7 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
         }
     }
     handlers.install(parser.get(), progress);
+    handlers.readOnlyColumns(std::move(columns));
     if (format == SourceFormat::stata && encoding.empty() && stataRelease(inputDescriptor) < 118) {
         // Stata wrote its files in the machine's code page before release 118; ReadStat reads
         // them as Windows-1252, as most were.

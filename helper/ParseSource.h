@@ -31,11 +31,13 @@ struct ParsedSource {
 // helperProtocol::firstRowsCount rows are in the spool's file. A file that ends before its rows
 // do is refused, saying how many rows could be read; partial keeps those rows instead and says
 // so in the dictionary (TableDictionary::cutShort). dictionaryOnly stops after the first row:
-// the dictionary, value labels kept after the rows included, without reading the rows.
+// the dictionary, value labels kept after the rows included, without reading the rows. columns,
+// when not empty, are the only ones read (ascending indices in the file).
 ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::string& sourceName,
                          RowSpool& spool, const std::function<void(double fraction)>& progress,
                          const std::string& encoding = {},
                          const ReadStatHandlers::FirstRowsObserver& firstRows = {},
-                         bool partial = false, bool dictionaryOnly = false);
+                         bool partial = false, bool dictionaryOnly = false,
+                         std::vector<std::size_t> columns = {});
 
 } // namespace lumetra::helper

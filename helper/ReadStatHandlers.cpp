@@ -196,6 +196,8 @@ void ReadStatHandlers::settleDictionaryDetails() {
         }
         if (found) {
             dictionary.responseSets.push_back(std::move(set));
+        } else if (!skippedNames.empty()) {
+            // A set of columns not asked for is not missing from the file.
         } else {
             dictionary.warnings.push_back("The multiple-response set \u201C" + set.name +
                                           "\u201D names a variable the file does not have "
@@ -265,12 +267,19 @@ std::string ReadStatHandlers::textFromFile(std::string_view bytes) {
     return text;
 }
 
-int ReadStatHandlers::handleVariable(int, readstat_variable_t* variable, const char* labelSet,
+int ReadStatHandlers::handleVariable(int index, readstat_variable_t* variable, const char* labelSet,
                                      void* context) {
     if (variable == nullptr || context == nullptr) {
         return READSTAT_HANDLER_ABORT;
     }
     TableDictionary& dictionary = handlersOf(context).dictionary;
+    if (ReadStatHandlers& reader = handlersOf(context);
+        !reader.wanted.empty() && !std::binary_search(reader.wanted.begin(), reader.wanted.end(),
+                                                      static_cast<std::size_t>(index))) {
+        reader.skippedNames.insert(
+            inCapitals(reader.textFromFile(readstat_variable_get_name(variable))));
+        return READSTAT_HANDLER_SKIP_VARIABLE;
+    }
     Variable entry;
     entry.kind = kindOfType(readstat_variable_get_type(variable));
     int rangeCount = readstat_variable_get_missing_ranges_count(variable);
@@ -332,7 +341,9 @@ int ReadStatHandlers::handleValue(int rowIndex, readstat_variable_t* variable,
         return READSTAT_HANDLER_ABORT;
     }
     ReadStatHandlers& reader = handlersOf(context);
-    if (rowIndex != reader.rowsRead || variable->index != static_cast<int>(reader.pendingCount)) {
+    // Counted among the columns read: those passed over take no place.
+    if (rowIndex != reader.rowsRead || readstat_variable_get_index_after_skipping(variable) !=
+                                           static_cast<int>(reader.pendingCount)) {
         return READSTAT_HANDLER_ABORT;
     }
     try {
@@ -388,7 +399,10 @@ int ReadStatHandlers::handleWeight(readstat_variable_t* variable, void* context)
         return READSTAT_HANDLER_ABORT;
     }
     ReadStatHandlers& reader = handlersOf(context);
-    reader.dictionary.weightVariable = reader.textFromFile(readstat_variable_get_name(variable));
+    std::string weight = reader.textFromFile(readstat_variable_get_name(variable));
+    if (!reader.skippedNames.contains(inCapitals(weight))) {
+        reader.dictionary.weightVariable = std::move(weight);
+    }
     return READSTAT_HANDLER_OK;
 }
 

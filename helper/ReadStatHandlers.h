@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <readstat.h>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ public:
     using FirstRowsObserver =
         std::function<void(const TableDictionary&, std::span<const std::uint64_t> offsets)>;
     void tellFirstRows(std::int64_t count, FirstRowsObserver observer);
+    // Only these of the file's columns (ascending) are read; the others are passed over by
+    // ReadStat itself, and a set or the weight naming one of them is left out without a word.
+    void readOnlyColumns(std::vector<std::size_t> columns) { wanted = std::move(columns); }
     // The encoding the texts of a file that declares none are read in (ReadStat's own choice for
     // its format), told as the file's, so that reading it again offers what is shown.
     void assumeEncoding(std::string encoding) { assumedEncoding = std::move(encoding); }
@@ -128,6 +132,8 @@ private:
     std::int64_t firstRowsCount = 0;
     std::string assumedEncoding;
     FirstRowsObserver firstRows;
+    std::vector<std::size_t> wanted;
+    std::set<std::string> skippedNames; // in capitals
     bool firstRowsTold = false;
     bool labelsAfterFirstRows = false;
     // The attributes of each variable by its name in capitals, long and short.

@@ -1,8 +1,8 @@
 // lumetra-helper: parses one SPSS, Stata or SAS file for Lumetra inside a locked-down process,
 // or writes one SPSS, Stata or SAS transport file.
-//   lumetra-helper FORMAT SOURCE_NAME PARENT_PID [ENCODING [partial|dictionary]]   (FORMAT: see
-//   HelperProtocol.h; ENCODING may be empty; "partial" keeps the rows of a file cut short,
-//   "dictionary" reads no more than its first row)
+//   lumetra-helper FORMAT SOURCE_NAME PARENT_PID [ENCODING [whole|partial|dictionary [COLUMNS]]]
+//   (FORMAT: see HelperProtocol.h; ENCODING may be empty; "partial" keeps the rows of a file cut
+//   short, "dictionary" reads no more than its first row; COLUMNS, "0,3,7", the only columns read)
 //   lumetra-helper write sav|zsav|dta|xpt PARENT_PID
 // It finds its descriptors on the slots of HelperProtocol.h, and opens nothing by name.
 #include "LumetraCore/helper/HelperProtocol.h"
@@ -63,9 +63,12 @@ int main(int argc, char** argv) {
         const auto format = statisticalFormatNamed(argv[2]);
         return format ? write(*format, argv[3]) : 2;
     }
-    const auto format = argc >= 4 && argc <= 6 ? formatFromArgument(argv[1]) : std::nullopt;
-    const std::string_view scope = argc == 6 ? argv[5] : "";
-    if (!format || (argc == 6 && scope != partialArgument && scope != dictionaryArgument)) {
+    const auto format = argc >= 4 && argc <= 7 ? formatFromArgument(argv[1]) : std::nullopt;
+    const std::string_view scope = argc >= 6 ? argv[5] : "";
+    const auto columns = argc == 7 ? decodeColumns(argv[6]) : std::vector<std::size_t>{};
+    if (!format || !columns ||
+        (argc >= 6 && scope != partialArgument && scope != dictionaryArgument &&
+         scope != wholeArgument)) {
         return 2;
     }
     if (!bindToParent(argv[3])) {
@@ -91,7 +94,7 @@ int main(int argc, char** argv) {
             [&report](const TableDictionary& dictionary, std::span<const std::uint64_t> offsets) {
                 report.firstRows(dictionary, offsets);
             },
-            scope == partialArgument, scope == dictionaryArgument);
+            scope == partialArgument, scope == dictionaryArgument, *columns);
         report.progress(1.0);
         if (parsed.firstRowsTold) {
             report.restOfDictionary(parsed.dictionary, parsed.labelsAfterFirstRows);

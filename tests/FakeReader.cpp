@@ -11,6 +11,7 @@
 //   shows-then-stalls  writes and tells of its first rows, then never another word
 //   empty-set  a whole report of a multiple-response set without variables
 //   short-rows a whole report of two variables whose rows hold one cell each
+//   two-columns a whole report of two variables, whatever columns were asked for
 // and, as the writer of SPSS, Stata and SAS transport files:
 //   writer-dies        reads part of the request, then dies by a signal
 //   writer-never-reads takes nothing of the request and never answers
@@ -152,6 +153,8 @@ int main() {
                         R"("kind":"categories","variables":[]}]})");
     } else if (how == "short-rows") {
         sendWholeReport(2, 1, "");
+    } else if (how == "two-columns") {
+        sendWholeReport(2, 2, "");
     } else if (how == "writer-dies") {
         static char part[65536];
         [[maybe_unused]] auto taken = ::read(lumetra::helperProtocol::inputSlot, part, sizeof part);

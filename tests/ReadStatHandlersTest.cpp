@@ -20,9 +20,11 @@ struct Collected {
     // Declares two numeric variables, as a file's dictionary would before its rows.
     void declareTwoNumbers() {
         first.index = 0;
+        first.index_after_skipping = 0;
         first.type = READSTAT_TYPE_DOUBLE;
         second = first;
         second.index = 1;
+        second.index_after_skipping = 1;
         ASSERT_EQ(ReadStatHandlers::handleVariable(0, &first, nullptr, context()),
                   READSTAT_HANDLER_OK);
         ASSERT_EQ(ReadStatHandlers::handleVariable(1, &second, nullptr, context()),

@@ -78,6 +78,25 @@ TEST(ReaderProcess, RowsOfTheWrongLengthAreRefusedWhereTheyAreRead) {
     EXPECT_THROW(table->row(0, 1, 1, record), orvo::OrvoError);
 }
 
+// A reader asked for some columns that sends others has not read the file as asked: the file is
+// refused as damaged, never shown with columns it was not asked for.
+TEST(ReaderProcess, ColumnsNotAskedForAreADamagedFile) {
+    ::setenv("LUMETRA_FAKE_READER", "two-columns", 1);
+    HelperOptions options{LUMETRA_FAKE_READER_PATH, 500ms, {}};
+    EXPECT_EQ(
+        DataTable::open(testing::fixture("mixed-plain.sav"), {}, {}, options)->variables().size(),
+        2u);
+    options.columns = {1};
+    try {
+        DataTable::open(testing::fixture("mixed-plain.sav"), {}, {}, options);
+        ADD_FAILURE() << "opened with columns not asked for";
+    } catch (const orvo::OrvoError& error) {
+        EXPECT_STREQ(error.what(), "Cannot read \u201Cmixed-plain.sav\u201D: the file is damaged "
+                                   "(the helper stopped unexpectedly).");
+    }
+    ::unsetenv("LUMETRA_FAKE_READER");
+}
+
 // Whatever the writer of an SPSS, Stata or SAS transport file does wrong, the export ends in a
 // sentence, the destination stays as it was, and no process is left: one that stops taking the
 // request is ended, not waited on for ever.

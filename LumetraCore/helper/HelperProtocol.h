@@ -2,12 +2,15 @@
 
 #include "LumetraCore/model/SourceFormat.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace lumetra {
 
@@ -65,8 +68,39 @@ enum class Frame : char {
 inline constexpr std::string_view writeModeArgument = "write";
 // The reader's last argument when the rows of a file cut short are to be kept.
 inline constexpr std::string_view partialArgument = "partial";
-// In its place: the dictionary only, the rows not read.
+// In its place: the dictionary only, the rows not read; or the whole file, before the columns
+// to read.
 inline constexpr std::string_view dictionaryArgument = "dictionary";
+inline constexpr std::string_view wholeArgument = "whole";
+// The columns to read, when not all: their indices in the file, ascending, comma-separated.
+inline std::string encodeColumns(const std::vector<std::size_t>& columns) {
+    std::string text;
+    for (std::size_t column : columns) {
+        text += text.empty() ? "" : ",";
+        text += std::to_string(column);
+    }
+    return text;
+}
+// The same read back; nothing for a list out of shape (empty, not ascending, not numbers).
+inline std::optional<std::vector<std::size_t>> decodeColumns(std::string_view text) {
+    std::vector<std::size_t> columns;
+    while (!text.empty()) {
+        const std::size_t comma = std::min(text.find(','), text.size());
+        std::size_t column = 0;
+        const char* end = text.data() + comma;
+        const auto parsed = std::from_chars(text.data(), end, column);
+        if (parsed.ec != std::errc() || parsed.ptr != end ||
+            (!columns.empty() && column <= columns.back())) {
+            return std::nullopt;
+        }
+        columns.push_back(column);
+        text.remove_prefix(std::min(comma + 1, text.size()));
+    }
+    if (columns.empty()) {
+        return std::nullopt;
+    }
+    return columns;
+}
 
 // Every how many cells a wide row's record has a checkpoint, so that its far cells are read
 // without decoding all that come before them.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace lumetra {
 
@@ -28,6 +29,10 @@ struct HelperOptions {
     // Only the dictionary is wanted (planning to stack files): the table holds at most the
     // file's first row, and its value labels as a whole read has them.
     bool dictionaryOnly = false;
+    // Only these columns of the file are read (their indices, ascending), for a question about
+    // a few variables of a wide or long file; empty for all. The table holds only them, in the
+    // file's order.
+    std::vector<std::size_t> columns = {};
 
     friend bool operator==(const HelperOptions&, const HelperOptions&) = default;
 };

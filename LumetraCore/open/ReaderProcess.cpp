@@ -24,13 +24,19 @@ ReaderReport runReaderProcess(const HelperOptions& options, int inputDescriptor,
         throw OperationCancelled();
     }
     std::vector<std::string> arguments{std::string(formatArgument(format)), sourceName};
-    if (!options.encoding.empty() || options.partial || options.dictionaryOnly) {
+    const bool someColumns = !options.columns.empty() && !options.dictionaryOnly;
+    if (!options.encoding.empty() || options.partial || options.dictionaryOnly || someColumns) {
         arguments.push_back(options.encoding);
     }
     if (options.dictionaryOnly) {
         arguments.emplace_back(dictionaryArgument);
     } else if (options.partial) {
         arguments.emplace_back(partialArgument);
+    } else if (someColumns) {
+        arguments.emplace_back(wholeArgument);
+    }
+    if (someColumns) {
+        arguments.push_back(encodeColumns(options.columns));
     }
     HelperProcess reader(options, arguments,
                          {{inputDescriptor, inputSlot}, {spoolDescriptor, spoolSlot}}, reportSlot,

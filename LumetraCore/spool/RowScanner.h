@@ -14,10 +14,10 @@ namespace lumetra {
 
 // Reads a spool's rows in order from any row on, for exports, statistics and a page of the grid.
 // Where one read per row would spend half a long scan in the kernel, the scanner reads the spool
-// in blocks of a few MiB and cuts the records out of them by their offsets.
+// in blocks of a MiB and cuts the records out of them by their offsets.
 class RowScanner {
 public:
-    static constexpr std::size_t blockSize = 4 << 20;
+    static constexpr std::size_t blockSize = 1 << 20;
 
     // columnLimit: only the row's first columnLimit cells are made (a statistic of the first
     // variables of a wide table need not decode the other 100,000).

@@ -88,6 +88,11 @@ std::shared_ptr<const DataTable> DataTable::open(const std::filesystem::path& pa
     LabelCatalog catalog =
         takeCatalogLabels(report.dictionary, path, format, reader, std::move(stop));
     try {
+        // A reader asked for some columns that reports others has not read the file as asked.
+        if (!reader.columns.empty() && !reader.dictionaryOnly &&
+            report.dictionary.variables.size() != reader.columns.size()) {
+            throw orvo::OrvoError("The reader sent other columns than were asked for.");
+        }
         return tableFromReport(source, std::move(report), std::move(spool), identity,
                                reader.encoding, std::move(catalog));
     } catch (const orvo::OrvoError& error) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <set>
 
 namespace lumetra::condition {
 
@@ -54,7 +55,7 @@ public:
     Parser(std::string_view text, const DataTable& table)
         : tokens(conditionTokens(text)), table(table) {}
 
-    TestPointer parse(std::size_t& columnLimit) {
+    TestPointer parse(std::size_t& columnLimit, std::vector<std::size_t>& columns) {
         if (peek().kind == Kind::end) {
             mistake("The condition is empty.", 1);
         }
@@ -68,6 +69,7 @@ public:
                     token.column);
         }
         columnLimit = highestColumn;
+        columns.assign(columnsRead.begin(), columnsRead.end());
         return test;
     }
 
@@ -244,6 +246,7 @@ private:
                     token.column);
         }
         highestColumn = std::max(highestColumn, *found + 1);
+        columnsRead.insert(*found);
         return *found;
     }
 
@@ -451,15 +454,16 @@ private:
     std::size_t position = 0;
     const DataTable& table;
     std::size_t highestColumn = 0;
+    std::set<std::size_t> columnsRead;
     std::size_t depth = 0;
 };
 
 } // namespace
 
-TestPointer parseCondition(std::string_view text, const DataTable& table,
-                           std::size_t& columnLimit) {
+TestPointer parseCondition(std::string_view text, const DataTable& table, std::size_t& columnLimit,
+                           std::vector<std::size_t>& columns) {
     Parser parser(text, table);
-    return parser.parse(columnLimit);
+    return parser.parse(columnLimit, columns);
 }
 
 } // namespace lumetra::condition

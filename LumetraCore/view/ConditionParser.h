@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace lumetra {
 
@@ -12,8 +13,10 @@ class DataTable;
 namespace condition {
 
 // Reads a condition against a table's variables and value labels into its tests; columnLimit is
-// set to one past the last column they read. Throws ConditionError with the mistake's column.
-TestPointer parseCondition(std::string_view text, const DataTable& table, std::size_t& columnLimit);
+// set to one past the last column they read, and columns to those columns, ascending. Throws
+// ConditionError with the mistake's column.
+TestPointer parseCondition(std::string_view text, const DataTable& table, std::size_t& columnLimit,
+                           std::vector<std::size_t>& columns);
 
 } // namespace condition
 

@@ -5,7 +5,7 @@
 namespace lumetra {
 
 RowCondition::RowCondition(std::string_view text, const DataTable& table) : typed(text) {
-    root = condition::parseCondition(text, table, columnLimit);
+    root = condition::parseCondition(text, table, columnLimit, readColumns);
 }
 
 bool RowCondition::matches(const std::vector<CellView>& cells) const {

@@ -33,6 +33,8 @@ public:
     bool matches(const std::vector<CellView>& cells) const;
     // One past the last column it reads: a scan need decode no further.
     std::size_t columnsRead() const { return columnLimit; }
+    // The columns it reads, ascending.
+    const std::vector<std::size_t>& columns() const { return readColumns; }
     const std::string& text() const { return typed; }
 
     struct Test;
@@ -41,6 +43,7 @@ private:
     std::string typed;
     std::shared_ptr<const Test> root;
     std::size_t columnLimit = 0;
+    std::vector<std::size_t> readColumns;
 };
 
 } // namespace lumetra

@@ -1,0 +1,90 @@
+#include "LumetraCore/table/DataTable.h"
+#include "TestSupport.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace lumetra {
+namespace {
+
+using testing::cliCommand;
+using testing::runCommand;
+using testing::shellQuoted;
+
+std::string contentsOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A question about a few variables reads only their columns (and those its rows are chosen and
+// weighted by); what it prints and writes is, byte for byte, what it prints and writes when
+// every column is read. A condition and a sort may name variables the question does not show.
+TEST(Projection, AQuestionAboutSomeVariablesAnswersAsOverThemAll) {
+    const char* fixtures[] = {"dictionary.sav", "mixed.zsav", "mixed-118.dta", "mixed.sas7bdat",
+                              "mixed-v8.xpt",   "mixed.por",  "dates.sav"};
+    for (const char* fixture : fixtures) {
+        const auto table = DataTable::open(testing::fixture(fixture));
+        const std::vector<Variable>& variables = table->variables();
+        ASSERT_GE(variables.size(), 3u) << fixture;
+        const std::string first = variables.front().name;
+        const std::string second = variables[1].name;
+        const std::string last = variables.back().name;
+        std::string number = first;
+        for (const Variable& variable : variables) {
+            if (variable.isNumeric()) {
+                number = variable.name;
+            }
+        }
+        testing::ScratchDirectory folder;
+        const std::string file = testing::quotedFixture(fixture);
+        const std::string where = shellQuoted("!missing(" + last + ")");
+        const std::vector<std::string> questions = {
+            "head " + file + " --variables " + last + "," + first + " -n 5",
+            "head " + file + " --variables " + second + " --where " + where + " --sort -" + first,
+            "stats " + file + " " + number,
+            "stats " + file + " " + number + " --where " + where + " --json",
+            "freq " + file + " " + second + " --where " + where,
+            "convert " + file + " -o OUT.csv --variables " + second + "," + first + " --where " +
+                where + " --sort " + last,
+            "convert " + file + " -o OUT.parquet --variables " + number + " --where " + where,
+            "convert " + file + " -o OUT.dta --variables " + first + "," + second,
+        };
+        for (const std::string& question : questions) {
+            std::vector<std::string> answers;
+            for (const char* reading : {"", " --read-all-columns"}) {
+                std::string command = question + reading;
+                const std::size_t out = command.find("OUT.");
+                std::filesystem::path written;
+                if (out != std::string::npos) {
+                    const std::size_t end = command.find(' ', out);
+                    written = folder / (std::string(reading).empty() ? "some" : "all");
+                    written += command.substr(out + 3, end - out - 3);
+                    command.replace(out, end - out, shellQuoted(written.string()));
+                }
+                auto result = runCommand(cliCommand(command));
+                std::string answer = std::to_string(result.status) + "\n" + result.standardOutput +
+                                     "\n" + result.standardError;
+                if (!written.empty()) {
+                    // A Stata file says when it was written: its rows and dictionary speak.
+                    answer +=
+                        written.extension() == ".dta"
+                            ? runCommand(cliCommand("head -n 100 " + shellQuoted(written.string())))
+                                  .standardOutput
+                            : contentsOf(written);
+                    std::string shown = written.filename().string();
+                    for (std::size_t at = answer.find(shown); at != std::string::npos;
+                         at = answer.find(shown)) {
+                        answer.replace(at, shown.size(), "OUT");
+                    }
+                }
+                answers.push_back(answer);
+            }
+            EXPECT_EQ(answers[0], answers[1]) << fixture << ": " << question;
+            EXPECT_TRUE(answers[0].starts_with("0\n")) << fixture << ": " << question << "\n"
+                                                       << answers[0];
+        }
+    }
+}
+
+} // namespace
+} // namespace lumetra
