@@ -76,8 +76,12 @@ Measurement measureCommand(const std::vector<std::string>& arguments) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         throw std::runtime_error("The command " + arguments.front() + " failed.");
     }
-    // wait4 reports the largest of the command and the processes it waited for.
+    // wait4 reports the largest of the command and the processes it waited for, and the
+    // processor time of all of them.
     measurement.peakMemoryMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    measurement.figures[1] =
+        static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return measurement;
 }
 

@@ -20,7 +20,8 @@ struct Measurement {
 // the generator's or another measurement's. The benchmark is single-threaded when it forks.
 Measurement measureInChild(const std::function<Figures()>& work);
 
-// Runs a program to its end; figures[0] is its wall time in seconds. Throws if it fails.
+// Runs a program to its end; figures[0] is its wall time in seconds, figures[1] the processor
+// time of it and the processes it waited for (its helpers). Throws if it fails.
 Measurement measureCommand(const std::vector<std::string>& arguments);
 
 // The run whose first figure (its time) is smallest, out of `runs`: on a shared machine the

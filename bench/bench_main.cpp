@@ -94,6 +94,100 @@ bench::Figures timeOnTable(const std::filesystem::path& file,
     return {secondsSince(start)};
 }
 
+// The median of three.
+double median(std::array<double, 3> values) {
+    std::sort(values.begin(), values.end());
+    return values[1];
+}
+
+// One-shot questions about a few variables of the benchmark's .sav, each beside PSPP's answer to
+// the same question (when PSPP is installed), run as interleaved pairs: the medians of 3 of the
+// wall and processor times, the helpers' and PSPP's own included, and the peak memory.
+void rowQuestions(const std::filesystem::path& folder, long rowCount,
+                  const std::filesystem::path& cliPath) {
+    const auto path = folder / fmt::format("{}-bench.sav", rowCount);
+    if (!std::filesystem::exists(path)) {
+        bench::measureInChild([&] {
+            tools::writeLargeFile(path, tools::SourceKind::spssPlain, rowCount);
+            return bench::Figures{};
+        });
+    }
+    const std::filesystem::path pspp = "/usr/bin/pspp";
+    const bool hasPspp = std::filesystem::exists(pspp);
+    const std::string file = path.string();
+    const auto syntax = [&](std::string_view name, const std::string& commands) {
+        const auto script = folder / fmt::format("bench-{}.sps", name);
+        std::FILE* out = std::fopen(script.c_str(), "w");
+        if (out == nullptr) {
+            throw std::runtime_error("Cannot write " + script.string());
+        }
+        std::fputs(fmt::format("GET FILE='{}'.\n{}", file, commands).c_str(), out);
+        std::fclose(out);
+        return std::vector<std::string>{pspp.string(), "-o", "/dev/null", script.string()};
+    };
+    const auto parquet = folder / "bench-question.parquet";
+    struct Question {
+        std::string name;
+        std::vector<std::string> ours;
+        std::vector<std::string> theirs; // PSPP's, or another of ours to compare with
+        std::string theirsName;
+    };
+    const std::string cli = cliPath.string();
+    const std::vector<Question> questions = {
+        {"head --where --sort",
+         {cli, "head", file, "--where", "d0 > 10000 & n1 == \"Level 3\" & !missing(d5)",
+          "--sort=-d1,s0", "-n", "20", "--variables", "d1,s0"},
+         syntax("head", "SELECT IF (d0 > 10000 & n1 = 3 & NOT MISSING(d5)).\n"
+                        "SORT CASES BY d1 (D) s0 (A).\nLIST /VARIABLES=d1 s0 /CASES=FROM 1 TO "
+                        "20.\n"),
+         "PSPP"},
+        {"stats d0",
+         {cli, "stats", file, "d0"},
+         syntax("stats", "DESCRIPTIVES /VARIABLES=d0.\n"),
+         "PSPP"},
+        {"freq n1",
+         {cli, "freq", file, "n1"},
+         syntax("freq", "FREQUENCIES /VARIABLES=n1.\n"),
+         "PSPP"},
+        {"convert some",
+         {cli, "convert", file, "-o", parquet.string(), "--where", "d0 > 10000", "--variables",
+          "d0,d1,n1"},
+         {cli, "convert", file, "-o", parquet.string()},
+         "whole convert"},
+    };
+    fmt::print("\n{:<20} {:>8} {:>8} {:>9} {:>8} {:>8} {:>9} {:>7} {:>7}  {}\n", "question", "wall",
+               "cpu", "mem", "wall", "cpu", "mem", "wall ×", "cpu ×", "against");
+    for (const Question& question : questions) {
+        const bool againstPspp = question.theirsName == "PSPP";
+        if (againstPspp && !hasPspp) {
+            fmt::print("{:<20} (PSPP is not installed: nothing to compare with)\n", question.name);
+            continue;
+        }
+        std::array<double, 3> oursWall{}, oursCpu{}, theirsWall{}, theirsCpu{};
+        double oursMemory = 0, theirsMemory = 0;
+        for (std::size_t run = 0; run < 3; ++run) {
+            const bench::Measurement ours = bench::measureCommand(question.ours);
+            const bench::Measurement theirs = bench::measureCommand(question.theirs);
+            oursWall[run] = ours.figures[0];
+            oursCpu[run] = ours.figures[1];
+            theirsWall[run] = theirs.figures[0];
+            theirsCpu[run] = theirs.figures[1];
+            oursMemory = std::max(oursMemory, ours.peakMemoryMiB);
+            theirsMemory = std::max(theirsMemory, theirs.peakMemoryMiB);
+        }
+        fmt::print("{:<20} {:>7.2f}s {:>7.2f}s {:>5.0f} MiB {:>7.2f}s {:>7.2f}s {:>5.0f} MiB "
+                   "{:>6.2f}× {:>6.2f}×  {}\n",
+                   question.name, median(oursWall), median(oursCpu), oursMemory, median(theirsWall),
+                   median(theirsCpu), theirsMemory, median(oursWall) / median(theirsWall),
+                   median(oursCpu) / median(theirsCpu), question.theirsName);
+    }
+    std::filesystem::remove(parquet);
+    fmt::print("questions = lumetra-cli's one-shot commands on bench.sav against PSPP's GET + "
+               "SELECT IF + SORT CASES + LIST, DESCRIPTIVES and FREQUENCIES (or, for convert "
+               "some = --where d0 > 10000 --variables d0,d1,n1 to Parquet, the whole file's "
+               "convert); interleaved pairs, medians of 3; cpu includes the helpers\n");
+}
+
 // The fastest of `repeats` runs of a command, with the largest peak memory among them.
 bench::Measurement fastestCommand(int repeats, const std::vector<std::string>& arguments) {
     bench::Measurement best = bench::measureCommand(arguments);
@@ -187,7 +281,8 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     app.add_option("--only", only,
                    "Only this source (bench.sav, bench.zsav, bench.dta, …), or only the stacking "
-                   "of three of them (append)");
+                   "of three of them (append), or only the one-shot questions beside PSPP's "
+                   "(questions)");
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -479,6 +574,9 @@ int main(int argc, char** argv) {
         }
         if (only.empty() || only == "append") {
             appendWaves(folder, rowCount, cliPath, repeats, keep);
+        }
+        if (only.empty() || only == "questions") {
+            rowQuestions(folder, rowCount, cliPath);
         }
         // A tiny file: what starting the sandboxed helper adds to every open.
         const auto tinyPath = folder / "tiny.sav";
