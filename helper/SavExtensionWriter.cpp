@@ -47,9 +47,60 @@ std::string savExtensionRecord(std::int32_t subtype, std::string_view payload) {
     return bytes;
 }
 
+bool takesLongStringLabels(const TargetVariable& variable) {
+    return variable.storage == TargetStorage::text && variable.width > 8 && variable.labelSet >= 0;
+}
+
+namespace {
+
+void appendCounted(std::string& out, std::string_view bytes) {
+    const auto length = static_cast<std::int32_t>(bytes.size());
+    out.append(reinterpret_cast<const char*>(&length), 4);
+    out.append(bytes);
+}
+
+void appendInt(std::string& out, std::int32_t value) {
+    out.append(reinterpret_cast<const char*>(&value), 4);
+}
+
+std::string longStringLabels(const TargetDictionary& target) {
+    std::string payload;
+    for (const TargetVariable& variable : target.variables) {
+        if (!takesLongStringLabels(variable)) {
+            continue;
+        }
+        const TargetLabelSet& set = target.labelSets[static_cast<std::size_t>(variable.labelSet)];
+        std::vector<const TargetLabel*> labels;
+        for (const TargetLabel& label : set.labels) {
+            // A key wider than the variable matches none of its values.
+            if (label.key == TargetLabel::Key::text && label.text.size() <= variable.width) {
+                labels.push_back(&label);
+            }
+        }
+        if (labels.empty()) {
+            continue;
+        }
+        appendCounted(payload, variable.name);
+        appendInt(payload, static_cast<std::int32_t>(variable.width));
+        appendInt(payload, static_cast<std::int32_t>(labels.size()));
+        for (const TargetLabel* label : labels) {
+            std::string value = label->text;
+            value.resize(variable.width, ' ');
+            appendCounted(payload, value);
+            appendCounted(payload, label->label);
+        }
+    }
+    return payload;
+}
+
+} // namespace
+
 std::string savExtensionRecords(const TargetDictionary& target,
                                 const std::vector<std::string>& shortNames) {
     std::string records;
+    if (const std::string labels = longStringLabels(target); !labels.empty()) {
+        records += savExtensionRecord(21, labels);
+    }
     std::string sets;
     std::string extendedSets;
     for (const ResponseSet& set : target.responseSets) {

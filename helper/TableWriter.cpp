@@ -343,7 +343,9 @@ private:
                 readstat_variable_set_format(variable, target.format.c_str());
             }
             setLayout(variable, target.layout);
-            if (target.labelSet >= 0) {
+            const bool spss = dictionary.format == StatisticalFormat::sav ||
+                              dictionary.format == StatisticalFormat::zsav;
+            if (target.labelSet >= 0 && !(spss && takesLongStringLabels(target))) {
                 readstat_variable_set_label_set(
                     variable, labelSets[static_cast<std::size_t>(target.labelSet)]);
             }

@@ -436,3 +436,44 @@ TEST(StatisticalExport, UserMissingCodesBecomeTaggedMissingValuesWhenAsked) {
 
 } // namespace
 } // namespace lumetra
+
+namespace lumetra {
+namespace {
+
+// The value labels of texts wider than 8 bytes are written as SPSS writes them (their record
+// gives the variable's own width, each value as wide), so that PSPP reads them, as it reads the
+// labels of a short text.
+TEST(StatisticalExport, PsppReadsTheLabelsOfLongTexts) {
+    if (std::system("command -v pspp >/dev/null 2>&1") != 0) {
+        FAIL() << "PSPP is not installed: scripts/test installs it.";
+    }
+    ScratchDirectory folder;
+    const std::string syntax = "DATA LIST LIST /s (A10) t (A300) u (A4).\nBEGIN DATA\n"
+                               "\"alpha\" \"a long text\" \"ab\"\nEND DATA.\n"
+                               "VALUE LABELS s 'alpha' 'The first' /t 'a long text' 'Long one' "
+                               "/u 'ab' 'Short one'.\nSAVE OUTFILE='" +
+                               (folder / "labels.sav").string() + "'.\n";
+    testing::writeFile(folder / "make.sps", syntax);
+    ASSERT_EQ(
+        testing::runCommand("pspp " + testing::shellQuoted((folder / "make.sps").string())).status,
+        0);
+    for (TableFormat format : {TableFormat::sav, TableFormat::zsav}) {
+        const auto copy = folder / ("copy." + std::string(rawValue(format)));
+        TableExport::write(*DataTable::open(folder / "labels.sav"), format, copy);
+        testing::writeFile(folder / "show.sps",
+                           "GET FILE='" + copy.string() + "'.\nDISPLAY DICTIONARY.\n");
+        auto shown = testing::runCommand("pspp -O box=ascii " +
+                                         testing::shellQuoted((folder / "show.sps").string()));
+        EXPECT_EQ(shown.status, 0);
+        for (const char* label : {"The first", "Long one", "Short one"}) {
+            EXPECT_NE(shown.standardOutput.find(label), std::string::npos)
+                << rawValue(format) << ": " << label << "\n"
+                << shown.standardOutput;
+        }
+        EXPECT_EQ(shown.standardOutput.find("Ignoring"), std::string::npos) << shown.standardOutput;
+        EXPECT_EQ(DataTable::open(copy)->variables()[1].labels.at("a long text"), "Long one");
+    }
+}
+
+} // namespace
+} // namespace lumetra
