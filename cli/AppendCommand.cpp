@@ -7,8 +7,10 @@
 #include "LumetraCore/model/SourceFormat.h"
 #include "LumetraCore/model/TargetRules.h"
 #include "LumetraCore/model/UnicodeText.h"
+#include "LumetraCore/view/View.h"
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
+#include "OrvoKit/TemporaryDirectory.h"
 #include "OrvoKit/Utf8.h"
 #include "cli/CommandOptions.h"
 #include "cli/ProgressLine.h"
@@ -70,12 +72,12 @@ std::string refusalSentence(const AppendPlan& plan) {
 
 // The plan's JSON with what the writing made of it: the rows and, for a package's file or
 // Parquet, what the target could not hold.
-std::string reportJson(const AppendPlan& plan, const DataTable* stacked, TableFormat format,
-                       const ConversionReport* conversion) {
+std::string reportJson(const AppendPlan& plan, std::optional<std::int64_t> rowsWritten,
+                       TableFormat format, const ConversionReport* conversion) {
     std::string json = appendPlanJson(plan);
     json.pop_back();
-    if (stacked) {
-        json += ",\"rows\":" + std::to_string(stacked->rowCount());
+    if (rowsWritten) {
+        json += ",\"rows\":" + std::to_string(*rowsWritten);
     }
     if (conversion && (isStatisticalFile(format) || format == TableFormat::parquet)) {
         json += ",\"conversion\":" + conversionReportJson(*conversion, rawValue(format));
@@ -121,7 +123,7 @@ int runAppend(const AppendCommandOptions& options, CommandContext& context) {
         printPlan(plan, options.json);
         if (!target.report.empty()) {
             context.subject = {target.report, "Cannot write"};
-            writeWholeFile(target.report, reportJson(plan, nullptr, format, nullptr));
+            writeWholeFile(target.report, reportJson(plan, std::nullopt, format, nullptr));
         }
         if (!plan.refusal().empty()) {
             printError(refusalSentence(plan) + "\n");
@@ -132,12 +134,24 @@ int runAppend(const AppendCommandOptions& options, CommandContext& context) {
     if (!plan.refusal().empty()) {
         throw orvo::OrvoError(refusalSentence(plan));
     }
+    // The table the rows will make is known by its dictionary: a name --variables, --where or
+    // --sort gets wrong is said now, before a row is read.
+    const std::string name =
+        plan.files.size() == 1
+            ? plan.files.front()
+            : plan.files.front() + " + " +
+                  countText(static_cast<std::int64_t>(plan.files.size()) - 1, "more file");
+    {
+        const DataTable planned(name, plan.dictionary, RowSpool(orvo::temporaryDirectory()));
+        checkRowChoice(planned, target.rows);
+        if (!target.showing.variables.empty()) {
+            columnsNamed(planned, target.showing.variables);
+        }
+    }
     for (const AppendFinding& finding : plan.findings) {
         printError(finding.sentence + "\n");
     }
     ProgressLine progress;
-    const std::string name = target.output == "-" ? std::string("standard output")
-                                                  : utf8FromFile(target.output.filename().string());
     auto stacked = stackFiles(
         target.sources, plan, name,
         [&](const Progress& step) {
@@ -150,16 +164,18 @@ int runAppend(const AppendCommandOptions& options, CommandContext& context) {
         },
         context.stop, target.reading.readerOptions());
     progress.clear();
-    const ConversionReport conversion = writeConverted(*stacked, format, target, context);
+    std::int64_t rowsWritten = 0;
+    const ConversionReport conversion =
+        writeConverted(*stacked, format, target, context, &rowsWritten);
     printError(conversionReportText(conversion));
     if (!target.report.empty()) {
         context.subject = {target.report, "Cannot write"};
-        writeWholeFile(target.report, reportJson(plan, stacked.get(), format, &conversion));
+        writeWholeFile(target.report, reportJson(plan, rowsWritten, format, &conversion));
     }
     printError(fmt::format(
         "Appended {} into {}: {}, {}.\n", countText(plan.files.size(), "file"),
         target.output == "-" ? std::string("standard output") : orvo::quotedFileName(target.output),
-        countText(stacked->rowCount(), "row"),
+        countText(rowsWritten, "row"),
         countText(static_cast<std::int64_t>(stacked->variables().size()), "variable")));
     return 0;
 }

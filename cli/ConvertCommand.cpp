@@ -189,12 +189,17 @@ TableFormat checkedOutputFormat(const ConvertOptions& options) {
 }
 
 ConversionReport writeConverted(const DataTable& table, TableFormat format,
-                                const ConvertOptions& options, CommandContext& context) {
+                                const ConvertOptions& options, CommandContext& context,
+                                std::int64_t* rowsWritten) {
     const bool toStandardOutput = options.output == "-";
     const bool toTerminal = toStandardOutput && ::isatty(STDOUT_FILENO) == 1;
     const ViewChoice choice = options.showing.viewChoice(options.rows);
     ExportOptions exportOptions = exportOptionsOf(options, format);
     exportOptions.rows = chosenRows(table, options.rows, choice.presentation, context);
+    if (rowsWritten != nullptr) {
+        *rowsWritten = exportOptions.rows ? static_cast<std::int64_t>(exportOptions.rows->size())
+                                          : table.rowCount();
+    }
     ProgressLine progress;
     context.subject = {options.output, "Cannot write"};
     if (toStandardOutput) {

@@ -51,10 +51,11 @@ void addTargetOptions(CLI::App& command, ConvertOptions& options);
 TableFormat checkedOutputFormat(const ConvertOptions& options);
 
 // Writes the table to options.output (- for standard output) in the format, with the view the
-// options choose and a progress line; returns what the target could not hold. The output is
-// the failure subject from here on.
+// options choose and a progress line; returns what the target could not hold, and tells
+// rowsWritten how many rows were written. The output is the failure subject from here on.
 ConversionReport writeConverted(const DataTable& table, TableFormat format,
-                                const ConvertOptions& options, CommandContext& context);
+                                const ConvertOptions& options, CommandContext& context,
+                                std::int64_t* rowsWritten = nullptr);
 
 // The format named by --to, else the one the output's extension names ("csv" … "dta", in any
 // case). Throws UsageError when neither tells, or when they name different formats.

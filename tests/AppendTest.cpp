@@ -166,7 +166,7 @@ TEST(Append, StacksRowsInOrderWhateverTheWavesLayout) {
 TEST(Append, MovesDatesOfAnotherPackageAndReadsLabelsKeptAfterTheRows) {
     ScratchDirectory folder;
     const double day = 86400;
-    const double first = 13'795'200'000; // 2020-01-01 in SPSS's seconds since 1582-10-14
+    const double first = 13'795'200'000; // 2019-12-08 in SPSS's seconds since 1582-10-14
     auto source =
         testing::makeTable(folder,
                            {{"visit", numberCells({first, first + day}), false, {}, {}, "DATE11"},
@@ -199,6 +199,42 @@ TEST(Append, MatchesNamesInTheTargetsCase) {
     AppendOptions stata;
     stata.namesIgnoreCase = false;
     EXPECT_EQ(planAppend(sources, stata).dictionary.variables.size(), 2u);
+}
+
+// The faults a stacking of real waves meets: a date stacked as a text shows as its date, a later
+// file's decimals widen the first file's number format, a file given twice is said, and a file
+// that is no data file is named among the others.
+TEST(Append, DatesAsTextsFormatsRepeatsAndAFileThatIsNone) {
+    ScratchDirectory folder;
+    const double day = 13'797'216'000; // 2020-01-01 in SPSS's seconds since 1582-10-14
+    testing::makeTable(folder,
+                       {{"visit", numberCells({day}), false, {}, {}, "DATE11"},
+                        {"amount", numberCells({5}), false, {}, {}, "F4.0"}},
+                       "a.sav");
+    testing::makeTable(folder,
+                       {{"visit", texts({"soon"}), true},
+                        {"amount", numberCells({5001.5}), false, {}, {}, "F8.1"}},
+                       "b.sav");
+    const std::vector<std::filesystem::path> files = {folder / "a.sav", folder / "b.sav",
+                                                      folder / "a.sav"};
+    AppendOptions textsWin;
+    textsWin.textWins = true;
+    const AppendPlan plan = planAppend(readAppendSources(files), textsWin);
+    EXPECT_EQ(kindsOf(plan),
+              (std::vector{AppendFindingKind::repeatedFile, AppendFindingKind::numbersAsTexts}));
+    EXPECT_EQ(plan.dictionary.variables[1].format, "F8.1");
+    auto stacked = stackFiles(files, plan, "all");
+    EXPECT_EQ(stacked->row(0)[0], Cell::text("2020-01-01"));
+    EXPECT_EQ(stacked->row(1)[0], Cell::text("soon"));
+
+    testing::writeFile(folder / "notes.sav", "not a data file at all, only words");
+    try {
+        readAppendSources(std::vector{folder / "a.sav", folder / "notes.sav"});
+        ADD_FAILURE() << "read a file that is none";
+    } catch (const std::exception& error) {
+        EXPECT_TRUE(std::string(error.what()).starts_with("Cannot read \u201Cnotes.sav\u201D"))
+            << error.what();
+    }
 }
 
 // What a script relies on: the exit statuses of --plan and --dry-run, a refusal that writes

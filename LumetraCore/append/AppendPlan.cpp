@@ -2,6 +2,7 @@
 
 #include "LumetraCore/model/DateText.h"
 #include "LumetraCore/model/TargetRules.h"
+#include "OrvoKit/Utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,9 +13,11 @@ namespace lumetra {
 
 namespace {
 
+// Names from files and file systems may hold any character: the plan is read by a person, on a
+// terminal or in a window, so its sentences show them printable.
 std::string quoted(std::string_view text) {
     std::string out = "\u201C";
-    out += text;
+    out += orvo::printableText(text);
     out += "\u201D";
     return out;
 }
@@ -98,6 +101,31 @@ std::string widenedFormat(const Variable& variable, std::uint32_t width) {
     return "A" + digits;
 }
 
+// An SPSS number format's width and decimals ("F8.2": 8, 2); none for another format.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> plainNumberFormat(const Variable& variable) {
+    const std::string_view format = variable.format;
+    if (variable.formatFamily != FormatFamily::spssOrStata || !format.starts_with('F')) {
+        return std::nullopt;
+    }
+    std::uint32_t width = 0;
+    std::uint32_t decimals = 0;
+    const char* end = format.data() + format.size();
+    auto parsed = std::from_chars(format.data() + 1, end, width);
+    if (parsed.ec != std::errc() || width == 0) {
+        return std::nullopt;
+    }
+    if (parsed.ptr != end) {
+        if (*parsed.ptr != '.') {
+            return std::nullopt;
+        }
+        parsed = std::from_chars(parsed.ptr + 1, end, decimals);
+        if (parsed.ec != std::errc() || parsed.ptr != end) {
+            return std::nullopt;
+        }
+    }
+    return std::pair{width, decimals};
+}
+
 bool isDate(const Variable& variable) {
     return variable.isNumeric() && dateDisplayOf(variable.format, variable.formatFamily).isDate();
 }
@@ -125,6 +153,7 @@ public:
     }
 
     AppendPlan build() {
+        repeatedFiles();
         matchNames();
         for (std::size_t index = 0; index < appearances.size(); ++index) {
             reconcile(index);
@@ -136,6 +165,22 @@ public:
     }
 
 private:
+    // A file named twice is most likely a slip of a pattern or a selection: its rows would be
+    // stacked twice.
+    void repeatedFiles() {
+        std::map<std::string, std::vector<std::size_t>> byName;
+        for (std::size_t file = 0; file < plan.files.size(); ++file) {
+            byName[plan.files[file]].push_back(file);
+        }
+        for (const auto& [name, files] : byName) {
+            if (files.size() > 1) {
+                find(AppendFindingKind::repeatedFile, "",
+                     quoted(name) + " is given " + std::to_string(files.size()) +
+                         " times; its rows are stacked as often.");
+            }
+        }
+    }
+
     // Variables by name in the order of first appearance. A file with two variables under one
     // name (Stata's "age" and "AGE" where case is ignored) keeps both: the second meets the
     // second of another file.
@@ -226,6 +271,9 @@ private:
             }
         }
         const bool asText = !stacked.isNumeric();
+        if (asText && mixed && stacked.layout.measure == Measure::scale) {
+            stacked.layout.measure = Measure::nominal; // SPSS allows no text on a scale
+        }
 
         if (!asText) {
             std::vector<std::string> kinds;
@@ -234,6 +282,7 @@ private:
             }
             stacked.kind = stackedNumberKind(kinds);
             dates(stacked, seen, origin);
+            widenNumberFormat(stacked, seen);
         } else {
             widen(stacked, seen);
         }
@@ -279,6 +328,26 @@ private:
                      "; its numbers are stacked as they are, shown as " +
                      (isDate(stacked) ? "dates." : "numbers."));
         }
+    }
+
+    // A later file's numbers shown as the first file's format would show them: 5001.5 of one
+    // under the F4.0 of another reads 5002. SPSS's plain formats take the widest width and the
+    // most decimals of the files.
+    void widenNumberFormat(Variable& stacked, const std::vector<Appearance>& seen) const {
+        auto widest = plainNumberFormat(stacked);
+        if (!widest) {
+            return;
+        }
+        for (const Appearance& appearance : seen) {
+            const auto format = plainNumberFormat(variableAt(appearance));
+            if (!format) {
+                return; // formats of another kind: the first file's stands
+            }
+            widest->first = std::max(widest->first, format->first);
+            widest->second = std::max(widest->second, format->second);
+        }
+        stacked.format = "F" + std::to_string(std::max(widest->first, widest->second + 2)) + "." +
+                         std::to_string(widest->second);
     }
 
     void widen(Variable& stacked, const std::vector<Appearance>& seen) {

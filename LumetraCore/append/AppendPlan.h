@@ -51,6 +51,7 @@ enum class AppendFindingKind : std::uint8_t {
     numbersAsTexts,  // number and text under one name, the numbers made texts (asked for)
     numbersAndTexts, // number and text under one name: refused
     weightDropped,   // the files do not weigh their rows by the same variable
+    repeatedFile,    // one file given more than once
 };
 
 struct AppendFinding {

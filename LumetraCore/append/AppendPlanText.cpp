@@ -2,6 +2,7 @@
 
 #include "LumetraCore/model/DateText.h"
 #include "LumetraCore/model/JsonWriter.h"
+#include "OrvoKit/Utf8.h"
 
 #include <algorithm>
 
@@ -78,6 +79,8 @@ std::string_view findingKindName(AppendFindingKind kind) {
         return "numbersAndTexts";
     case AppendFindingKind::weightDropped:
         return "weightDropped";
+    case AppendFindingKind::repeatedFile:
+        return "repeatedFile";
     }
     return "";
 }
@@ -89,7 +92,7 @@ std::string appendPlanText(const AppendPlan& plan, bool findingsFirst) {
         std::to_string(variables.size()) + (variables.size() == 1 ? " variable" : " variables") +
         (plan.dictionary.weightVariable.empty()
              ? std::string()
-             : ", weighted by " + plan.dictionary.weightVariable) +
+             : ", weighted by " + orvo::printableText(plan.dictionary.weightVariable)) +
         ".\n";
     if (findingsFirst) {
         out += findingsText(plan);
@@ -99,7 +102,7 @@ std::string appendPlanText(const AppendPlan& plan, bool findingsFirst) {
     for (std::size_t file = 0; file < plan.files.size(); ++file) {
         const std::string number = std::to_string(file + 1);
         out += "  " + std::string(numberWidth - number.size(), ' ') + number + "  " +
-               plan.files[file] + "\n";
+               orvo::printableText(plan.files[file]) + "\n";
     }
     std::size_t nameWidth = 4;
     for (const Variable& variable : variables) {
@@ -109,12 +112,12 @@ std::string appendPlanText(const AppendPlan& plan, bool findingsFirst) {
     for (std::size_t column = 0; column < variables.size(); ++column) {
         const Variable& variable = variables[column];
         const VariableOrigin& origin = plan.origins[column];
-        out += "  " + padded(variable.name, nameWidth) + "  " +
+        out += "  " + padded(orvo::printableText(variable.name), nameWidth) + "  " +
                padded(std::string(kindWord(variable)), 6) + "  ";
         if (!origin.firstFile) {
             out += plan.sourceColumn == column ? "added: the file each row comes from" : "added";
         } else {
-            out += "from " + plan.files[*origin.firstFile];
+            out += "from " + orvo::printableText(plan.files[*origin.firstFile]);
             const std::vector<std::size_t> lacking = filesLacking(origin);
             if (!lacking.empty()) {
                 out += lacking.size() == 1

@@ -2,6 +2,8 @@
 
 #include "LumetraCore/export/ExportDestination.h"
 #include "LumetraCore/model/CellJson.h"
+#include "LumetraCore/model/DateText.h"
+#include "LumetraCore/model/FailureSentence.h"
 #include "LumetraCore/model/NumberText.h"
 #include "LumetraCore/model/OperationCancelled.h"
 #include "LumetraCore/model/UnicodeText.h"
@@ -20,6 +22,21 @@
 namespace lumetra {
 
 namespace {
+
+// A failure of one of many files names it, whichever the sentence began with: "Expected an SPSS
+// file …" alone would not say which of a thousand parts it was.
+template <typename Work> auto namingFailures(const std::filesystem::path& file, Work&& work) {
+    try {
+        return work();
+    } catch (const OperationCancelled&) {
+        throw;
+    } catch (const std::exception& error) {
+        if (!orvo::fileNamedBy(error).empty()) {
+            throw;
+        }
+        throw orvo::OrvoError(fileFailureSentence(file, error), file);
+    }
+}
 
 // The name each file goes by in the plan: its own, unless another file has it too.
 std::vector<std::string> sourceNames(std::span<const std::filesystem::path> files) {
@@ -69,6 +86,14 @@ public:
 
     void copy(std::stop_token stop, const std::function<void(std::int64_t)>& rowsCopied) {
         checkDictionary();
+        // A date made a text is its date, as a person reads it, not its count of seconds.
+        for (std::size_t column = 0; column < plan.dictionary.variables.size(); ++column) {
+            const PartColumn& from = partOf(column);
+            const Variable* variable =
+                from.column && from.numbersAsTexts ? &part.variables()[*from.column] : nullptr;
+            dates.push_back(variable ? dateDisplayOf(variable->format, variable->formatFamily)
+                                     : DateDisplay{});
+        }
         noteFacts();
         if (layoutIsPrefix()) {
             copyRecords(stop, rowsCopied);
@@ -235,7 +260,11 @@ private:
                 switch (cell.kind) {
                 case Cell::Case::number:
                     if (from.numbersAsTexts) {
-                        const std::string_view text = cell.numberDisplayText(number);
+                        const std::optional<std::string> date =
+                            dates[column].isDate() ? dateText(cell.number(), dates[column])
+                                                   : std::nullopt;
+                        const std::string_view text =
+                            date ? std::string_view(*date) : cell.numberDisplayText(number);
                         facts.longestTexts[column] =
                             std::max<std::uint64_t>(facts.longestTexts[column], text.size());
                         appendTextCellJson(out, text);
@@ -272,6 +301,7 @@ private:
     const DataTable& part;
     RowSpool& spool;
     ColumnFacts& facts;
+    std::vector<DateDisplay> dates;
 };
 
 // How far the stacking has come, told from the thread copying rows and the one reading ahead,
@@ -350,7 +380,8 @@ std::vector<AppendSource> readAppendSources(std::span<const std::filesystem::pat
             progress(Progress::counted(static_cast<double>(i) / static_cast<double>(count),
                                        static_cast<std::int64_t>(i), count, files[i]));
         }
-        auto table = DataTable::open(files[i], {}, stop, dictionaryOnly);
+        auto table = namingFailures(
+            files[i], [&] { return DataTable::open(files[i], {}, stop, dictionaryOnly); });
         sources.push_back({names[i], table->wholeDictionary()});
     }
     return sources;
@@ -378,9 +409,12 @@ std::shared_ptr<const DataTable> stackFiles(std::span<const std::filesystem::pat
     std::stop_callback forward(stop, [&cancel] { cancel.request_stop(); });
     const auto readAhead = [&](std::size_t file) {
         return std::async(std::launch::async, [&, file] {
-            return DataTable::open(
-                files[file], [&, file](const Progress& step) { told.read(file, step.fraction); },
-                cancel.get_token(), reader);
+            return namingFailures(files[file], [&] {
+                return DataTable::open(
+                    files[file],
+                    [&, file](const Progress& step) { told.read(file, step.fraction); },
+                    cancel.get_token(), reader);
+            });
         });
     };
     std::future<std::shared_ptr<const DataTable>> next;

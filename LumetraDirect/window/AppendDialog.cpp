@@ -11,8 +11,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -30,13 +32,28 @@ constexpr TableFormat formatsOffered[] = {
 AppendDialog::AppendDialog(std::vector<std::filesystem::path> files,
                            std::shared_ptr<const std::vector<AppendSource>> sources,
                            QWidget* parent)
-    : QDialog(parent), chosenFiles(std::move(files)), sources(std::move(sources)) {
+    : QDialog(parent), chosenFiles(std::move(files)), sources(*sources) {
     setWindowTitle(tr("Append Files"));
     auto* layout = new QVBoxLayout(this);
     heading = new QLabel(this);
     heading->setTextFormat(Qt::PlainText);
     heading->setWordWrap(true);
     layout->addWidget(heading);
+
+    // The order matters: rows are stacked in it, and the first file gives each variable's
+    // dictionary.
+    auto* orderRow = new QHBoxLayout;
+    fileOrder = new QListWidget(this);
+    fileOrder->setMaximumHeight(fontMetrics().height() * 6);
+    auto* moves = new QVBoxLayout;
+    moveUp = new QPushButton(tr("Move &Up"), this);
+    moveDown = new QPushButton(tr("Move &Down"), this);
+    moves->addWidget(moveUp);
+    moves->addWidget(moveDown);
+    moves->addStretch(1);
+    orderRow->addWidget(fileOrder, 1);
+    orderRow->addLayout(moves);
+    layout->addLayout(orderRow);
 
     planText = new QPlainTextEdit(this);
     planText->setReadOnly(true);
@@ -85,6 +102,13 @@ AppendDialog::AppendDialog(std::vector<std::filesystem::path> files,
     layout->addLayout(writeRow);
     openResult->setDefault(true);
 
+    connect(moveUp, &QPushButton::clicked, this, [this] { moveFile(fileOrder->currentRow(), -1); });
+    connect(moveDown, &QPushButton::clicked, this,
+            [this] { moveFile(fileOrder->currentRow(), +1); });
+    connect(fileOrder, &QListWidget::currentRowChanged, this, [this](int row) {
+        moveUp->setEnabled(row > 0);
+        moveDown->setEnabled(row >= 0 && row + 1 < fileOrder->count());
+    });
     connect(addSource, &QCheckBox::toggled, this, [this](bool on) {
         sourceName->setEnabled(on);
         if (on) {
@@ -102,8 +126,45 @@ AppendDialog::AppendDialog(std::vector<std::filesystem::path> files,
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(writeResult, &QPushButton::clicked, this,
             [this] { emit writeRequested(chosenFormat()); });
+    // Through the dialog in the order it reads: the files, the plan, the choices, the buttons.
+    setTabOrder(fileOrder, moveUp);
+    setTabOrder(moveUp, moveDown);
+    setTabOrder(moveDown, planText);
+    setTabOrder(planText, addSource);
+    setTabOrder(addSource, sourceName);
+    setTabOrder(sourceName, textWins);
+    setTabOrder(textWins, format);
+    setTabOrder(format, writeResult);
+    setTabOrder(writeResult, openResult);
+    showFiles();
+    fileOrder->setCurrentRow(0);
     replan();
-    resize(760, 520);
+    // As large as is comfortable, never larger than the screen (a scale factor of 2 doubles it).
+    QSize wanted(760, 600);
+    if (const QScreen* screen = parent ? parent->screen() : nullptr) {
+        wanted = wanted.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    }
+    resize(wanted);
+}
+
+void AppendDialog::showFiles() {
+    fileOrder->clear();
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        fileOrder->addItem(QStringLiteral("%1. ").arg(i + 1) + shownText(sources[i].name));
+    }
+}
+
+void AppendDialog::moveFile(int row, int step) {
+    const int target = row + step;
+    if (row < 0 || target < 0 || target >= static_cast<int>(sources.size())) {
+        return;
+    }
+    std::swap(sources[static_cast<std::size_t>(row)], sources[static_cast<std::size_t>(target)]);
+    std::swap(chosenFiles[static_cast<std::size_t>(row)],
+              chosenFiles[static_cast<std::size_t>(target)]);
+    showFiles();
+    fileOrder->setCurrentRow(target);
+    replan();
 }
 
 AppendPlan AppendDialog::planFor(std::optional<TableFormat> target) const {
@@ -115,7 +176,7 @@ AppendPlan AppendDialog::planFor(std::optional<TableFormat> target) const {
     // The window shows the stacked table as it shows an SPSS file's.
     options = optionsForTarget(options, target ? statisticalFormatOf(*target)
                                                : std::optional(StatisticalFormat::sav));
-    return planAppend(*sources, options);
+    return planAppend(sources, options);
 }
 
 TableFormat AppendDialog::chosenFormat() const {
@@ -153,6 +214,13 @@ void AppendDialog::replan() {
     refusal->setText(nameMissing ? tr("Name the variable that tells each row\u2019s file.") : said);
     refusal->setVisible(!refusal->text().isEmpty());
     const bool allowed = refused.empty() && !nameMissing;
+    // Making numbers texts is a choice only where a name holds both.
+    bool anyClash = false;
+    for (const AppendFinding& finding : plan.findings) {
+        anyClash = anyClash || finding.kind == AppendFindingKind::numbersAndTexts ||
+                   finding.kind == AppendFindingKind::numbersAsTexts;
+    }
+    textWins->setEnabled(anyClash || textWins->isChecked());
     openResult->setEnabled(allowed);
     writeResult->setEnabled(allowed);
 }

@@ -13,6 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -28,7 +29,10 @@ public:
     AppendDialog(std::vector<std::filesystem::path> files,
                  std::shared_ptr<const std::vector<AppendSource>> sources, QWidget* parent);
 
+    // The files in the order the user left them in: the first gives each variable's dictionary.
     const std::vector<std::filesystem::path>& files() const { return chosenFiles; }
+    // Moves the file at `row` one place up (-1) or down (+1).
+    void moveFile(int row, int step);
     // The plan as the chosen options and the target make it: a format, or the window (none).
     AppendPlan planFor(std::optional<TableFormat> target) const;
     TableFormat chosenFormat() const;
@@ -39,6 +43,7 @@ public:
     QPushButton& writeButton() { return *writeResult; }
     QCheckBox& textWinsBox() { return *textWins; }
     QCheckBox& sourceBox() { return *addSource; }
+    QListWidget& fileList() { return *fileOrder; }
 
 signals:
     void openRequested();
@@ -47,8 +52,13 @@ signals:
 private:
     void replan();
 
+    void showFiles();
+
     std::vector<std::filesystem::path> chosenFiles;
-    std::shared_ptr<const std::vector<AppendSource>> sources;
+    std::vector<AppendSource> sources; // in the files' order
+    QListWidget* fileOrder;
+    QPushButton* moveUp;
+    QPushButton* moveDown;
     QLabel* heading;
     QPlainTextEdit* planText;
     QLabel* refusal;

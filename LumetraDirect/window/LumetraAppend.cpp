@@ -3,9 +3,6 @@
 #include "LumetraDirect/window/AppendDialog.h"
 #include "LumetraDirect/window/Lumetra.h"
 
-#include <QCollator>
-#include <algorithm>
-
 namespace lumetra::app {
 
 AppendDialog* Lumetra::appendShown() const {
@@ -20,12 +17,7 @@ void Lumetra::appendFiles() {
     if (chosen.isEmpty()) {
         return;
     }
-    // A panel hands its files back in no order a user chose: waves and parts go by their names,
-    // "wave2" before "wave10".
-    QCollator byName;
-    byName.setNumericMode(true);
-    std::sort(chosen.begin(), chosen.end(),
-              [&byName](const QString& a, const QString& b) { return byName.compare(a, b) < 0; });
+    // In the order chosen; the plan's dialog can change it.
     std::vector<std::filesystem::path> files;
     for (const QString& file : chosen) {
         files.emplace_back(file.toStdString());

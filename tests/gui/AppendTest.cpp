@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <QCheckBox>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -27,7 +28,8 @@ std::vector<Cell> texts(std::initializer_list<const char*> values) {
     return cells;
 }
 
-// File ▸ Append Files…: the plan shows first, in the order of the files' names, and refuses a
+// File ▸ Append Files…: the plan shows first, in the order the files were chosen (which the
+// dialog changes), and refuses a
 // number that is a text elsewhere until its numbers are made texts; the result opens in the
 // window, labelled by its file when asked, or is written, and a failed write leaves the
 // destination as it was.
@@ -44,8 +46,19 @@ TEST(Append, ThePlanComesFirstThenTheWindowOrAFile) {
     window->appendFiles();
     ASSERT_TRUE(waitUntil([&] { return !window->state().busy && window->appendShown(); }));
     AppendDialog& dialog = *window->appendShown();
-    const QString plan = dialog.planShown();
-    EXPECT_LT(plan.indexOf("wave2.sav"), plan.indexOf("wave10.sav")) << plan.toStdString();
+    const auto order = [&] {
+        QStringList shown;
+        for (int row = 0; row < dialog.fileList().count(); ++row) {
+            shown.push_back(dialog.fileList().item(row)->text());
+        }
+        return shown.join(u' ').toStdString();
+    };
+    EXPECT_EQ(order(), "1. wave10.sav 2. wave2.sav 3. extra.sav");
+    // extra.sav first, then wave2.sav, then wave10.sav.
+    dialog.moveFile(2, -1);
+    dialog.moveFile(1, -1);
+    dialog.moveFile(2, -1);
+    EXPECT_EQ(order(), "1. extra.sav 2. wave2.sav 3. wave10.sav");
     EXPECT_FALSE(dialog.openButton().isEnabled());
     dialog.textWinsBox().setChecked(true);
     EXPECT_TRUE(dialog.openButton().isEnabled());
@@ -71,7 +84,7 @@ TEST(Append, ThePlanComesFirstThenTheWindowOrAFile) {
     std::ifstream written(folder / "both.csv");
     std::string csv(std::istreambuf_iterator<char>(written), {});
     std::erase(csv, '\r');
-    EXPECT_NE(csv.find("id\n3\n1\n2\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("id\n1\n2\n3\n"), std::string::npos) << csv; // in the order chosen
     EXPECT_TRUE(window->statusBar()->currentMessage().contains("\u201Cboth.csv\u201D is written"))
         << window->statusBar()->currentMessage().toStdString();
 
