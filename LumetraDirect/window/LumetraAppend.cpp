@@ -1,5 +1,6 @@
 // The window's side of stacking files: asking for them, the plan's dialog, and where the result
 // goes (the window, or a file the user names).
+#include "LumetraCore/append/StackedTable.h"
 #include "LumetraDirect/window/AppendDialog.h"
 #include "LumetraDirect/window/Lumetra.h"
 
@@ -52,6 +53,13 @@ void Lumetra::showAppendPlan(const std::vector<std::filesystem::path>& files,
             (extension.size() > 1 ? tableFormatFromRawValue(extension.substr(1)) : std::nullopt)
                 .value_or(format);
         const std::vector<std::filesystem::path> files = dialog->files();
+        // Over one of the files is refused while the plan is still up, its choices kept.
+        try {
+            refuseStackingOntoSource(path, files);
+        } catch (const std::exception& error) {
+            tableSession.fail(QString::fromStdString(error.what()));
+            return;
+        }
         const AppendPlan plan = dialog->planFor(written);
         dialog->accept();
         tableSession.appendInto(files, plan, written, path);

@@ -98,6 +98,7 @@ TEST(Append, ThePlanComesFirstThenTheWindowOrAFile) {
               "Cannot write \u201Cwave2.sav\u201D: it is one of the files being appended.");
     EXPECT_EQ(std::filesystem::file_size(folder / "wave2.sav"), before);
     EXPECT_EQ(window->state().table->rowCount(), 4); // the table shown stays
+    EXPECT_TRUE(window->appendShown() && window->appendShown()->isVisible()); // and the plan
 }
 
 } // namespace
