@@ -341,9 +341,10 @@ int ReadStatHandlers::handleValue(int rowIndex, readstat_variable_t* variable,
         return READSTAT_HANDLER_ABORT;
     }
     ReadStatHandlers& reader = handlersOf(context);
-    // Counted among the columns read: those passed over take no place.
-    if (rowIndex != reader.rowsRead || readstat_variable_get_index_after_skipping(variable) !=
-                                           static_cast<int>(reader.pendingCount)) {
+    // Counted among the columns read: those passed over take no place. The field is read
+    // directly, as the values' are: an accessor is a call into ReadStat's library per value.
+    if (rowIndex != reader.rowsRead ||
+        variable->index_after_skipping != static_cast<int>(reader.pendingCount)) {
         return READSTAT_HANDLER_ABORT;
     }
     try {
