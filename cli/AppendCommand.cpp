@@ -34,11 +34,12 @@ AppendOptions planOptions(const AppendCommandOptions& options, std::optional<Tab
 AppendPlan readPlan(const AppendCommandOptions& options, std::optional<TableFormat> format,
                     CommandContext& context) {
     const std::vector<std::filesystem::path>& files = options.target.sources;
+    // Each file's failure names it (the progress may already be at the next file).
+    context.subject.path.clear();
     ProgressLine progress;
     std::vector<AppendSource> sources = readAppendSources(
         files,
         [&](const Progress& step) {
-            context.subject = {step.file, "Cannot read"};
             if (progress.due()) {
                 progress.show(fmt::format("Reading dictionaries\u2026 {} of {} files", step.done,
                                           step.total));
@@ -152,10 +153,10 @@ int runAppend(const AppendCommandOptions& options, CommandContext& context) {
         printError(finding.sentence + "\n");
     }
     ProgressLine progress;
+    context.subject.path.clear(); // each file's failure names it
     auto stacked = stackFiles(
         target.sources, plan, name,
         [&](const Progress& step) {
-            context.subject = {step.file, "Cannot read"};
             if (progress.due()) {
                 progress.show(fmt::format("Appending {}\u2026 {} rows so far",
                                           orvo::printableText(step.file.filename().string()),
