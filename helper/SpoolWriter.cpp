@@ -3,7 +3,9 @@
 #include "LumetraCore/helper/HelperProtocol.h"
 #include "LumetraCore/spool/SpoolRecord.h"
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace lumetra::helper {
 
@@ -31,10 +33,26 @@ void appendSizedText(orvo::ByteBuffer& batch, char tag, std::string_view text) {
     batch.advance(1 + sizeof length + text.size());
 }
 
+// Where the cell at cursor ends.
+const char* pastCell(const char* cursor) {
+    const char tag = *cursor++;
+    if (tag == 'n') {
+        return cursor + sizeof(double);
+    }
+    std::uint64_t length = 0;
+    std::memcpy(&length, cursor, sizeof length);
+    return cursor + sizeof length + length;
+}
+
 } // namespace
 
-SpoolWriter::SpoolWriter(RowSpool& spool)
-    : spool(spool),
+std::size_t encoderHelpers() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores <= 2 ? 0 : std::min<std::size_t>(3, cores - 2);
+}
+
+SpoolWriter::SpoolWriter(RowSpool& spool, std::size_t helpers)
+    : spool(spool), team(helpers), encoded(team.size()),
       encoder(queueCapacity, [this](orvo::ByteBuffer& batch) { encodeBatch(batch); }) {
     currentBatch.reserve(batchSize + 4096);
 }
@@ -89,26 +107,26 @@ void SpoolWriter::finish() {
     spool.flush();
 }
 
-void SpoolWriter::encodeBatch(const orvo::ByteBuffer& batch) {
-    orvo::ByteBuffer& out = spool.writeBuffer();
+template <typename RecordEnded>
+void SpoolWriter::encodeRows(const char* cursor, const char* end, orvo::ByteBuffer& out,
+                             std::vector<std::uint64_t>& checkpointsOut,
+                             RecordEnded&& recordEnded) const {
     SpoolRecordWriter record(out);
-    // A batch holds whole rows, and the buffer is only written out between records.
     std::size_t recordStart = out.size();
-    const char* cursor = batch.data();
-    const char* const end = batch.data() + batch.size();
+    std::size_t cell = 0;
     while (cursor < end) {
         const char tag = *cursor++;
         if (tag == rowEnd) {
             record.endRecord();
-            spool.commitRecord();
-            recordStart = out.size();
-            cellInRow = 0;
+            recordEnded(out.size() - recordStart);
+            recordStart = out.size(); // the spool's buffer may have been written out
+            cell = 0;
             continue;
         }
-        if (checkpointStride != 0 && cellInRow != 0 && cellInRow % checkpointStride == 0) {
-            checkpoints.push_back(out.size() - recordStart); // where the comma before it goes
+        if (checkpointStride != 0 && cell != 0 && cell % checkpointStride == 0) {
+            checkpointsOut.push_back(out.size() - recordStart); // where the comma goes
         }
-        ++cellInRow;
+        ++cell;
         if (tag == numberTag) {
             record.number(readRaw<double>(cursor));
             continue;
@@ -121,6 +139,51 @@ void SpoolWriter::encodeBatch(const orvo::ByteBuffer& batch) {
         } else {
             record.missing(text);
         }
+    }
+}
+
+void SpoolWriter::encodeBatch(const orvo::ByteBuffer& batch) {
+    const char* const begin = batch.data();
+    const char* const end = begin + batch.size();
+    const std::size_t parts = batch.size() < 16384 ? 1 : team.size();
+    if (parts == 1) {
+        // Alone, straight into the spool: no copy of the records.
+        encodeRows(begin, end, spool.writeBuffer(), checkpoints,
+                   [this](std::size_t) { spool.commitRecord(); });
+        return;
+    }
+    // Parts of whole rows, about as large as each other, one for each thread of the team.
+    std::vector<const char*> cuts{begin};
+    const char* cursor = begin;
+    bool rowStarts = true; // cursor is where a row starts
+    for (std::size_t part = 1; part < parts; ++part) {
+        const char* const wanted = begin + batch.size() * part / parts;
+        while (cursor < end && (cursor < wanted || !rowStarts)) {
+            rowStarts = *cursor == rowEnd;
+            cursor = rowStarts ? cursor + 1 : pastCell(cursor);
+        }
+        cuts.push_back(cursor);
+    }
+    cuts.push_back(end);
+    team.run(parts, [&](std::size_t part) {
+        EncodedRows& rows = encoded[part];
+        rows.bytes.clear();
+        rows.sizes.clear();
+        rows.checkpoints.clear();
+        encodeRows(
+            cuts[part], cuts[part + 1], rows.bytes, rows.checkpoints,
+            [&rows](std::size_t size) { rows.sizes.push_back(static_cast<std::uint32_t>(size)); });
+    });
+    // The records go into the spool in their order, a whole record at a time.
+    for (std::size_t part = 0; part < parts; ++part) {
+        const EncodedRows& rows = encoded[part];
+        std::size_t offset = 0;
+        for (std::size_t size : rows.sizes) {
+            spool.writeBuffer().append(std::string_view(rows.bytes.data() + offset, size));
+            spool.commitRecord();
+            offset += size;
+        }
+        checkpoints.insert(checkpoints.end(), rows.checkpoints.begin(), rows.checkpoints.end());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "LumetraCore/spool/RowSpool.h"
 #include "helper/BufferHandOff.h"
+#include "helper/EncoderTeam.h"
 
 #include <cstdint>
 #include <cstring>
@@ -11,15 +12,22 @@
 namespace lumetra::helper {
 
 // Fills a RowSpool while a file is being parsed, with the JSON encoding and the writes done on a
-// second thread: the parser only copies each value into a compact batch, so opening costs little
-// more than the parse itself on a machine with two cores.
+// second thread (and parts of each batch on a few more where there are cores to spare): the
+// parser only copies each value into a compact batch, so opening costs little more than the parse
+// itself on a machine with two cores.
 //
 // The calling thread appends values and ends rows; full batches pass through a small bounded
 // queue to the encoder, which turns each row into its JSON record and commits it to the spool.
 // The spool belongs to the encoder until finish() returns.
+// The threads worth encoding beside the encoder's own: none on two cores, where the parse takes
+// the other, up to three where there are cores to spare.
+std::size_t encoderHelpers();
+
 class SpoolWriter {
 public:
-    explicit SpoolWriter(RowSpool& spool);
+    // helpers: the threads that encode parts of each batch beside the encoder's own
+    // (encoderHelpers() for the machine's cores).
+    explicit SpoolWriter(RowSpool& spool, std::size_t helpers = encoderHelpers());
     // Joins the encoder; rows not yet finished are dropped (the table is discarded).
     ~SpoolWriter();
     SpoolWriter(const SpoolWriter&) = delete;
@@ -66,18 +74,32 @@ private:
     static constexpr char missingTag = 'm';
     static constexpr char rowEnd = ';';
 
+    // A batch's rows as records, encoded apart from the spool: a part of a batch, one thread's.
+    struct EncodedRows {
+        orvo::ByteBuffer bytes;
+        std::vector<std::size_t> sizes;
+        std::vector<std::uint64_t> checkpoints; // as cellCheckpoints, record by record
+    };
+
     void submitBatch();
     void encodeBatch(const orvo::ByteBuffer& batch);
+    // Encodes the rows from cursor to end into out, telling recordEnded each record's length
+    // once it is whole; the wide rows' checkpoints go to checkpointsOut.
+    template <typename RecordEnded>
+    void encodeRows(const char* cursor, const char* end, orvo::ByteBuffer& out,
+                    std::vector<std::uint64_t>& checkpointsOut, RecordEnded&& recordEnded) const;
 
     RowSpool& spool; // the encoder's until finish() returns
-    // The encoder's: 0 for no checkpoints, else the stride; the cell of the row being encoded.
+    // 0 for no checkpoints, else the stride.
     std::size_t checkpointStride = 0;
-    std::size_t cellInRow = 0;
     std::vector<std::uint64_t> checkpoints;
     orvo::ByteBuffer currentBatch;
     // Where in currentBatch the row not yet ended begins: rows are handed over whole.
     std::size_t rowStart = 0;
-    BufferHandOff<orvo::ByteBuffer> encoder;
+    // The encoder's: the threads that encode parts of a batch beside it, and their output.
+    EncoderTeam team;
+    std::vector<EncodedRows> encoded;
+    BufferHandOff<orvo::ByteBuffer> encoder; // last: its thread uses everything above
 };
 
 } // namespace lumetra::helper

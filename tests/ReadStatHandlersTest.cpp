@@ -2,6 +2,7 @@
 
 #include "LumetraCore/spool/RowSpool.h"
 #include "OrvoKit/TemporaryDirectory.h"
+#include "helper/SpoolWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,65 @@ TEST(ReadStatHandlers, AnIncompleteLastRowIsRefused) {
         FAIL() << "finished half a row";
     } catch (const std::exception& error) {
         EXPECT_STREQ(error.what(), "Cannot read \u201Cx.sav\u201D: its last row is incomplete.");
+    }
+}
+
+} // namespace
+} // namespace lumetra::helper
+
+namespace lumetra::helper {
+namespace {
+
+// The rows a team of encoders writes are, byte for byte, the rows one encoder writes: records,
+// their ends and a wide row's checkpoints, whatever the rows' widths and texts.
+TEST(SpoolWriterThreads, ATeamOfEncodersWritesWhatOneDoes) {
+    struct Written {
+        std::string bytes;
+        std::vector<std::uint64_t> ends;
+        std::vector<std::uint64_t> checkpoints;
+    };
+    const auto write = [](std::size_t helpers, std::size_t cellsPerRow) {
+        RowSpool spool(orvo::temporaryDirectory());
+        std::vector<std::uint64_t> checkpoints;
+        {
+            SpoolWriter writer(spool, helpers);
+            writer.keepCellCheckpoints(cellsPerRow);
+            const int rows = static_cast<int>(std::max<std::size_t>(50, 200000 / cellsPerRow));
+            for (int row = 0; row < rows; ++row) {
+                for (std::size_t cell = 0; cell < cellsPerRow; ++cell) {
+                    switch ((row + cell) % 3) {
+                    case 0:
+                        writer.appendNumber(row * 1.5 + static_cast<double>(cell));
+                        break;
+                    case 1:
+                        writer.appendText(std::string(row % 7, 'a') + "\"\n;");
+                        break;
+                    default:
+                        writer.appendMissing(row % 2 ? "." : ".a");
+                    }
+                }
+                writer.endRow();
+            }
+            writer.finish();
+            checkpoints = writer.takeCellCheckpoints();
+        }
+        Written written;
+        const auto offsets = spool.offsets();
+        written.ends.assign(offsets.begin(), offsets.end());
+        written.checkpoints = std::move(checkpoints);
+        std::string record;
+        for (std::int64_t row = 0; row < spool.rowCount(); row += 997) {
+            written.bytes += spool.readRecord(row, record);
+        }
+        return written;
+    };
+    for (std::size_t cells : {std::size_t{1}, std::size_t{20}, std::size_t{3000}}) {
+        const Written alone = write(0, cells);
+        const Written team = write(3, cells);
+        EXPECT_EQ(alone.ends, team.ends) << cells;
+        EXPECT_EQ(alone.checkpoints, team.checkpoints) << cells;
+        EXPECT_EQ(alone.bytes, team.bytes) << cells;
+        EXPECT_GT(alone.ends.size(), 50u);
     }
 }
 
