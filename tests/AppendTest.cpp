@@ -202,27 +202,32 @@ TEST(Append, MatchesNamesInTheTargetsCase) {
 }
 
 // The faults a stacking of real waves meets: a date stacked as a text shows as its date, a later
-// file's decimals widen the first file's number format, a file given twice is said, and a file
-// that is no data file is named among the others.
+// file's decimals widen the first file's number format, a file given twice (through a link of
+// another name too) is said, and a file that is no data file is named among the others.
 TEST(Append, DatesAsTextsFormatsRepeatsAndAFileThatIsNone) {
     ScratchDirectory folder;
     const double day = 13'797'216'000; // 2020-01-01 in SPSS's seconds since 1582-10-14
     testing::makeTable(folder,
                        {{"visit", numberCells({day}), false, {}, {}, "DATE11"},
-                        {"amount", numberCells({5}), false, {}, {}, "F4.0"}},
+                        {"amount", numberCells({12345678}), false, {}, {}, "F8.0"}},
                        "a.sav");
-    testing::makeTable(folder,
-                       {{"visit", texts({"soon"}), true},
-                        {"amount", numberCells({5001.5}), false, {}, {}, "F8.1"}},
-                       "b.sav");
+    testing::makeTable(
+        folder,
+        {{"visit", texts({"soon"}), true}, {"amount", numberCells({1.25}), false, {}, {}, "F4.2"}},
+        "b.sav");
+    // The same file again, through a link of another name.
+    std::filesystem::create_symlink(folder / "a.sav", folder / "again.sav");
     const std::vector<std::filesystem::path> files = {folder / "a.sav", folder / "b.sav",
-                                                      folder / "a.sav"};
+                                                      folder / "again.sav"};
     AppendOptions textsWin;
     textsWin.textWins = true;
     const AppendPlan plan = planAppend(readAppendSources(files), textsWin);
     EXPECT_EQ(kindsOf(plan),
               (std::vector{AppendFindingKind::repeatedFile, AppendFindingKind::numbersAsTexts}));
-    EXPECT_EQ(plan.dictionary.variables[1].format, "F8.1");
+    EXPECT_EQ(plan.dictionary.variables[1].format, "F11.2"); // 12345678.00 and 1.25 both fit
+    EXPECT_EQ(plan.findings[0].sentence,
+              "\u201Ca.sav\u201D is given 2 times; its rows are stacked as often.");
+    EXPECT_NE(plan.findings[1].sentence.find("its dates ISO dates"), std::string::npos);
     auto stacked = stackFiles(files, plan, "all");
     EXPECT_EQ(stacked->row(0)[0], Cell::text("2020-01-01"));
     EXPECT_EQ(stacked->row(1)[0], Cell::text("soon"));

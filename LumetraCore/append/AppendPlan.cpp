@@ -251,7 +251,13 @@ private:
                                      filesText(plan.files, numbers) + " and a text in " +
                                      filesText(plan.files, texts);
             if (options.textWins) {
-                find(AppendFindingKind::numbersAsTexts, name, both + "; its numbers become texts.");
+                bool dated = false;
+                for (const Appearance& appearance : seen) {
+                    dated = dated || isDate(variableAt(appearance));
+                }
+                find(AppendFindingKind::numbersAsTexts, name,
+                     both + (dated ? "; its numbers become texts, its dates ISO dates (2020-01-31)."
+                                   : "; its numbers become texts."));
                 for (std::size_t file : numbers) {
                     origin.parts[file].numbersAsTexts = true;
                 }
@@ -315,6 +321,9 @@ private:
         std::vector<std::size_t> asNumbers;
         for (const Appearance& appearance : seen) {
             const Variable& variable = variableAt(appearance);
+            if (!variable.isNumeric()) {
+                continue; // a text among numbers is a finding of its own
+            }
             (isDate(variable) ? asDates : asNumbers).push_back(appearance.file);
             if (isDate(stacked) && isDate(variable)) {
                 origin.parts[appearance.file].date =
@@ -334,20 +343,27 @@ private:
     // under the F4.0 of another reads 5002. SPSS's plain formats take the widest width and the
     // most decimals of the files.
     void widenNumberFormat(Variable& stacked, const std::vector<Appearance>& seen) const {
-        auto widest = plainNumberFormat(stacked);
-        if (!widest) {
+        if (!plainNumberFormat(stacked)) {
             return;
         }
+        // The digits before the point: the width less the decimals and the point itself.
+        const auto integerDigits = [](std::pair<std::uint32_t, std::uint32_t> format) {
+            const std::uint32_t fraction = format.second + (format.second > 0 ? 1 : 0);
+            return format.first > fraction ? format.first - fraction : 1u;
+        };
+        std::uint32_t integers = 1;
+        std::uint32_t decimals = 0;
         for (const Appearance& appearance : seen) {
             const auto format = plainNumberFormat(variableAt(appearance));
             if (!format) {
                 return; // formats of another kind: the first file's stands
             }
-            widest->first = std::max(widest->first, format->first);
-            widest->second = std::max(widest->second, format->second);
+            integers = std::max(integers, integerDigits(*format));
+            decimals = std::max(decimals, format->second);
         }
-        stacked.format = "F" + std::to_string(std::max(widest->first, widest->second + 2)) + "." +
-                         std::to_string(widest->second);
+        // The digits before the point of the widest, the decimals of the most precise.
+        stacked.format = "F" + std::to_string(integers + decimals + (decimals > 0 ? 1 : 0)) + "." +
+                         std::to_string(decimals);
     }
 
     void widen(Variable& stacked, const std::vector<Appearance>& seen) {

@@ -121,7 +121,7 @@ std::string appendPlanText(const AppendPlan& plan, bool findingsFirst) {
             const std::vector<std::size_t> lacking = filesLacking(origin);
             if (!lacking.empty()) {
                 out += lacking.size() == 1
-                           ? ", not in " + plan.files[lacking.front()]
+                           ? ", not in " + orvo::printableText(plan.files[lacking.front()])
                            : ", not in " + std::to_string(lacking.size()) + " files";
             }
         }

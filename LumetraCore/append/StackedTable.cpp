@@ -4,6 +4,7 @@
 #include "LumetraCore/model/CellJson.h"
 #include "LumetraCore/model/DateText.h"
 #include "LumetraCore/model/FailureSentence.h"
+#include "LumetraCore/model/FileIdentity.h"
 #include "LumetraCore/model/NumberText.h"
 #include "LumetraCore/model/OperationCancelled.h"
 #include "LumetraCore/model/UnicodeText.h"
@@ -38,16 +39,39 @@ template <typename Work> auto namingFailures(const std::filesystem::path& file, 
     }
 }
 
-// The name each file goes by in the plan: its own, unless another file has it too.
+// The name each file goes by in the plan: its own, unless another file has it too. One file
+// reached by two paths (a link, "../waves/a.sav") goes by one name, which the plan then finds
+// twice.
 std::vector<std::string> sourceNames(std::span<const std::filesystem::path> files) {
+    std::vector<std::size_t> sameAs(files.size());
+    std::vector<std::optional<FileIdentity>> identities;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        struct stat status {};
+        identities.push_back(::stat(files[i].c_str(), &status) == 0
+                                 ? std::optional(FileIdentity{status.st_dev, status.st_ino})
+                                 : std::nullopt);
+        sameAs[i] = i;
+        for (std::size_t j = 0; j < i && identities[i]; ++j) {
+            if (identities[j] == identities[i]) {
+                sameAs[i] = j;
+                break;
+            }
+        }
+    }
     std::map<std::string, int> uses;
-    for (const std::filesystem::path& file : files) {
-        ++uses[utf8FromFile(file.filename().string())];
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (sameAs[i] == i) {
+            ++uses[utf8FromFile(files[i].filename().string())];
+        }
     }
     std::vector<std::string> names;
-    for (const std::filesystem::path& file : files) {
-        std::string name = utf8FromFile(file.filename().string());
-        names.push_back(uses[name] > 1 ? utf8FromFile(file.string()) : std::move(name));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (sameAs[i] != i) {
+            names.push_back(names[sameAs[i]]);
+            continue;
+        }
+        std::string name = utf8FromFile(files[i].filename().string());
+        names.push_back(uses[name] > 1 ? utf8FromFile(files[i].string()) : std::move(name));
     }
     return names;
 }

@@ -98,8 +98,7 @@ bool TableSession::appendInto(const std::vector<std::filesystem::path>& files,
             ConversionReport report = TableExport::write(
                 *stacked, format, destination,
                 [&](const Progress& step) {
-                    progress(
-                        Progress::counted(0.8 + 0.2 * step.fraction, rows + step.done, 2 * rows));
+                    progress(Progress::counted(0.8 + 0.2 * step.fraction, step.done, step.total));
                 },
                 std::move(stop), options);
             return Written{static_cast<qlonglong>(rows), std::move(report)};
