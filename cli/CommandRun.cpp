@@ -199,7 +199,7 @@ std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
 std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
                                            const ReadingOptions& reading, CommandContext& context,
                                            const ColumnNeeds& needs) {
-    if (reading.allColumns) {
+    if (!needs || reading.allColumns) {
         return openTable(file, reading, context);
     }
     context.subject.path = file;
@@ -261,6 +261,20 @@ std::vector<std::size_t> rowChoiceColumns(const DataTable& table, const RowChoic
         columns.push_back(key.column);
     }
     return columns;
+}
+
+ColumnNeeds shownAndChosenColumns(const std::vector<std::string>& variables,
+                                  const RowChoice& rows) {
+    return [&variables,
+            &rows](const DataTable& dictionary) -> std::optional<std::vector<std::size_t>> {
+        if (variables.empty()) {
+            return std::nullopt;
+        }
+        std::vector<std::size_t> columns = rowChoiceColumns(dictionary, rows);
+        const auto shown = columnsNamed(dictionary, variables);
+        columns.insert(columns.end(), shown.begin(), shown.end());
+        return columns;
+    };
 }
 
 std::pair<std::shared_ptr<const DataTable>, std::shared_ptr<const DataTable>>

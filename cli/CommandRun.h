@@ -66,7 +66,8 @@ std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
 
 // The columns a question needs of a file, told from its dictionary (a table of at most its first
 // row): the variables it shows or counts, those its condition and sort read, the weight. Nothing
-// when it needs them all; a mistake it finds (and throws) is then said by the command itself.
+// when it needs them all; a mistake it finds (and throws) is then said by the command itself. An
+// empty function: the command needs every column, and the dictionary is not read first.
 using ColumnNeeds = std::function<std::optional<std::vector<std::size_t>>(const DataTable&)>;
 
 // The same for a one-shot question about a few variables: the file's dictionary is read first,
@@ -80,6 +81,10 @@ std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
 // The columns a row choice reads: its condition's and its sort's (checked as checkRowChoice
 // does).
 std::vector<std::size_t> rowChoiceColumns(const DataTable& table, const RowChoice& choice);
+
+// The needs of a command that shows these variables (all of them when none are named) of the
+// rows chosen: those variables, and those the condition and the sort read.
+ColumnNeeds shownAndChosenColumns(const std::vector<std::string>& variables, const RowChoice& rows);
 
 // Two files read side by side (compare), each said of as openTable says it; a failure names
 // its own file.

@@ -236,17 +236,8 @@ int convertOne(const ConvertOptions& options, CommandContext& context) {
     }
     const TableFormat format = checkedOutputFormat(options);
     // Some variables of a file: only theirs, and those the rows are chosen by, are read.
-    auto table =
-        openTable(options.sources.front(), options.reading, context,
-                  [&](const DataTable& dictionary) -> std::optional<std::vector<std::size_t>> {
-                      if (options.showing.variables.empty()) {
-                          return std::nullopt;
-                      }
-                      std::vector<std::size_t> columns = rowChoiceColumns(dictionary, options.rows);
-                      const auto shown = columnsNamed(dictionary, options.showing.variables);
-                      columns.insert(columns.end(), shown.begin(), shown.end());
-                      return columns;
-                  });
+    auto table = openTable(options.sources.front(), options.reading, context,
+                           shownAndChosenColumns(options.showing.variables, options.rows));
     const ConversionReport report = writeConverted(*table, format, options, context);
     context.subject = {options.report, "Cannot write"};
     tellConversionReport(options, format, report);

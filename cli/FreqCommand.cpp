@@ -218,12 +218,12 @@ namespace {
 } // namespace
 
 int runFreq(const FreqOptions& options, CommandContext& context) {
-    auto table =
-        openTable(options.file, options.reading, context,
+    auto table = openTable(
+        options.file, options.reading, context,
+        options.variables.empty()
+            ? ColumnNeeds{}
+            : ColumnNeeds(
                   [&](const DataTable& dictionary) -> std::optional<std::vector<std::size_t>> {
-                      if (options.variables.empty()) {
-                          return std::nullopt;
-                      }
                       std::vector<std::string> names;
                       for (const std::string& name : options.variables) {
                           if (!name.starts_with('$')) {
@@ -240,7 +240,7 @@ int runFreq(const FreqOptions& options, CommandContext& context) {
                           columns.push_back(*weight);
                       }
                       return columns;
-                  });
+                  }));
     context.subject.path.clear();
     // A multiple-response set's name ("$brands") asks for the set's table; the tables come in
     // the order asked for.

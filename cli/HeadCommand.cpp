@@ -54,17 +54,8 @@ int runHead(const HeadOptions& options, CommandContext& context) {
         throw UsageError("-n needs a count of rows, 0 or more.");
     }
     // A few variables of a long file: only theirs, and those the rows are chosen by, are read.
-    auto table =
-        openTable(options.file, options.reading, context,
-                  [&](const DataTable& dictionary) -> std::optional<std::vector<std::size_t>> {
-                      if (options.showing.variables.empty()) {
-                          return std::nullopt;
-                      }
-                      std::vector<std::size_t> columns = rowChoiceColumns(dictionary, options.rows);
-                      const auto shown = columnsNamed(dictionary, options.showing.variables);
-                      columns.insert(columns.end(), shown.begin(), shown.end());
-                      return columns;
-                  });
+    auto table = openTable(options.file, options.reading, context,
+                           shownAndChosenColumns(options.showing.variables, options.rows));
     context.subject.path.clear();
     ShowingOptions showing = options.showing;
     showing.dates = showing.dates.value_or("iso");

@@ -126,12 +126,12 @@ std::string statisticsJson(const DataTable& table, const std::vector<std::size_t
 }
 
 int runStats(const StatsOptions& options, CommandContext& context) {
-    auto table =
-        openTable(options.file, options.reading, context,
+    auto table = openTable(
+        options.file, options.reading, context,
+        options.variables.empty()
+            ? ColumnNeeds{}
+            : ColumnNeeds(
                   [&](const DataTable& dictionary) -> std::optional<std::vector<std::size_t>> {
-                      if (options.variables.empty()) {
-                          return std::nullopt;
-                      }
                       std::vector<std::size_t> columns =
                           statisticsColumns(dictionary, options.variables);
                       const auto chosen = rowChoiceColumns(dictionary, options.rows);
@@ -140,7 +140,7 @@ int runStats(const StatsOptions& options, CommandContext& context) {
                           columns.push_back(*weight);
                       }
                       return columns;
-                  });
+                  }));
     context.subject.path.clear(); // what fails from here on names its own subject
     auto columns = statisticsColumns(*table, options.variables);
     // Statistics need no order: the sort is checked but not made.

@@ -199,7 +199,6 @@ private:
                 auto [found, added] = byKey.try_emplace(key, appearances.size());
                 if (added) {
                     appearances.emplace_back();
-                    keys.push_back(key);
                 }
                 appearances[found->second].push_back({file, column});
             }
@@ -672,7 +671,6 @@ private:
     const AppendOptions& options;
     AppendPlan plan;
     std::vector<std::vector<Appearance>> appearances;
-    std::vector<std::string> keys;
     std::vector<std::string> firstSets;
 };
 

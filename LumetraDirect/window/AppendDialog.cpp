@@ -194,19 +194,16 @@ void AppendDialog::replan() {
                               "order, their variables matched by name.")
                          : tr("The files\u2019 dictionaries differ; each finding says what is "
                               "done about it. The rows are stacked in this order."));
-    // Each line as the window shows a file's texts (control characters made visible), the
-    // lines themselves kept.
-    QStringList lines;
-    for (const QString& line : QString::fromStdString(appendPlanText(plan, true)).split(u'\n')) {
-        lines.push_back(shownText(line.toStdString()));
-    }
-    planText->setPlainText(lines.join(u'\n'));
+    // The plan shows the files' names printable already: a newline in one breaks no line.
+    planText->setPlainText(QString::fromStdString(appendPlanText(plan, true)));
     const std::string refused = plan.refusal();
     const bool nameMissing = addSource->isChecked() && sourceName->text().trimmed().isEmpty();
-    const bool clash =
-        std::any_of(plan.findings.begin(), plan.findings.end(), [](const AppendFinding& finding) {
-            return finding.kind == AppendFindingKind::numbersAndTexts;
-        });
+    bool clash = false; // a number and a text under one name, refused
+    bool mixed = false; // the same, or made texts
+    for (const AppendFinding& finding : plan.findings) {
+        clash = clash || finding.kind == AppendFindingKind::numbersAndTexts;
+        mixed = mixed || clash || finding.kind == AppendFindingKind::numbersAsTexts;
+    }
     QString said = shownText(refused);
     if (clash) {
         said += u' ' + tr("Making the numbers texts (below) stacks them.");
@@ -215,12 +212,7 @@ void AppendDialog::replan() {
     refusal->setVisible(!refusal->text().isEmpty());
     const bool allowed = refused.empty() && !nameMissing;
     // Making numbers texts is a choice only where a name holds both.
-    bool anyClash = false;
-    for (const AppendFinding& finding : plan.findings) {
-        anyClash = anyClash || finding.kind == AppendFindingKind::numbersAndTexts ||
-                   finding.kind == AppendFindingKind::numbersAsTexts;
-    }
-    textWins->setEnabled(anyClash || textWins->isChecked());
+    textWins->setEnabled(mixed || textWins->isChecked());
     openResult->setEnabled(allowed);
     writeResult->setEnabled(allowed);
 }
