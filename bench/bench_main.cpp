@@ -1,10 +1,10 @@
 // lumetra-bench: times Lumetra's data path against a bare ReadStat parse of the same file.
 //   lumetra-bench [--rows N] [--folder DIR] [--keep]
+#include "LumetraCore/condition/RowCondition.h"
 #include "LumetraCore/export/TableExport.h"
 #include "LumetraCore/spool/RowScanner.h"
 #include "LumetraCore/table/DataTable.h"
 #include "LumetraCore/table/ValueSearch.h"
-#include "LumetraCore/view/RowCondition.h"
 #include "LumetraCore/view/RowFilter.h"
 #include "LumetraCore/view/RowSort.h"
 #include "bench/ChildMeasure.h"
@@ -396,7 +396,7 @@ int main(int argc, char** argv) {
                 hasLabels ? "d0 > 50000 and n1 == \"Level 3\"" : "d0 > 50000 and n1 == 3";
             auto filter = bench::fastestOf(repeats, [&] {
                 return timeOnTable(path, [&](const DataTable& table) {
-                    const auto rows = filterRows(table, RowCondition(condition, table));
+                    const auto rows = filterRows(table, RowCondition(condition, table.variables()));
                     RowScanner page(table.spool(),
                                     std::span(rows).first(std::min<std::size_t>(rows.size(), 200)));
                     while (page.next() != nullptr) {

@@ -22,9 +22,11 @@ void addReadingOptions(CLI::App& command, ReadingOptions& reading) {
         "--verbose", reading.verbose,
         "Also print what Lumetra\u2019s helper program itself says on its standard error (for "
         "diagnosing a file it fails on)");
-    // For checking that a question about a few variables answers as it does over them all.
+    // For checking that a question about a few variables, or some rows, answers as it does over
+    // the whole file.
     command.add_flag("--read-all-columns", reading.allColumns, "Read every column of the file")
         ->group("");
+    command.add_flag("--read-all-rows", reading.allRows, "Read every row of the file")->group("");
 }
 
 void addRowOptions(CLI::App& command, RowChoice& rows) {

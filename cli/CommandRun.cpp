@@ -1,8 +1,8 @@
 #include "cli/CommandRun.h"
 
+#include "LumetraCore/condition/ConditionError.h"
+#include "LumetraCore/condition/RowCondition.h"
 #include "LumetraCore/open/ReaderProcess.h"
-#include "LumetraCore/view/ConditionError.h"
-#include "LumetraCore/view/RowCondition.h"
 #include "LumetraCore/view/View.h"
 #include "OrvoKit/SystemError.h"
 #include "OrvoKit/Utf8.h"
@@ -93,7 +93,7 @@ void checkRowChoice(const DataTable& table, const RowChoice& choice) {
     // Each is read on its own, so that a mistake is shown under the text it is in.
     try {
         if (!choice.condition.empty()) {
-            RowCondition(choice.condition, table);
+            RowCondition(choice.condition, table.variables());
         }
     } catch (const ConditionError& error) {
         markMistake(error, "--where", choice.condition);
@@ -130,7 +130,8 @@ std::string chosenRowsText(const DataTable& table, const RowChoice& choice,
         }
         return typed.substr(0, cut) + "\u2026";
     };
-    std::string text = fmt::format("{} of {}", rows->size(), countText(table.rowCount(), "row"));
+    std::string text =
+        fmt::format("{} of {}", rows->size(), countText(table.fileRowCount(), "row"));
     if (!choice.condition.empty()) {
         text += " where " + shortened(choice.condition);
     }
@@ -198,47 +199,77 @@ std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
 
 std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
                                            const ReadingOptions& reading, CommandContext& context,
-                                           const ColumnNeeds& needs) {
-    if (!needs || reading.allColumns) {
+                                           const ColumnNeeds& needs,
+                                           const std::string& rowCondition) {
+    const bool someColumns = needs && !reading.allColumns;
+    const bool someRows = !rowCondition.empty() && !reading.allRows;
+    if (!someColumns && !someRows) {
         return openTable(file, reading, context);
     }
     context.subject.path = file;
     HelperOptions dictionaryOnly = reading.readerOptions();
     dictionaryOnly.dictionaryOnly = true;
     auto dictionary = DataTable::open(file, {}, context.stop, dictionaryOnly);
+    // A mistake in the question (a name the file lacks, a condition that does not read) is the
+    // command's to say, where and as it says it over the whole table.
     std::optional<std::vector<std::size_t>> wanted;
-    try {
-        wanted = needs(*dictionary);
-    } catch (const std::exception&) {
-        // A mistake in the question (a name the file lacks, a condition that does not read) is
-        // the command's to say, where and as it says it over the whole table.
+    if (someColumns) {
+        try {
+            wanted = needs(*dictionary);
+        } catch (const std::exception&) {
+        }
+    }
+    bool conditionReads = false;
+    if (someRows) {
+        try {
+            RowCondition(rowCondition, dictionary->variables());
+            conditionReads = true;
+        } catch (const std::exception&) {
+        }
     }
     context.subject.path = file;
     // Whether a SAS table's catalog is used is told of the whole table: one of some columns
     // might not use it, and would say otherwise.
     const LabelCatalog& catalog = dictionary->labelCatalog();
-    if (!wanted || !catalog.fileName.empty() || !catalog.warning.empty()) {
+    if (!catalog.fileName.empty() || !catalog.warning.empty()) {
         return openTable(file, reading, context);
     }
-    if (const auto weight = dictionary->fileWeight()) {
-        wanted->push_back(*weight);
+    if (wanted) {
+        if (const auto weight = dictionary->fileWeight()) {
+            wanted->push_back(*weight);
+        }
+        for (const ResponseSet& set : dictionary->responseSets()) {
+            const std::vector<std::size_t> members = columnsNamed(*dictionary, set.variables);
+            wanted->insert(wanted->end(), members.begin(), members.end());
+        }
+        std::sort(wanted->begin(), wanted->end());
+        wanted->erase(std::unique(wanted->begin(), wanted->end()), wanted->end());
+        if (wanted->empty() || wanted->size() == dictionary->variables().size()) {
+            wanted.reset();
+        }
     }
-    for (const ResponseSet& set : dictionary->responseSets()) {
-        const std::vector<std::size_t> members = columnsNamed(*dictionary, set.variables);
-        wanted->insert(wanted->end(), members.begin(), members.end());
-    }
-    std::sort(wanted->begin(), wanted->end());
-    wanted->erase(std::unique(wanted->begin(), wanted->end()), wanted->end());
-    if (wanted->empty() || wanted->size() == dictionary->variables().size()) {
+    if (!wanted && !conditionReads) {
         return openTable(file, reading, context);
     }
+    HelperOptions some = reading.readerOptions();
     std::vector<std::string> names;
-    for (std::size_t column : *wanted) {
-        names.push_back(dictionary->variables()[column].name);
+    if (wanted) {
+        for (std::size_t column : *wanted) {
+            names.push_back(dictionary->variables()[column].name);
+        }
+        some.columns = *wanted;
+    }
+    if (conditionReads) {
+        some.condition = rowCondition;
+        if (wanted) {
+            for (std::size_t column : *wanted) {
+                some.conditionVariables.push_back(dictionary->variables()[column]);
+            }
+        } else {
+            some.conditionVariables = dictionary->variables();
+        }
     }
     dictionary.reset(); // a dictionary of 165,000 labels is not held twice
-    HelperOptions some = reading.readerOptions();
-    some.columns = std::move(*wanted);
     ProgressLine progress;
     auto table = openWithProgress(file, progress, context.stop, some);
     // The reader read what it was asked for, or the file is not what its dictionary said.
@@ -255,7 +286,7 @@ std::vector<std::size_t> rowChoiceColumns(const DataTable& table, const RowChoic
     checkRowChoice(table, choice);
     std::vector<std::size_t> columns;
     if (!choice.condition.empty()) {
-        columns = RowCondition(choice.condition, table).columns();
+        columns = RowCondition(choice.condition, table.variables()).columns();
     }
     for (const SortKey& key : sortKeysOf(choice.sort, table)) {
         columns.push_back(key.column);

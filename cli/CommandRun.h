@@ -25,6 +25,8 @@ struct ReadingOptions {
     bool partial = false; // --partial: the rows of a file cut short
     // --read-all-columns (hidden): every column read even for a question about a few.
     bool allColumns = false;
+    // --read-all-rows (hidden): every row read even for a question about some.
+    bool allRows = false;
 
     HelperOptions readerOptions() const;
 };
@@ -70,13 +72,17 @@ std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
 // empty function: the command needs every column, and the dictionary is not read first.
 using ColumnNeeds = std::function<std::optional<std::vector<std::size_t>>(const DataTable&)>;
 
-// The same for a one-shot question about a few variables: the file's dictionary is read first,
-// then only the columns `needs` names (with the file's weight and the variables of its
-// multiple-response sets), so that a question about 3 of 20 variables encodes 3. The table holds
-// those in the file's order; what a command prints of it is what it prints of the whole table.
+// The same for a one-shot question about a few variables or some rows: the file's dictionary is
+// read first, then only the columns `needs` names (with the file's weight and the variables of
+// its multiple-response sets), and only the rows `rowCondition` keeps, so that a question about
+// 3 of 20 variables encodes 3, and one about a sixth of the rows spools that sixth. The table
+// holds those columns in the file's order, and those rows with their numbers in the file
+// (DataTable::fileRowOf); what a command prints of it is what it prints of the whole table when
+// it chooses its rows by the same condition (chooseRows).
 std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
                                            const ReadingOptions& reading, CommandContext& context,
-                                           const ColumnNeeds& needs);
+                                           const ColumnNeeds& needs,
+                                           const std::string& rowCondition = {});
 
 // The columns a row choice reads: its condition's and its sort's (checked as checkRowChoice
 // does).

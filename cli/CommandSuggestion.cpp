@@ -1,7 +1,7 @@
 #include "cli/CommandSuggestion.h"
 
+#include "LumetraCore/condition/NameSuggestion.h"
 #include "LumetraCore/export/TableFormat.h"
-#include "LumetraCore/view/NameSuggestion.h"
 #include "OrvoKit/LandlockAbi.h"
 #include "OrvoKit/SystemError.h"
 

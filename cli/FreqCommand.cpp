@@ -240,7 +240,8 @@ int runFreq(const FreqOptions& options, CommandContext& context) {
                           columns.push_back(*weight);
                       }
                       return columns;
-                  }));
+                  }),
+        options.rows.condition);
     context.subject.path.clear();
     // A multiple-response set's name ("$brands") asks for the set's table; the tables come in
     // the order asked for.

@@ -25,7 +25,7 @@ std::string headText(const DataTable& table, std::int64_t rowLimit, const Export
     for (std::int64_t index = 0; index < shown; ++index) {
         const std::vector<CellView>& cells = *rows.next();
         // Each row keeps its number in the file, whatever the rows chosen.
-        std::vector<std::string> line{std::to_string(rows.lastIndex() + 1)};
+        std::vector<std::string> line{std::to_string(table.fileRowOf(rows.lastIndex()) + 1)};
         for (const CellView& cell : cells) {
             char buffer[maxNumberTextLength];
             line.emplace_back(cell.kind == Cell::Case::number ? cell.numberDisplayText(buffer)
@@ -53,9 +53,11 @@ int runHead(const HeadOptions& options, CommandContext& context) {
     if (options.rowLimit < 0) {
         throw UsageError("-n needs a count of rows, 0 or more.");
     }
-    // A few variables of a long file: only theirs, and those the rows are chosen by, are read.
+    // A few variables or some rows of a long file: only those variables, and those the rows are
+    // chosen by, are read, and only the rows the condition keeps.
     auto table = openTable(options.file, options.reading, context,
-                           shownAndChosenColumns(options.showing.variables, options.rows));
+                           shownAndChosenColumns(options.showing.variables, options.rows),
+                           options.rows.condition);
     context.subject.path.clear();
     ShowingOptions showing = options.showing;
     showing.dates = showing.dates.value_or("iso");

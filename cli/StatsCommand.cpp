@@ -140,7 +140,8 @@ int runStats(const StatsOptions& options, CommandContext& context) {
                           columns.push_back(*weight);
                       }
                       return columns;
-                  }));
+                  }),
+        options.rows.condition);
     context.subject.path.clear(); // what fails from here on names its own subject
     auto columns = statisticsColumns(*table, options.variables);
     // Statistics need no order: the sort is checked but not made.

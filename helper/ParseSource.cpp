@@ -197,8 +197,8 @@ using ParserOwner = std::unique_ptr<readstat_parser_t, decltype(&readstat_parser
 ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::string& sourceName,
                          RowSpool& spool, const std::function<void(double fraction)>& progress,
                          const std::string& encoding,
-                         const ReadStatHandlers::FirstRowsObserver& firstRows, bool partial,
-                         bool dictionaryOnly, std::vector<std::size_t> columns) {
+                         const ReadStatHandlers::FirstRowsObserver& firstRows, ParseScope scope) {
+    const bool partial = scope.partial;
     ParserOwner parser(readstat_parser_init(), &readstat_parser_free);
     if (!parser) {
         throw orvo::OrvoError("there was no memory to start ReadStat\u2019s parser");
@@ -244,17 +244,22 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
         }
     }
     handlers.install(parser.get(), progress);
-    handlers.readOnlyColumns(std::move(columns));
+    handlers.readOnlyColumns(std::move(scope.columns));
+    std::optional<RowKeeper> keeper;
+    if (scope.condition) {
+        keeper.emplace(std::move(*scope.condition));
+        handlers.keepRowsBy(*keeper, sourceName);
+    }
     if (format == SourceFormat::stata && encoding.empty() && stataRelease(inputDescriptor) < 118) {
         // Stata wrote its files in the machine's code page before release 118; ReadStat reads
         // them as Windows-1252, as most were.
         handlers.assumeEncoding("WINDOWS-1252");
     }
-    if (firstRows) {
+    if (firstRows && !keeper) {
         handlers.tellFirstRows(helperProtocol::firstRowsCount, firstRows);
     }
 
-    if (dictionaryOnly) {
+    if (scope.dictionaryOnly) {
         // ReadStat takes a limit of 0 for none; one row costs nothing. A Stata file's labels,
         // kept after its rows, are still read: ReadStat seeks past the rows to them.
         readstat_set_row_limit(parser.get(), 1);
@@ -317,8 +322,14 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
         dictionary.cutShort = "\u201C" + sourceName + "\u201D " + cause.substr(3) +
                               "; the value labels past the cut are missing.";
     }
-    return {std::move(dictionary), handlers.replacedByteCount(), handlers.toldFirstRows(),
-            handlers.labelsCameAfterFirstRows(), handlers.takeCellCheckpoints()};
+    ParsedSource parsed{std::move(dictionary), handlers.replacedByteCount(),
+                        handlers.toldFirstRows(), handlers.labelsCameAfterFirstRows(),
+                        handlers.takeCellCheckpoints()};
+    if (keeper) {
+        parsed.chosenRows = keeper->takeKeptRows();
+        parsed.fileRowCount = static_cast<std::uint64_t>(handlers.rowsReadWhole());
+    }
+    return parsed;
 }
 
 } // namespace lumetra::helper

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumetraCore/helper/ConditionRequest.h"
 #include "LumetraCore/helper/HelperProtocol.h"
 #include "LumetraCore/model/TableDictionary.h"
 #include "LumetraCore/spool/RowSpool.h"
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,18 +28,31 @@ struct ParsedSource {
     bool labelsAfterFirstRows = false;
     // Where every stride-th cell of each wide row starts in its record.
     std::vector<std::uint64_t> cellCheckpoints = {};
+    // With a condition: the number in the file of each row spooled, and how many rows were read.
+    std::vector<std::uint64_t> chosenRows = {};
+    std::uint64_t fileRowCount = 0;
 };
+// What of a file is read: by default all of it, and a file that ends before its rows do is
+// refused, saying how many rows could be read.
+struct ParseScope {
+    // Keeps the rows before such an end instead, and says so in the dictionary
+    // (TableDictionary::cutShort).
+    bool partial = false;
+    // Stops after the first row: the dictionary, value labels kept after the rows included,
+    // without reading the rows.
+    bool dictionaryOnly = false;
+    // The only columns read (ascending indices in the file); empty for all.
+    std::vector<std::size_t> columns = {};
+    // Only the rows it keeps are spooled (ParsedSource::chosenRows).
+    std::optional<ConditionRequest> condition = {};
+};
+
 // firstRows, when set, is told the dictionary so far and the first rows' offsets once
-// helperProtocol::firstRowsCount rows are in the spool's file. A file that ends before its rows
-// do is refused, saying how many rows could be read; partial keeps those rows instead and says
-// so in the dictionary (TableDictionary::cutShort). dictionaryOnly stops after the first row:
-// the dictionary, value labels kept after the rows included, without reading the rows. columns,
-// when not empty, are the only ones read (ascending indices in the file).
+// helperProtocol::firstRowsCount rows are in the spool's file (never with a condition).
 ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::string& sourceName,
                          RowSpool& spool, const std::function<void(double fraction)>& progress,
                          const std::string& encoding = {},
                          const ReadStatHandlers::FirstRowsObserver& firstRows = {},
-                         bool partial = false, bool dictionaryOnly = false,
-                         std::vector<std::size_t> columns = {});
+                         ParseScope scope = {});
 
 } // namespace lumetra::helper

@@ -419,6 +419,9 @@ void ReadStatHandlers::appendValue(const readstat_value_t& value) {
     if (rowsRead == 0 && pendingCount == 0) {
         writer.keepCellCheckpoints(dictionary.variables.size()); // every variable is known now
         settleDictionaryDetails();
+        if (keeper != nullptr) {
+            keeper->checkVariables(dictionary.variables, keeperSource);
+        }
     }
     struct SpoolSink {
         ReadStatHandlers& reader;
@@ -451,9 +454,20 @@ void ReadStatHandlers::appendValue(const readstat_value_t& value) {
     convertValue(value, SpoolSink{*this});
     ++pendingCount;
     if (pendingCount == dictionary.variables.size()) {
-        writer.endRow();
-        ++rowsRead;
         pendingCount = 0;
+        const std::int64_t fileRow = rowsRead++;
+        if (keeper != nullptr) {
+            // A row refused leaves nothing in the spool, and keeps its number in the file.
+            writer.unfinishedRowCells(keeper->cellsRead(), keeperCells);
+            if (!keeper->keeps(keeperCells)) {
+                writer.dropUnfinishedRow();
+                return;
+            }
+            keeper->noteKept(fileRow);
+            writer.endRow();
+            return;
+        }
+        writer.endRow();
         const auto cellsRead = static_cast<std::uint64_t>(rowsRead) * dictionary.variables.size();
         if (firstRows && !firstRowsTold &&
             (rowsRead == firstRowsCount || cellsRead >= helperProtocol::firstRowsCellCount)) {

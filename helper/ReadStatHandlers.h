@@ -2,6 +2,7 @@
 
 #include "LumetraCore/model/Cell.h"
 #include "LumetraCore/model/TableDictionary.h"
+#include "helper/RowKeeper.h"
 #include "helper/SavExtensionRecords.h"
 #include "helper/SpoolWriter.h"
 
@@ -54,6 +55,12 @@ public:
     // Only these of the file's columns (ascending) are read; the others are passed over by
     // ReadStat itself, and a set or the weight naming one of them is left out without a word.
     void readOnlyColumns(std::vector<std::size_t> columns) { wanted = std::move(columns); }
+    // Only the rows `keeper` keeps go into the spool (it hears their numbers in the file); the
+    // others are parsed, and counted, as every row is. No first rows are told.
+    void keepRowsBy(RowKeeper& rowKeeper, std::string sourceName) {
+        keeper = &rowKeeper;
+        keeperSource = std::move(sourceName);
+    }
     // The encoding the texts of a file that declares none are read in (ReadStat's own choice for
     // its format), told as the file's, so that reading it again offers what is shown.
     void assumeEncoding(std::string encoding) { assumedEncoding = std::move(encoding); }
@@ -133,6 +140,9 @@ private:
     std::string assumedEncoding;
     FirstRowsObserver firstRows;
     std::vector<std::size_t> wanted;
+    RowKeeper* keeper = nullptr;
+    std::string keeperSource;
+    std::vector<CellView> keeperCells;
     std::set<std::string> skippedNames; // in capitals
     bool firstRowsTold = false;
     bool labelsAfterFirstRows = false;

@@ -81,6 +81,11 @@ void ReportWriter::cellCheckpoints(std::span<const std::uint64_t> offsets) {
     numbersInBatches(Frame::cellCheckpoints, offsets);
 }
 
+void ReportWriter::chosenRows(std::span<const std::uint64_t> fileRows, std::uint64_t fileRowCount) {
+    numbersInBatches(Frame::chosenRows, fileRows);
+    frame(Frame::fileRows, reportMessages::encodeCount(fileRowCount));
+}
+
 void ReportWriter::firstRows(const TableDictionary& dictionary,
                              std::span<const std::uint64_t> offsets) {
     this->dictionary(dictionary);

@@ -22,6 +22,8 @@ public:
     void dictionary(const TableDictionary& dictionary);
     void recordEnds(std::span<const std::uint64_t> ends);
     void cellCheckpoints(std::span<const std::uint64_t> offsets);
+    // With a condition: the number in the file of each row spooled, and the rows of the file.
+    void chosenRows(std::span<const std::uint64_t> fileRows, std::uint64_t fileRowCount);
     // After firstRows, what the dictionary can have gained since: the value-label sets when
     // labels came after the rows, and the longest texts.
     void restOfDictionary(const TableDictionary& dictionary, bool labelsChanged);

@@ -81,6 +81,22 @@ void SpoolWriter::endRow() {
     }
 }
 
+void SpoolWriter::unfinishedRowCells(std::size_t count, std::vector<CellView>& cells) const {
+    cells.resize(count);
+    const char* cursor = currentBatch.data() + rowStart;
+    for (CellView& cell : cells) {
+        const char tag = *cursor++;
+        if (tag == numberTag) {
+            cell = CellView::ofNumber(readRaw<double>(cursor));
+            continue;
+        }
+        const auto length = static_cast<std::size_t>(readRaw<std::uint64_t>(cursor));
+        cell = CellView::ofText(tag == textTag ? Cell::Case::text : Cell::Case::missing,
+                                std::string_view(cursor, length));
+        cursor += length;
+    }
+}
+
 void SpoolWriter::submitBatch() {
     currentBatch = encoder.handOver(std::move(currentBatch));
     currentBatch.clear();

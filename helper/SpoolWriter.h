@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumetraCore/model/CellView.h"
 #include "LumetraCore/spool/RowSpool.h"
 #include "helper/BufferHandOff.h"
 #include "helper/EncoderTeam.h"
@@ -50,6 +51,9 @@ public:
     // Forgets the cells of a row that was begun and not ended (a file that ends inside a row),
     // so that finish() keeps only whole rows.
     void dropUnfinishedRow() { currentBatch.resize(rowStart); }
+    // The first `count` cells of the row not yet ended (it holds at least that many), for a test
+    // of the row before it is kept: views into the batch, valid until the next append.
+    void unfinishedRowCells(std::size_t count, std::vector<CellView>& cells) const;
 
     // True once the encoder has failed; the parse should stop, finish() then throws the cause.
     bool hasFailed() const { return encoder.failed(); }

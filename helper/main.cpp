@@ -1,20 +1,25 @@
 // lumetra-helper: parses one SPSS, Stata or SAS file for Lumetra inside a locked-down process,
 // or writes one SPSS, Stata or SAS transport file.
-//   lumetra-helper FORMAT SOURCE_NAME PARENT_PID [ENCODING [whole|partial|dictionary [COLUMNS]]]
+//   lumetra-helper FORMAT SOURCE_NAME PARENT_PID
+//                  [ENCODING [whole|partial|dictionary [COLUMNS [where]]]]
 //   (FORMAT: see HelperProtocol.h; ENCODING may be empty; "partial" keeps the rows of a file cut
-//   short, "dictionary" reads no more than its first row; COLUMNS, "0,3,7", the only columns read)
+//   short, "dictionary" reads no more than its first row; COLUMNS, "0,3,7", the only columns read,
+//   empty for all; "where": only the rows the condition on descriptor 6 keeps are spooled)
 //   lumetra-helper write sav|zsav|dta|xpt PARENT_PID
 // It finds its descriptors on the slots of HelperProtocol.h, and opens nothing by name.
+#include "LumetraCore/helper/ConditionRequest.h"
 #include "LumetraCore/helper/HelperProtocol.h"
 #include "LumetraCore/helper/WriterReport.h"
 #include "LumetraCore/spool/RowSpool.h"
 #include "OrvoKit/FileHandle.h"
+#include "OrvoKit/SystemError.h"
 #include "helper/LenientConversion.h"
 #include "helper/ParseSource.h"
 #include "helper/ReportWriter.h"
 #include "helper/Sandbox.h"
 #include "helper/TableWriter.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -34,6 +39,24 @@ using namespace lumetra;
 // that started us.
 bool bindToParent(const char* parent) {
     return ::prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && std::to_string(::getppid()) == parent;
+}
+
+// Everything on a descriptor, to its end.
+std::string readAllFrom(int descriptor) {
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count == 0) {
+            return bytes;
+        }
+        if (count < 0 && errno != EINTR) {
+            orvo::throwSystemError("Cannot read the condition to choose rows by");
+        }
+        if (count > 0) {
+            bytes.append(buffer, static_cast<std::size_t>(count));
+        }
+    }
 }
 
 int write(StatisticalFormat format, const char* parent) {
@@ -63,12 +86,16 @@ int main(int argc, char** argv) {
         const auto format = statisticalFormatNamed(argv[2]);
         return format ? write(*format, argv[3]) : 2;
     }
-    const auto format = argc >= 4 && argc <= 7 ? formatFromArgument(argv[1]) : std::nullopt;
+    const auto format = argc >= 4 && argc <= 8 ? formatFromArgument(argv[1]) : std::nullopt;
     const std::string_view scope = argc >= 6 ? argv[5] : "";
-    const auto columns = argc == 7 ? decodeColumns(argv[6]) : std::vector<std::size_t>{};
-    if (!format || !columns ||
+    const std::string_view columnList = argc >= 7 ? argv[6] : "";
+    const auto columns =
+        columnList.empty() ? std::vector<std::size_t>{} : decodeColumns(columnList);
+    const bool where = argc == 8 && argv[7] == whereArgument;
+    if (!format || !columns || (argc == 8 && !where) ||
         (argc >= 6 && scope != partialArgument && scope != dictionaryArgument &&
-         scope != wholeArgument)) {
+         scope != wholeArgument) ||
+        (where && scope == dictionaryArgument)) {
         return 2;
     }
     if (!bindToParent(argv[3])) {
@@ -76,6 +103,13 @@ int main(int argc, char** argv) {
     }
     helper::ReportWriter report(reportSlot);
     try {
+        helper::ParseScope parseScope{scope == partialArgument, scope == dictionaryArgument,
+                                      *columns};
+        if (where) {
+            // The application's own words, read before the sandbox closes: they name the rows
+            // to keep, nothing more.
+            parseScope.condition = decodeConditionRequest(readAllFrom(conditionSlot));
+        }
         helper::lockDown();
         RowSpool spool{orvo::FileHandle(spoolSlot)};
         auto lastReport = std::chrono::steady_clock::now();
@@ -94,7 +128,7 @@ int main(int argc, char** argv) {
             [&report](const TableDictionary& dictionary, std::span<const std::uint64_t> offsets) {
                 report.firstRows(dictionary, offsets);
             },
-            scope == partialArgument, scope == dictionaryArgument, *columns);
+            std::move(parseScope));
         report.progress(1.0);
         if (parsed.firstRowsTold) {
             report.restOfDictionary(parsed.dictionary, parsed.labelsAfterFirstRows);
@@ -103,6 +137,9 @@ int main(int argc, char** argv) {
         }
         report.recordEnds(spool.offsets().subspan(1));
         report.cellCheckpoints(parsed.cellCheckpoints);
+        if (where) {
+            report.chosenRows(parsed.chosenRows, parsed.fileRowCount);
+        }
         report.done(static_cast<std::uint64_t>(spool.rowCount()),
                     parsed.replacedBytes + helper::lenientConversionReplacements());
     } catch (const std::exception& error) {

@@ -12,6 +12,9 @@
 //   empty-set  a whole report of a multiple-response set without variables
 //   short-rows a whole report of two variables whose rows hold one cell each
 //   two-columns a whole report of two variables, whatever columns were asked for
+//   keeps-all  a whole report of two variables that says the condition kept its three rows,
+//              whatever the condition
+//   rows-past  the same, telling a row past the end of the file
 // and, as the writer of SPSS, Stata and SAS transport files:
 //   writer-dies        reads part of the request, then dies by a signal
 //   writer-never-reads takes nothing of the request and never answers
@@ -50,7 +53,9 @@ std::string count(std::uint64_t value) {
 
 // A report that is whole and well framed: number variables x0, x1, … and three rows of
 // `cellsPerRow` cells each in the spool, with these details (DictionaryDetails.h).
-void sendWholeReport(std::size_t variables, std::size_t cellsPerRow, const std::string& details) {
+// chosen: the frames that tell the rows a condition kept, if any.
+void sendWholeReport(std::size_t variables, std::size_t cellsPerRow, const std::string& details,
+                     const std::string& chosen = {}) {
     orvo::ByteBuffer records;
     lumetra::SpoolRecordWriter record(records);
     std::string ends;
@@ -79,7 +84,8 @@ void sendWholeReport(std::size_t variables, std::size_t cellsPerRow, const std::
     if (!details.empty()) {
         report += frame(Frame::details, details);
     }
-    send(report + frame(Frame::recordEnds, ends) + frame(Frame::done, count(rows) + count(0)));
+    send(report + frame(Frame::recordEnds, ends) + chosen +
+         frame(Frame::done, count(rows) + count(0)));
 }
 
 } // namespace
@@ -155,6 +161,11 @@ int main() {
         sendWholeReport(2, 1, "");
     } else if (how == "two-columns") {
         sendWholeReport(2, 2, "");
+    } else if (how == "keeps-all" || how == "rows-past") {
+        const std::uint64_t fileRows = how == "keeps-all" ? 3 : 2;
+        sendWholeReport(2, 2, "",
+                        frame(Frame::chosenRows, count(0) + count(1) + count(2)) +
+                            frame(Frame::fileRows, count(fileRows)));
     } else if (how == "writer-dies") {
         static char part[65536];
         [[maybe_unused]] auto taken = ::read(lumetra::helperProtocol::inputSlot, part, sizeof part);

@@ -17,9 +17,11 @@ std::string contentsOf(const std::filesystem::path& file) {
 }
 
 // A question about a few variables reads only their columns (and those its rows are chosen and
-// weighted by); what it prints and writes is, byte for byte, what it prints and writes when
-// every column is read. A condition and a sort may name variables the question does not show.
-TEST(Projection, AQuestionAboutSomeVariablesAnswersAsOverThemAll) {
+// weighted by), and one about some rows spools only the rows its condition keeps; what it prints
+// and writes is, byte for byte, what it prints and writes when the whole file is read. A
+// condition and a sort may name variables the question does not show, and a condition may name
+// a value label (a Stata file keeps its labels after its rows).
+TEST(Projection, AQuestionAboutSomeVariablesOrRowsAnswersAsOverTheWholeFile) {
     const char* fixtures[] = {"dictionary.sav", "mixed.zsav", "mixed-118.dta", "mixed.sas7bdat",
                               "mixed-v8.xpt",   "mixed.por",  "dates.sav"};
     for (const char* fixture : fixtures) {
@@ -30,9 +32,15 @@ TEST(Projection, AQuestionAboutSomeVariablesAnswersAsOverThemAll) {
         const std::string second = variables[1].name;
         const std::string last = variables.back().name;
         std::string number = first;
+        std::string labelled = "missing(" + first + ")";
         for (const Variable& variable : variables) {
             if (variable.isNumeric()) {
                 number = variable.name;
+            }
+            for (const auto& [value, label] : variable.labels) {
+                if (!value.starts_with('.')) { // a missing code meets no comparison
+                    labelled = variable.name + " == \"" + label + "\"";
+                }
             }
         }
         testing::ScratchDirectory folder;
@@ -48,10 +56,19 @@ TEST(Projection, AQuestionAboutSomeVariablesAnswersAsOverThemAll) {
                 where + " --sort " + last,
             "convert " + file + " -o OUT.parquet --variables " + number + " --where " + where,
             "convert " + file + " -o OUT.dta --variables " + first + "," + second,
+            "head " + file + " --where " + shellQuoted(labelled),
+            "head " + file + " --variables " + last + " --where " + shellQuoted(labelled) +
+                " --sort " + second,
+            "stats " + file + " --where " + shellQuoted("!(" + labelled + ")"),
+            "freq " + file + " " + first + " " + last + " --where " +
+                shellQuoted(labelled + " | missing(" + last + ")"),
+            "head " + file + " --where " +
+                shellQuoted("missing(" + first + ") & !missing(" + first + ")"),
+            "convert " + file + " -o OUT.json --where " + where,
         };
         for (const std::string& question : questions) {
             std::vector<std::string> answers;
-            for (const char* reading : {"", " --read-all-columns"}) {
+            for (const char* reading : {"", " --read-all-columns --read-all-rows"}) {
                 std::string command = question + reading;
                 const std::size_t out = command.find("OUT.");
                 std::filesystem::path written;

@@ -1,5 +1,6 @@
 #include "LumetraCore/export/TableExport.h"
 #include "LumetraCore/table/DataTable.h"
+#include "LumetraCore/view/RowChoice.h"
 #include "OrvoKit/LandlockAbi.h"
 #include "OrvoKit/OrvoError.h"
 #include "TestSupport.h"
@@ -93,6 +94,35 @@ TEST(ReaderProcess, ColumnsNotAskedForAreADamagedFile) {
     } catch (const orvo::OrvoError& error) {
         EXPECT_STREQ(error.what(), "Cannot read \u201Cmixed-plain.sav\u201D: the file is damaged "
                                    "(the helper stopped unexpectedly).");
+    }
+    ::unsetenv("LUMETRA_FAKE_READER");
+}
+
+// A reader asked for the rows a condition keeps can only leave rows out, as the file could have
+// made it: a row it keeps that the condition refuses, a row the file does not have, or rows told
+// without their numbers in the file are a damaged file, never rows shown.
+TEST(ReaderProcess, RowsTheConditionRefusesAreADamagedFile) {
+    HelperOptions options{LUMETRA_FAKE_READER_PATH, 500ms, {}};
+    for (const char* name : {"x0", "x1"}) {
+        Variable number;
+        number.name = name;
+        number.kind = "Float64";
+        number.format = "F8.0";
+        options.conditionVariables.push_back(number);
+    }
+    options.condition = "x0 >= 1";
+    const std::string damaged = "Cannot read \u201Cmixed-plain.sav\u201D: the file is damaged "
+                                "(the helper stopped unexpectedly).";
+    for (const char* mode : {"keeps-all", "rows-past", "two-columns"}) {
+        ::setenv("LUMETRA_FAKE_READER", mode, 1);
+        try {
+            const auto table =
+                DataTable::open(testing::fixture("mixed-plain.sav"), {}, {}, options);
+            chooseRows(*table, {options.condition, {}});
+            ADD_FAILURE() << mode << ": rows the condition refuses were taken";
+        } catch (const orvo::OrvoError& error) {
+            EXPECT_EQ(error.what(), damaged) << mode;
+        }
     }
     ::unsetenv("LUMETRA_FAKE_READER");
 }

@@ -1,7 +1,7 @@
+#include "LumetraCore/condition/ConditionError.h"
+#include "LumetraCore/condition/RowCondition.h"
 #include "LumetraCore/table/DataTable.h"
-#include "LumetraCore/view/ConditionError.h"
 #include "LumetraCore/view/RowChoice.h"
-#include "LumetraCore/view/RowCondition.h"
 #include "LumetraCore/view/RowFilter.h"
 #include "LumetraCore/view/RowSort.h"
 #include "TestSupport.h"
@@ -97,7 +97,7 @@ TEST(RowCondition, SelectsTheRowsItSays) {
     for (const Case& test : cases) {
         const DataTable& table = test.table();
         try {
-            const RowCondition condition(test.condition, table);
+            const RowCondition condition(test.condition, table.variables());
             EXPECT_EQ(numbered(filterRows(table, condition)), test.rows) << test.condition;
         } catch (const ConditionError& error) {
             ADD_FAILURE() << test.condition << ": " << error.what();
@@ -154,16 +154,26 @@ TEST(RowCondition, AMistakeIsASentenceWithItsPlace) {
     };
     for (const Case& test : cases) {
         try {
-            RowCondition(test.condition, mixed());
+            RowCondition(test.condition, mixed().variables());
             ADD_FAILURE() << test.condition << " was taken";
         } catch (const ConditionError& error) {
             EXPECT_EQ(std::string(error.what()), test.sentence) << test.condition;
             EXPECT_EQ(error.column, test.column) << test.condition;
         }
     }
+    // A Stata label of a missing code is found, and said to name what no comparison meets.
+    const auto stata = DataTable::open(testing::fixture("mixed-118.dta"));
+    try {
+        RowCondition("i == \"Refused\"", stata->variables());
+        ADD_FAILURE();
+    } catch (const ConditionError& error) {
+        EXPECT_STREQ(error.what(), "\"Refused\" labels the missing code .a of \u201Ci\u201D at "
+                                   "column 6, and a missing value meets no comparison: "
+                                   "missing(i) keeps the rows of every missing value.");
+    }
     // Columns count characters, not bytes.
     try {
-        RowCondition("name == \"\u00E9t\u00E9\" and idd > 1", mixed());
+        RowCondition("name == \"\u00E9t\u00E9\" and idd > 1", mixed().variables());
         ADD_FAILURE();
     } catch (const ConditionError& error) {
         EXPECT_EQ(error.column, 19u) << error.what();
@@ -175,13 +185,15 @@ TEST(RowCondition, DatesOfEveryCalendarReadAsTheGridShowsThem) {
     for (const char* condition : {"day == \"2024-03-15\"", "stamp == \"2024-03-15 13:45:00.250\"",
                                   "month == \"2024m3\"", "month == date(\"2024-03-31\")",
                                   "stamp > date(\"2024-03-15\")", "month == \"2024-03\""}) {
-        EXPECT_EQ(filterRows(*stata, RowCondition(condition, *stata)), Rows{0}) << condition;
+        EXPECT_EQ(filterRows(*stata, RowCondition(condition, stata->variables())), Rows{0})
+            << condition;
     }
-    EXPECT_TRUE(filterRows(*stata, RowCondition("month == \"2024m4\"", *stata)).empty());
+    EXPECT_TRUE(
+        filterRows(*stata, RowCondition("month == \"2024m4\"", stata->variables())).empty());
     // A day holds no time: one given is refused rather than cut off.
-    EXPECT_THROW(RowCondition("day == \"2024-03-15 12:00\"", *stata), ConditionError);
-    EXPECT_THROW(RowCondition("day == \"2024-03-15 12:00\"", dates()), ConditionError);
-    EXPECT_NO_THROW(RowCondition("day == \"2024-03-15 00:00\"", dates()));
+    EXPECT_THROW(RowCondition("day == \"2024-03-15 12:00\"", stata->variables()), ConditionError);
+    EXPECT_THROW(RowCondition("day == \"2024-03-15 12:00\"", dates().variables()), ConditionError);
+    EXPECT_NO_THROW(RowCondition("day == \"2024-03-15 00:00\"", dates().variables()));
 }
 
 TEST(RowSort, OrdersByValueWithMissingLastAndTiesInFileOrder) {

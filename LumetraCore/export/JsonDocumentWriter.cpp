@@ -40,10 +40,10 @@ void writeJsonDocument(const ExportJob& job) {
                     break;
                 }
                 if (!std::isfinite(cell.number())) {
-                    throw JsonEncodingError("Row " + std::to_string(index + 1) + " of \u201C" +
-                                            variables.at(i).name + "\u201D holds " +
-                                            numberText(cell.number()) +
-                                            ", which JSON cannot express.");
+                    throw JsonEncodingError(
+                        "Row " + std::to_string(job.columns.table().fileRowOf(index) + 1) +
+                        " of \u201C" + variables.at(i).name + "\u201D holds " +
+                        numberText(cell.number()) + ", which JSON cannot express.");
                 }
                 appendJsonNumber(out, cell.number());
                 break;

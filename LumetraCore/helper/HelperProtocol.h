@@ -15,14 +15,16 @@
 namespace lumetra {
 
 // What the application and its sandboxed helper program (lumetra-helper) agree on; both sides
-// include this, Frames.h, ReportMessages.h, WriteRequest.h and WriterReport.h, and nothing else of
-// each other. The helper has two verbs.
+// include this, ConditionRequest.h, Frames.h, ReportMessages.h, WriteRequest.h and WriterReport.h,
+// and nothing else of each other. The helper has two verbs.
 //
 // Read: started as
-//   lumetra-helper spss|por|stata|sas7bdat|xpt|sas7bcat SOURCE_NAME PARENT_PID [ENCODING] [partial]
+//   lumetra-helper spss|por|stata|sas7bdat|xpt|sas7bcat SOURCE_NAME PARENT_PID
+//                  [ENCODING [whole|partial|dictionary [COLUMNS [where]]]]
 // with the file on descriptor 3 (read-only), the table's spool on 4 (already unlinked) and the
-// report pipe on 5; it dies with the process that started it, PARENT_PID. It writes the rows into
-// the spool (SpoolRecord layout) and reports the rest in the frames below, each
+// report pipe on 5; with "where", the condition to keep rows by (ConditionRequest.h) on 6; it dies
+// with the process that started it, PARENT_PID. It writes the rows into the spool (SpoolRecord
+// layout) and reports the rest in the frames below, each
 //   [type: 1 byte][payload length: 4 bytes, little-endian][payload]
 //
 // Write: started as
@@ -36,6 +38,7 @@ namespace helperProtocol {
 inline constexpr int inputSlot = 3;
 inline constexpr int spoolSlot = 4;
 inline constexpr int reportSlot = 5;
+inline constexpr int conditionSlot = 6;
 
 enum class Frame : char {
     variableCount = 'N', // how many variable frames follow (u64), so that room is made once
@@ -60,9 +63,13 @@ enum class Frame : char {
                            // of the report follows it: every record end again, the labels again
                            // only if some came after the rows (Stata keeps them there), never the
                            // variables.
-    failure = 'F',         // ReportMessages.h's encodeFailure
-    done = 'D',            // the row count (u64), then the count of bytes that were no text in the
-                           // file's encoding and became U+FFFD (u64); nothing may follow it
+    chosenRows = 'C', // with a condition: a batch of the numbers in the file (u64 each, from 0,
+                      // ascending) of the rows in the spool, sent with their record ends
+    fileRows = 'Z',   // with a condition: how many rows of the file it was tested on (u64),
+                      // before done
+    failure = 'F',    // ReportMessages.h's encodeFailure
+    done = 'D',       // the row count (u64), then the count of bytes that were no text in the
+                      // file's encoding and became U+FFFD (u64); nothing may follow it
 };
 
 inline constexpr std::string_view writeModeArgument = "write";
@@ -72,6 +79,9 @@ inline constexpr std::string_view partialArgument = "partial";
 // to read.
 inline constexpr std::string_view dictionaryArgument = "dictionary";
 inline constexpr std::string_view wholeArgument = "whole";
+// After the columns (empty for all): only the rows the condition on conditionSlot keeps are
+// spooled.
+inline constexpr std::string_view whereArgument = "where";
 // The columns to read, when not all: their indices in the file, ascending, comma-separated.
 inline std::string encodeColumns(const std::vector<std::size_t>& columns) {
     std::string text;

@@ -22,6 +22,10 @@ struct ReaderReport {
     std::vector<std::uint64_t> cellCheckpoints;
     std::optional<HelperFailure> failure;
     std::optional<std::uint64_t> rowCount; // set by the done frame
+    // With a condition (HelperOptions::condition): the number in the file of each row in the
+    // spool, ascending, and how many rows the file has.
+    std::vector<std::uint64_t> chosenRows;
+    std::optional<std::uint64_t> fileRowCount;
     std::uint64_t replacedBytes = 0;
 };
 

@@ -21,4 +21,8 @@ std::string fileFailureSentence(const std::filesystem::path& file, const std::ex
     return sentence;
 }
 
+std::string damagedFileSentence(const std::string& sourceName) {
+    return orvo::aboutFile(readingVerb, sourceName) + ": " + std::string(damagedFileCause) + ".";
+}
+
 } // namespace lumetra

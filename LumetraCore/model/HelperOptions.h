@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LumetraCore/model/Variable.h"
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -33,6 +35,13 @@ struct HelperOptions {
     // a few variables of a wide or long file; empty for all. The table holds only them, in the
     // file's order.
     std::vector<std::size_t> columns = {};
+    // Only the rows this condition keeps are read into the table, for a question about some rows
+    // of a long file. The reader tests it against conditionVariables, the columns read as the
+    // file's dictionary has them (value labels included), so that its test is the
+    // application's; the table tells each row's number in the file (DataTable::fileRowOf).
+    // Empty: every row.
+    std::string condition = {};
+    std::vector<Variable> conditionVariables = {};
 
     friend bool operator==(const HelperOptions&, const HelperOptions&) = default;
 };

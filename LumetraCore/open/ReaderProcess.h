@@ -3,6 +3,7 @@
 #include "LumetraCore/helper/HelperProcess.h"
 #include "LumetraCore/helper/HelperProtocol.h"
 #include "LumetraCore/helper/ReaderReport.h"
+#include "LumetraCore/model/FailureSentence.h"
 #include "LumetraCore/model/HelperOptions.h"
 #include "LumetraCore/model/Progress.h"
 
@@ -16,12 +17,6 @@ namespace lumetra {
 // Runs the sandboxed helper program's read on one already-open file: it parses with ReadStat,
 // writes the rows into the table's spool, and reports the rest over a pipe. A crash, a hang or a
 // garbled report there costs that one open, never the application.
-
-inline constexpr std::string_view readingVerb = "Cannot read";
-inline constexpr std::string_view damagedFileCause =
-    "the file is damaged (the helper stopped unexpectedly)";
-// "Cannot read “name”: the file is damaged (the helper stopped unexpectedly)."
-std::string damagedFileSentence(const std::string& sourceName);
 
 // Throws OrvoError with damagedFileSentence when the reader dies, hangs or reports nonsense, the
 // reader's failure (OrvoError or SystemError, naming the file) when it refuses the file, a clear

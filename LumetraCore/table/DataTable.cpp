@@ -4,17 +4,28 @@
 #include "OrvoKit/OrvoError.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace lumetra {
 
 DataTable::DataTable(std::string source, TableDictionary dictionary, RowSpool rows,
                      std::optional<FileIdentity> sourceFile, TextDecoding decoding,
-                     LabelCatalog catalog)
+                     LabelCatalog catalog, RowsAtRead chosenRows)
     : dictionary(std::move(dictionary)), rows(std::move(rows)), sourceName(std::move(source)),
-      sourceIdentity(sourceFile), decoding(std::move(decoding)), catalog(std::move(catalog)) {
+      sourceIdentity(sourceFile), decoding(std::move(decoding)), catalog(std::move(catalog)),
+      chosenAtRead(std::move(chosenRows)) {
     if (this->dictionary.sets.size() != this->dictionary.variables.size()) {
         throw orvo::OrvoError("Every variable needs its value-label set name.");
+    }
+    if (!chosenAtRead.condition.empty() &&
+        (std::ssize(chosenAtRead.fileRows) != this->rows.rowCount() ||
+         std::adjacent_find(chosenAtRead.fileRows.begin(), chosenAtRead.fileRows.end(),
+                            std::greater_equal<>()) != chosenAtRead.fileRows.end() ||
+         (!chosenAtRead.fileRows.empty() &&
+          (chosenAtRead.fileRows.front() < 0 ||
+           chosenAtRead.fileRows.back() >= chosenAtRead.fileRowCount)))) {
+        throw orvo::OrvoError("The rows chosen as the file was read are not rows of the table.");
     }
     for (std::size_t i = 0; i < this->dictionary.variables.size(); ++i) {
         auto set = this->dictionary.labels.find(this->dictionary.sets[i]);
@@ -25,6 +36,16 @@ DataTable::DataTable(std::string source, TableDictionary dictionary, RowSpool ro
     // Every reader of the rows indexes their cells by variable: a record of another length,
     // which only a misbehaving helper writes, is refused where it is decoded.
     this->rows.expectCells(this->dictionary.variables.size());
+}
+
+std::int64_t DataTable::fileRowCount() const {
+    return chosenAtRead.condition.empty() ? rowCount() : chosenAtRead.fileRowCount;
+}
+
+std::int64_t DataTable::fileRowOf(std::int64_t index) const {
+    return chosenAtRead.condition.empty()
+               ? index
+               : chosenAtRead.fileRows.at(static_cast<std::size_t>(index));
 }
 
 void DataTable::checkDetails() {

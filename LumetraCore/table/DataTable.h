@@ -8,6 +8,7 @@
 #include "LumetraCore/model/HelperOptions.h"
 #include "LumetraCore/model/LabelCatalog.h"
 #include "LumetraCore/model/Progress.h"
+#include "LumetraCore/model/RowsAtRead.h"
 #include "LumetraCore/model/Summary.h"
 #include "LumetraCore/model/TableDictionary.h"
 #include "LumetraCore/model/TextDecoding.h"
@@ -70,7 +71,7 @@ public:
     // came with), so the two can never disagree. sourceFile is the file it was read from, if any.
     DataTable(std::string source, TableDictionary dictionary, RowSpool rows,
               std::optional<FileIdentity> sourceFile = std::nullopt, TextDecoding decoding = {},
-              LabelCatalog catalog = {});
+              LabelCatalog catalog = {}, RowsAtRead chosenRows = {});
 
     const std::vector<Variable>& variables() const { return dictionary.variables; }
     // The value-label set name of each variable, "" for none.
@@ -98,6 +99,14 @@ public:
     const LabelCatalog& labelCatalog() const { return catalog; }
 
     std::int64_t rowCount() const { return rows.rowCount(); }
+    // When a condition chose the rows as the file was read (HelperOptions::condition): that
+    // condition, else empty. Every row of such a table is checked against it where rows are
+    // chosen by it (chooseRows), so a reader that kept a row it should not have is caught.
+    const std::string& conditionAtRead() const { return chosenAtRead.condition; }
+    // The rows of the file, and the number in the file (from 0) of one of the table's rows:
+    // rowCount() and the index itself unless a condition chose the rows as the file was read.
+    std::int64_t fileRowCount() const;
+    std::int64_t fileRowOf(std::int64_t index) const;
     const RowSpool& spool() const { return rows; }
 
     // The cells of one row, read from the spool with one positioned read.
@@ -167,6 +176,7 @@ private:
     std::optional<FileIdentity> sourceIdentity;
     TextDecoding decoding;
     LabelCatalog catalog;
+    RowsAtRead chosenAtRead;
 };
 
 } // namespace lumetra

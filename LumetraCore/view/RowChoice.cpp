@@ -1,10 +1,12 @@
 #include "LumetraCore/view/RowChoice.h"
 
+#include "LumetraCore/condition/ConditionError.h"
+#include "LumetraCore/condition/NameSuggestion.h"
+#include "LumetraCore/condition/RowCondition.h"
+#include "LumetraCore/model/FailureSentence.h"
 #include "LumetraCore/table/DataTable.h"
-#include "LumetraCore/view/ConditionError.h"
-#include "LumetraCore/view/NameSuggestion.h"
-#include "LumetraCore/view/RowCondition.h"
 #include "LumetraCore/view/RowFilter.h"
+#include "OrvoKit/OrvoError.h"
 
 #include <algorithm>
 
@@ -89,12 +91,18 @@ chooseRows(const DataTable& table, const RowChoice& choice, Presentation present
     // Both are read before any row is, so a mistake costs no time.
     std::optional<RowCondition> condition;
     if (!choice.condition.empty()) {
-        condition.emplace(choice.condition, table);
+        condition.emplace(choice.condition, table.variables());
     }
     const std::vector<SortKey> keys = sortKeysOf(choice.sort, table);
     std::optional<std::vector<std::int64_t>> rows;
     if (condition) {
         rows = filterRows(table, *condition, stop, progress);
+        // A table whose reader chose its rows by this condition must hold no other: a row
+        // refused here was sent by a reader that is not to be believed.
+        if (!table.conditionAtRead().empty() && (table.conditionAtRead() != choice.condition ||
+                                                 std::ssize(*rows) != table.rowCount())) {
+            throw orvo::OrvoError(damagedFileSentence(table.source()), table.source());
+        }
     }
     if (!keys.empty()) {
         rows = sortRows(table, rows, keys, presentation, stop, progress);

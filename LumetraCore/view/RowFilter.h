@@ -1,7 +1,7 @@
 #pragma once
 
+#include "LumetraCore/condition/RowCondition.h"
 #include "LumetraCore/model/Progress.h"
-#include "LumetraCore/view/RowCondition.h"
 
 #include <cstdint>
 #include <stop_token>

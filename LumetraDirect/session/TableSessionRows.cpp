@@ -1,8 +1,8 @@
 // The rows and variables a session shows: a condition and a sort chosen as a job, and the
 // variables hidden and moved.
+#include "LumetraCore/condition/ConditionError.h"
+#include "LumetraCore/condition/RowCondition.h"
 #include "LumetraCore/model/OperationCancelled.h"
-#include "LumetraCore/view/ConditionError.h"
-#include "LumetraCore/view/RowCondition.h"
 #include "LumetraCore/view/RowFilter.h"
 #include "LumetraDirect/session/TableSession.h"
 
@@ -32,7 +32,7 @@ bool TableSession::chooseRows(const QString& condition, std::vector<SortKey> key
     if (!typed.empty()) {
         // Read here, at once, so that a mistake shows under the field without a job.
         try {
-            RowCondition(typed, *current.table);
+            RowCondition(typed, current.table->variables());
         } catch (const ConditionError& error) {
             current.conditionMistake = QString::fromStdString(error.what());
             current.mistakeColumn = error.column;
@@ -60,7 +60,8 @@ bool TableSession::chooseRows(const QString& condition, std::vector<SortKey> key
             const ProgressObserver& progress, std::stop_token stop) {
             std::optional<std::vector<std::int64_t>> rows;
             if (!typed.empty()) {
-                rows = lumetra::filterRows(*table, RowCondition(typed, *table), stop, progress);
+                rows = lumetra::filterRows(*table, RowCondition(typed, table->variables()), stop,
+                                           progress);
             }
             if (!keys.empty()) {
                 rows = sortRows(*table, rows, keys, presentation, stop, progress);

@@ -1,10 +1,9 @@
-#include "LumetraCore/view/ConditionParser.h"
+#include "LumetraCore/condition/ConditionParser.h"
 
+#include "LumetraCore/condition/ConditionError.h"
+#include "LumetraCore/condition/ConditionTokens.h"
+#include "LumetraCore/condition/NameSuggestion.h"
 #include "LumetraCore/model/DateText.h"
-#include "LumetraCore/table/DataTable.h"
-#include "LumetraCore/view/ConditionError.h"
-#include "LumetraCore/view/ConditionTokens.h"
-#include "LumetraCore/view/NameSuggestion.h"
 
 #include <algorithm>
 #include <charconv>
@@ -52,8 +51,8 @@ constexpr std::string_view functionNames[] = {"missing",  "sysmis",     "inrange
 
 class Parser {
 public:
-    Parser(std::string_view text, const DataTable& table)
-        : tokens(conditionTokens(text)), table(table) {}
+    Parser(std::string_view text, const std::vector<Variable>& variables)
+        : tokens(conditionTokens(text)), variables(variables) {}
 
     TestPointer parse(std::size_t& columnLimit, std::vector<std::size_t>& columns) {
         if (peek().kind == Kind::end) {
@@ -140,7 +139,7 @@ private:
                 "after " + inQuotes(sign.typed.empty() ? sign.text : sign.typed), sign);
             return comparison(left, comparisonOf(sign.text), right, sign.column);
         }
-        if (left.sort == Operand::Sort::variable && table.variables()[left.column].isNumeric()) {
+        if (left.sort == Operand::Sort::variable && variables[left.column].isNumeric()) {
             return std::make_shared<NonZero>(reader(left));
         }
         mistake("Expected a comparison after " + inQuotes(left.typed) + atColumn(peek().column) +
@@ -213,7 +212,6 @@ private:
     }
 
     std::size_t variableNamed(const ConditionToken& token) {
-        const auto& variables = table.variables();
         std::optional<std::size_t> found;
         for (std::size_t i = 0; i < variables.size(); ++i) {
             if (variables[i].name == token.text) {
@@ -251,7 +249,7 @@ private:
     }
 
     ColumnReader reader(const Operand& operand) const {
-        return ColumnReader(operand.column, table.variables()[operand.column]);
+        return ColumnReader(operand.column, variables[operand.column]);
     }
 
     TestPointer parseFunction() {
@@ -310,7 +308,7 @@ private:
                         atColumn(arguments[1].at) + ".",
                     arguments[1].at);
         }
-        const Variable& variable = table.variables()[arguments[0].column];
+        const Variable& variable = variables[arguments[0].column];
         std::vector<std::pair<double, std::string>> labels;
         if (variable.isNumeric()) {
             if (variable.labels.empty()) {
@@ -346,9 +344,9 @@ private:
         if (left.sort != Operand::Sort::variable) {
             return constantComparison(left, how, right, at);
         }
-        const Variable& variable = table.variables()[left.column];
+        const Variable& variable = variables[left.column];
         if (right.sort == Operand::Sort::variable) {
-            const Variable& other = table.variables()[right.column];
+            const Variable& other = variables[right.column];
             if (variable.isNumeric() != other.isNumeric()) {
                 mistake("Cannot compare " + inQuotes(variable.name) + " with " +
                             inQuotes(other.name) + atColumn(at) +
@@ -390,12 +388,24 @@ private:
         }
         // A quoted text against a number: a value label, else a date.
         std::vector<double> values;
+        std::string missingCode; // one the label names, when it names no number
         for (const auto& [value, label] : variable.labels) {
             if (label == right.text) {
                 if (const std::optional<double> number = numberOfKey(value)) {
                     values.push_back(*number);
+                } else if (missingCode.empty()) {
+                    missingCode = value;
                 }
             }
+        }
+        if (values.empty() && !missingCode.empty()) {
+            // Stata labels its missing codes (.a "Refused"): such a label is found, and what it
+            // names never meets a comparison.
+            mistake(right.typed + " labels the missing code " + missingCode + " of " +
+                        inQuotes(variable.name) + atColumn(right.at) +
+                        ", and a missing value meets no comparison: missing(" + variable.name +
+                        ") keeps the rows of every missing value.",
+                    right.at);
         }
         if (!values.empty()) {
             if (how != Comparison::equal && how != Comparison::notEqual) {
@@ -431,7 +441,7 @@ private:
         const std::optional<double> value = dateValue(right.text, date);
         if (!value) {
             mistake(inQuotes(right.text) + " is no date or time " +
-                        inQuotes(table.variables()[left.column].name) +
+                        inQuotes(variables[left.column].name) +
                         " can hold (write dates as 2026-05-01, times as 13:45:00)" +
                         atColumn(right.at) + ".",
                     right.at);
@@ -452,7 +462,7 @@ private:
 
     std::vector<ConditionToken> tokens;
     std::size_t position = 0;
-    const DataTable& table;
+    const std::vector<Variable>& variables;
     std::size_t highestColumn = 0;
     std::set<std::size_t> columnsRead;
     std::size_t depth = 0;
@@ -460,9 +470,9 @@ private:
 
 } // namespace
 
-TestPointer parseCondition(std::string_view text, const DataTable& table, std::size_t& columnLimit,
-                           std::vector<std::size_t>& columns) {
-    Parser parser(text, table);
+TestPointer parseCondition(std::string_view text, const std::vector<Variable>& variables,
+                           std::size_t& columnLimit, std::vector<std::size_t>& columns) {
+    Parser parser(text, variables);
     return parser.parse(columnLimit, columns);
 }
 

@@ -1,4 +1,4 @@
-#include "LumetraCore/view/NameSuggestion.h"
+#include "LumetraCore/condition/NameSuggestion.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,9 +2,9 @@
 
 // The nodes a row condition is made of, and how each tests a row's cells. RowCondition's parser
 // makes them; each is tested from any number of threads.
+#include "LumetraCore/condition/RowCondition.h"
 #include "LumetraCore/model/CellView.h"
 #include "LumetraCore/model/Variable.h"
-#include "LumetraCore/view/RowCondition.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumetraCore/model/CellView.h"
+#include "LumetraCore/model/Variable.h"
 
 #include <cstddef>
 #include <memory>
@@ -9,8 +10,6 @@
 #include <vector>
 
 namespace lumetra {
-
-class DataTable;
 
 // A typed condition on a table's rows, in a small language both SPSS and Stata users read:
 //   age >= 60 and region == "North"      income > 5000 | !missing(bonus)
@@ -22,12 +21,14 @@ class DataTable;
 // the variable's user-missing values) never satisfies a comparison, as in SPSS and SQL:
 // `x > 5` leaves missing values out, and `missing(x)` selects them.
 //
-// Made once against one table (its variables resolved, labels looked up), then tested against
-// each row's cells from any number of threads.
+// Made once against one table's variables (names resolved, labels looked up; they must outlive
+// it), then tested against each row's cells from any number of threads: in the application over
+// a table's rows, in the reader over the rows of a file as they are parsed.
 class RowCondition {
 public:
     // Throws ConditionError, a sentence with the column of the mistake.
-    RowCondition(std::string_view text, const DataTable& table);
+    RowCondition(std::string_view text, const std::vector<Variable>& variables);
+    RowCondition(std::string_view text, std::vector<Variable>&& variables) = delete;
 
     // Whether a row satisfies it; cells holds at least columnsRead() of the row's cells.
     bool matches(const std::vector<CellView>& cells) const;

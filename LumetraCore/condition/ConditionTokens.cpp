@@ -1,6 +1,6 @@
-#include "LumetraCore/view/ConditionTokens.h"
+#include "LumetraCore/condition/ConditionTokens.h"
 
-#include "LumetraCore/view/ConditionError.h"
+#include "LumetraCore/condition/ConditionError.h"
 
 #include <algorithm>
 #include <cctype>
