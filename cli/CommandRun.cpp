@@ -115,7 +115,8 @@ std::shared_ptr<const std::vector<std::int64_t>> chosenRows(const DataTable& tab
 
 std::string chosenRowsText(const DataTable& table, const RowChoice& choice,
                            const std::vector<std::int64_t>* rows) {
-    if (rows == nullptr) {
+    // A table whose rows the condition chose as it was read holds only those.
+    if (rows == nullptr && table.conditionAtRead().empty()) {
         return {};
     }
     // A condition of pages is said by its start: the heading stays a line.
@@ -131,7 +132,8 @@ std::string chosenRowsText(const DataTable& table, const RowChoice& choice,
         return typed.substr(0, cut) + "\u2026";
     };
     std::string text =
-        fmt::format("{} of {}", rows->size(), countText(table.fileRowCount(), "row"));
+        fmt::format("{} of {}", rows != nullptr ? std::ssize(*rows) : table.rowCount(),
+                    countText(table.fileRowCount(), "row"));
     if (!choice.condition.empty()) {
         text += " where " + shortened(choice.condition);
     }

@@ -111,7 +111,8 @@ std::shared_ptr<const std::vector<std::int64_t>> chosenRows(const DataTable& tab
 // "1 row", "2 rows": a count and its noun, for headings.
 std::string countText(std::int64_t count, std::string_view noun);
 
-// "345 of 1,000 rows where age >= 60, sorted by -income", for a heading; empty for every row.
+// "345 of 1,000 rows where age >= 60, sorted by -income", for a heading; empty for every row of
+// the file (rows null, and no condition chose them as the file was read).
 std::string chosenRowsText(const DataTable& table, const RowChoice& choice,
                            const std::vector<std::int64_t>* rows);
 

@@ -12,7 +12,7 @@ namespace lumetra {
 struct RowsAtRead {
     std::string condition;
     std::int64_t fileRowCount = 0;
-    std::vector<std::int64_t> fileRows;
+    std::vector<std::uint64_t> fileRows;
 };
 
 } // namespace lumetra

@@ -22,9 +22,9 @@ DataTable::DataTable(std::string source, TableDictionary dictionary, RowSpool ro
         (std::ssize(chosenAtRead.fileRows) != this->rows.rowCount() ||
          std::adjacent_find(chosenAtRead.fileRows.begin(), chosenAtRead.fileRows.end(),
                             std::greater_equal<>()) != chosenAtRead.fileRows.end() ||
+         chosenAtRead.fileRowCount < 0 ||
          (!chosenAtRead.fileRows.empty() &&
-          (chosenAtRead.fileRows.front() < 0 ||
-           chosenAtRead.fileRows.back() >= chosenAtRead.fileRowCount)))) {
+          chosenAtRead.fileRows.back() >= static_cast<std::uint64_t>(chosenAtRead.fileRowCount)))) {
         throw orvo::OrvoError("The rows chosen as the file was read are not rows of the table.");
     }
     for (std::size_t i = 0; i < this->dictionary.variables.size(); ++i) {
@@ -43,9 +43,9 @@ std::int64_t DataTable::fileRowCount() const {
 }
 
 std::int64_t DataTable::fileRowOf(std::int64_t index) const {
-    return chosenAtRead.condition.empty()
-               ? index
-               : chosenAtRead.fileRows.at(static_cast<std::size_t>(index));
+    return chosenAtRead.condition.empty() ? index
+                                          : static_cast<std::int64_t>(chosenAtRead.fileRows.at(
+                                                static_cast<std::size_t>(index)));
 }
 
 void DataTable::checkDetails() {

@@ -28,8 +28,7 @@ std::shared_ptr<const DataTable> tableFromReport(std::string source, ReaderRepor
             throw orvo::OrvoError("The helper's report is incomplete.");
         }
         chosen = {std::move(conditionAtRead), static_cast<std::int64_t>(*report.fileRowCount),
-                  std::vector<std::int64_t>(report.chosenRows.begin(), report.chosenRows.end())};
-        report.chosenRows = {};
+                  std::move(report.chosenRows)};
     }
     spool.adoptRecordEnds(std::move(report.recordEnds));
     if (!report.cellCheckpoints.empty()) {

@@ -95,17 +95,21 @@ chooseRows(const DataTable& table, const RowChoice& choice, Presentation present
     }
     const std::vector<SortKey> keys = sortKeysOf(choice.sort, table);
     std::optional<std::vector<std::int64_t>> rows;
-    if (condition) {
-        rows = filterRows(table, *condition, stop, progress);
-        // A table whose reader chose its rows by this condition must hold no other: a row
-        // refused here was sent by a reader that is not to be believed.
-        if (!table.conditionAtRead().empty() && (table.conditionAtRead() != choice.condition ||
-                                                 std::ssize(*rows) != table.rowCount())) {
+    if (!table.conditionAtRead().empty()) {
+        // The reader chose these rows by this condition: it must have sent no other, or it is
+        // not to be believed. Then every row is chosen, and needs no list.
+        if (table.conditionAtRead() != choice.condition ||
+            !everyRowSatisfies(table, *condition, stop)) {
             throw orvo::OrvoError(damagedFileSentence(table.source()), table.source());
         }
+    } else if (condition) {
+        rows = filterRows(table, *condition, stop, progress);
     }
     if (!keys.empty()) {
         rows = sortRows(table, rows, keys, presentation, stop, progress);
+    }
+    if (!rows) {
+        return nullptr;
     }
     return std::make_shared<const std::vector<std::int64_t>>(std::move(*rows));
 }

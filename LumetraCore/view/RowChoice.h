@@ -32,8 +32,8 @@ std::vector<SortKey> sortKeysOf(std::string_view sort, const DataTable& table);
 // The rows chosen, in order, or null when the choice is every row in the file's order. Throws
 // ConditionError for a condition or sort that does not read, OperationCancelled once `stop` is
 // requested. A table whose rows a condition chose as it was read is chosen from by that same
-// condition only, and each of its rows must satisfy it: one that does not is a damaged file
-// (OrvoError).
+// condition only, and each of its rows must satisfy it (one that does not is a damaged file,
+// OrvoError): its rows are then all chosen, null without a sort.
 std::shared_ptr<const std::vector<std::int64_t>>
 chooseRows(const DataTable& table, const RowChoice& choice, Presentation presentation = {},
            std::stop_token stop = {}, const ProgressObserver& progress = {});

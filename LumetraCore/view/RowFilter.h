@@ -18,4 +18,8 @@ std::vector<std::int64_t> filterRows(const DataTable& table, const RowCondition&
                                      std::stop_token stop = {},
                                      const ProgressObserver& progress = {});
 
+// Whether every row satisfies it, read as filterRows reads them.
+bool everyRowSatisfies(const DataTable& table, const RowCondition& condition,
+                       std::stop_token stop = {});
+
 } // namespace lumetra
