@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
             // The application's own words, read before the sandbox closes: they name the rows
             // to keep, nothing more.
             parseScope.condition = decodeConditionRequest(readAllFrom(conditionSlot));
+            ::close(conditionSlot);
         }
         helper::lockDown();
         RowSpool spool{orvo::FileHandle(spoolSlot)};
