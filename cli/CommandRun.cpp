@@ -2,6 +2,7 @@
 
 #include "LumetraCore/condition/ConditionError.h"
 #include "LumetraCore/condition/RowCondition.h"
+#include "LumetraCore/model/OperationCancelled.h"
 #include "LumetraCore/open/ReaderProcess.h"
 #include "LumetraCore/view/View.h"
 #include "OrvoKit/SystemError.h"
@@ -211,24 +212,28 @@ std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
     context.subject.path = file;
     HelperOptions dictionaryOnly = reading.readerOptions();
     dictionaryOnly.dictionaryOnly = true;
-    auto dictionary = DataTable::open(file, {}, context.stop, dictionaryOnly);
-    // A mistake in the question (a name the file lacks, a condition that does not read) is the
-    // command's to say, where and as it says it over the whole table.
+    std::shared_ptr<const DataTable> dictionary;
+    try {
+        dictionary = DataTable::open(file, {}, context.stop, dictionaryOnly);
+    } catch (const OperationCancelled&) {
+        throw;
+    } catch (const std::exception&) {
+        // A file whose dictionary alone does not open (a Stata file cut in its labels, opened
+        // for what it has with --partial) is read whole, and fails as a whole read fails.
+        return openTable(file, reading, context);
+    }
+    // A mistake in the question (a name the file lacks, a condition that does not read) is said
+    // now, as the command says it over the whole table, before a row is read.
+    // Such a mistake is no failure to read the file: it says what it is about itself.
+    context.subject.path.clear();
     std::optional<std::vector<std::size_t>> wanted;
     if (someColumns) {
-        try {
-            wanted = needs(*dictionary);
-        } catch (const std::exception&) {
-        }
+        wanted = needs(*dictionary);
     }
-    bool conditionReads = false;
     if (someRows) {
-        try {
-            RowCondition(rowCondition, dictionary->variables());
-            conditionReads = true;
-        } catch (const std::exception&) {
-        }
+        checkRowChoice(*dictionary, {rowCondition, {}});
     }
+    const bool conditionReads = someRows;
     context.subject.path = file;
     // Whether a SAS table's catalog is used is told of the whole table: one of some columns
     // might not use it, and would say otherwise.

@@ -68,8 +68,8 @@ std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
 
 // The columns a question needs of a file, told from its dictionary (a table of at most its first
 // row): the variables it shows or counts, those its condition and sort read, the weight. Nothing
-// when it needs them all; a mistake it finds (and throws) is then said by the command itself. An
-// empty function: the command needs every column, and the dictionary is not read first.
+// when it needs them all. A mistake it finds is thrown as the command throws it over the whole
+// table, before any row is read. An empty function: the command needs every column.
 using ColumnNeeds = std::function<std::optional<std::vector<std::size_t>>(const DataTable&)>;
 
 // The same for a one-shot question about a few variables or some rows: the file's dictionary is
@@ -78,7 +78,8 @@ using ColumnNeeds = std::function<std::optional<std::vector<std::size_t>>(const 
 // 3 of 20 variables encodes 3, and one about a sixth of the rows spools that sixth. The table
 // holds those columns in the file's order, and those rows with their numbers in the file
 // (DataTable::fileRowOf); what a command prints of it is what it prints of the whole table when
-// it chooses its rows by the same condition (chooseRows).
+// it chooses its rows by the same condition (chooseRows). A mistake in the condition is a
+// UsageError, as checkRowChoice says it, before any row is read.
 std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
                                            const ReadingOptions& reading, CommandContext& context,
                                            const ColumnNeeds& needs,

@@ -200,12 +200,14 @@ ConversionReport writeConverted(const DataTable& table, TableFormat format,
         *rowsWritten = exportOptions.rows ? static_cast<std::int64_t>(exportOptions.rows->size())
                                           : table.rowCount();
     }
+    // A variable the file lacks is a mistake in the question, not a failure to write.
+    context.subject.path.clear();
+    exportOptions.view = resolveView(table, choice);
     ProgressLine progress;
     context.subject = {options.output, "Cannot write"};
     if (toStandardOutput) {
         context.subject.path.clear(); // its sentences say "standard output" themselves
     }
-    exportOptions.view = resolveView(table, choice);
     const std::string name = orvo::printableText(options.output.filename().string());
     auto showRows = [&](const Progress& step) {
         if (progress.due()) {

@@ -283,10 +283,21 @@ int ReadStatHandlers::handleVariable(int index, readstat_variable_t* variable, c
     Variable entry;
     entry.kind = kindOfType(readstat_variable_get_type(variable));
     int rangeCount = readstat_variable_get_missing_ranges_count(variable);
+    // A text's missing value comes padded to its width (an SPSS file pads it to 8 bytes, a
+    // portable file to the variable's width), while ReadStat gives the texts of the cells without
+    // their trailing spaces: so does the missing value, or it matches no cell.
+    const auto unpadded = [](Cell cell) {
+        if (!cell.isText()) {
+            return cell;
+        }
+        std::string text = cell.string();
+        text.erase(text.find_last_not_of(' ') + 1);
+        return Cell::text(std::move(text));
+    };
     for (int i = 0; i < rangeCount; ++i) {
         entry.ranges.push_back(
-            {cellFromValue(readstat_variable_get_missing_range_lo(variable, i)),
-             cellFromValue(readstat_variable_get_missing_range_hi(variable, i))});
+            {unpadded(cellFromValue(readstat_variable_get_missing_range_lo(variable, i))),
+             unpadded(cellFromValue(readstat_variable_get_missing_range_hi(variable, i)))});
     }
     ReadStatHandlers& reader = handlersOf(context);
     entry.name = reader.textFromFile(readstat_variable_get_name(variable));

@@ -93,8 +93,7 @@ TEST(CliShow, AnUnknownChosenVariableWritesNothing) {
                                         " --variables day,nope"));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.standardError,
-              "Cannot write \u201Cout.csv\u201D: There is no variable \u201Cnope\u201D in "
-              "\u201Cdates.sav\u201D.\n");
+              "There is no variable \u201Cnope\u201D in \u201Cdates.sav\u201D.\n");
     EXPECT_EQ(testing::readFile(folder / "out.csv"), "before");
     auto twice = runCommand(
         cliCommand("convert " + quotedFixture("dates.sav") + " -o - --to csv --variables day,day"));

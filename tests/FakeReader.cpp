@@ -2,6 +2,7 @@
 // misbehaves. LUMETRA_FAKE_READER says how:
 //   crash      dies by a signal            hang       never answers
 //   killed     is killed (SIGKILL), as by the kernel short of memory or by a person
+//   terminated is stopped by SIGTERM, as by a person or a service manager
 //   truncated  stops inside a frame        garbage    sends bytes that are no report
 //   silent     exits without a word        exit       fails with status 3
 //   lies       reports rows the spool does not hold
@@ -97,6 +98,8 @@ int main() {
         std::raise(SIGSEGV);
     } else if (how == "killed") {
         std::raise(SIGKILL);
+    } else if (how == "terminated") {
+        std::raise(SIGTERM);
     } else if (how == "noisy-abort") {
         // What glibc prints when a parser corrupts its heap.
         std::fputs("double free or corruption (out)\n", stderr);

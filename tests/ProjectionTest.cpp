@@ -103,5 +103,48 @@ TEST(Projection, AQuestionAboutSomeVariablesOrRowsAnswersAsOverTheWholeFile) {
     }
 }
 
+// A Stata file cut inside its value labels, whose dictionary alone does not open, opens with
+// --partial for the rows it has, as it does over the whole file.
+TEST(Projection, AFileCutInItsLabelsOpensWithPartial) {
+    testing::ScratchDirectory folder;
+    const std::string whole = contentsOf(testing::fixture("mixed-118.dta"));
+    const auto cut = folder / "cut.dta";
+    testing::writeFile(cut, whole.substr(0, whole.size() - 1));
+    const std::string file = shellQuoted(cut.string());
+    for (const std::string& question :
+         {"head " + file + " --partial --variables s --where " + shellQuoted("b == 1"),
+          "stats " + file + " --partial l"}) {
+        const auto some = runCommand(cliCommand(question));
+        const auto all = runCommand(cliCommand(question + " --read-all-columns --read-all-rows"));
+        EXPECT_EQ(some.status, 0) << question << "\n" << some.standardError;
+        EXPECT_EQ(some.standardOutput, all.standardOutput) << question;
+        EXPECT_EQ(some.standardError, all.standardError) << question;
+    }
+}
+
+// A mistake in a question about some variables or rows is said from the file's dictionary,
+// before any row is read, exactly as it is said over the whole file.
+TEST(Projection, AMistakeIsSaidAsOverTheWholeFile) {
+    const std::string file = testing::quotedFixture("dictionary.sav");
+    const std::string questions[] = {
+        "head " + file + " --where " + shellQuoted("nosuch > 1"),
+        "head " + file + " --variables nosuch",
+        "head " + file + " --variables own_car --sort nosuch",
+        "stats " + file + " own_car --where " + shellQuoted("own_car == \"Maybe\""),
+        "freq " + file + " own_car --weight nosuch",
+        "convert " + file + " -o /dev/null --to csv --variables own_car,nosuch",
+        "convert " + file + " -o /dev/null --to csv --variables own_car,own_car",
+        "convert " + file + " -o /dev/null --variables own_car --where " + shellQuoted("wt >"),
+    };
+    for (const std::string& question : questions) {
+        const auto some = runCommand(cliCommand(question));
+        const auto all = runCommand(cliCommand(question + " --read-all-columns --read-all-rows"));
+        EXPECT_NE(some.status, 0) << question;
+        EXPECT_EQ(some.status, all.status) << question;
+        EXPECT_EQ(some.standardOutput, all.standardOutput) << question;
+        EXPECT_EQ(some.standardError, all.standardError) << question;
+    }
+}
+
 } // namespace
 } // namespace lumetra

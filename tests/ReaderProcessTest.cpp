@@ -47,19 +47,23 @@ INSTANTIATE_TEST_SUITE_P(Modes, FakeReaderTest,
                          ::testing::Values("crash", "hang", "truncated", "garbage", "silent",
                                            "exit", "lies", "miscounts", "peeks", "empty-set"));
 
-// A helper killed from outside (the kernel short of memory, a person) is no fault of the file.
+// A helper killed or stopped from outside (the kernel short of memory, a person, a service
+// manager) is no fault of the file.
 TEST(ReaderProcess, AKilledHelperIsNotADamagedFile) {
-    ::setenv("LUMETRA_FAKE_READER", "killed", 1);
-    HelperOptions options{LUMETRA_FAKE_READER_PATH, 500ms, {}};
-    try {
-        DataTable::open(testing::fixture("mixed-plain.sav"), {}, {}, options);
-        FAIL() << "opened through a killed helper";
-    } catch (const orvo::OrvoError& error) {
-        EXPECT_STREQ(error.what(),
-                     "Cannot read \u201Cmixed-plain.sav\u201D: Lumetra\u2019s helper program was "
-                     "killed (by another program, or by the system when memory ran short); try "
-                     "again.");
-        EXPECT_EQ(error.failure().kind, orvo::FailureKind::helper);
+    for (const char* mode : {"killed", "terminated"}) {
+        ::setenv("LUMETRA_FAKE_READER", mode, 1);
+        HelperOptions options{LUMETRA_FAKE_READER_PATH, 500ms, {}};
+        try {
+            DataTable::open(testing::fixture("mixed-plain.sav"), {}, {}, options);
+            ADD_FAILURE() << "opened through a helper that was " << mode;
+        } catch (const orvo::OrvoError& error) {
+            EXPECT_STREQ(error.what(),
+                         "Cannot read \u201Cmixed-plain.sav\u201D: Lumetra\u2019s helper program "
+                         "was killed (by another program, or by the system when memory ran "
+                         "short); try again.")
+                << mode;
+            EXPECT_EQ(error.failure().kind, orvo::FailureKind::helper) << mode;
+        }
     }
     ::unsetenv("LUMETRA_FAKE_READER");
     EXPECT_FALSE(hasChildren());

@@ -127,6 +127,10 @@ TEST(RowCondition, AMistakeIsASentenceWithItsPlace) {
         {"name > 3", "\u201Cname\u201D holds texts: compare it with a quoted text at column 8.", 8},
         {"q1 == \"Agre\"",
          "\"Agre\" is no value label of \u201Cq1\u201D at column 7 (did you mean \"Agree\"?)", 7},
+        {"q1 == \"No answer\"",
+         "\"No answer\" labels the missing value 9 of \u201Cq1\u201D at column 7, and a missing "
+         "value meets no comparison: missing(q1) keeps the rows of every missing value.",
+         7},
         {"q1 > \"Agree\"",
          "A value label compares only with = or !=, and \"Agree\" is one of \u201Cq1\u201D at "
          "column 6.",
@@ -161,13 +165,14 @@ TEST(RowCondition, AMistakeIsASentenceWithItsPlace) {
             EXPECT_EQ(error.column, test.column) << test.condition;
         }
     }
-    // A Stata label of a missing code is found, and said to name what no comparison meets.
+    // A label of a missing value (a Stata missing code, an SPSS user-missing value) is found, and
+    // said to name what no comparison meets.
     const auto stata = DataTable::open(testing::fixture("mixed-118.dta"));
     try {
         RowCondition("i == \"Refused\"", stata->variables());
         ADD_FAILURE();
     } catch (const ConditionError& error) {
-        EXPECT_STREQ(error.what(), "\"Refused\" labels the missing code .a of \u201Ci\u201D at "
+        EXPECT_STREQ(error.what(), "\"Refused\" labels the missing value .a of \u201Ci\u201D at "
                                    "column 6, and a missing value meets no comparison: "
                                    "missing(i) keeps the rows of every missing value.");
     }

@@ -388,20 +388,26 @@ private:
         }
         // A quoted text against a number: a value label, else a date.
         std::vector<double> values;
-        std::string missingCode; // one the label names, when it names no number
+        // The first value the label names that is missing: a Stata missing code (.a), or an
+        // SPSS user-missing value (9 "Refused"), which no comparison meets.
+        std::string missingValue;
+        bool namesAValue = false;
         for (const auto& [value, label] : variable.labels) {
-            if (label == right.text) {
-                if (const std::optional<double> number = numberOfKey(value)) {
-                    values.push_back(*number);
-                } else if (missingCode.empty()) {
-                    missingCode = value;
-                }
+            if (label != right.text) {
+                continue;
+            }
+            const std::optional<double> number = numberOfKey(value);
+            if (number) {
+                values.push_back(*number);
+            }
+            if (!number || variable.isMissing(Cell::number(*number))) {
+                missingValue = missingValue.empty() ? value : missingValue;
+            } else {
+                namesAValue = true;
             }
         }
-        if (values.empty() && !missingCode.empty()) {
-            // Stata labels its missing codes (.a "Refused"): such a label is found, and what it
-            // names never meets a comparison.
-            mistake(right.typed + " labels the missing code " + missingCode + " of " +
+        if (!namesAValue && !missingValue.empty()) {
+            mistake(right.typed + " labels the missing value " + missingValue + " of " +
                         inQuotes(variable.name) + atColumn(right.at) +
                         ", and a missing value meets no comparison: missing(" + variable.name +
                         ") keeps the rows of every missing value.",

@@ -265,8 +265,13 @@ void HelperProcess::listen(const std::function<void(std::string_view)>& feed, st
     int status = 0;
     reap(pid, status);
     pid = -1;
-    // Killed from outside (we kill it only on the ways out above): no fault of the file's.
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+    // Killed or stopped from outside (we kill it only on the ways out above): no fault of the
+    // file's. A parser that goes wrong dies by SIGSEGV, SIGBUS or SIGABRT, never by these.
+    const auto fromOutside = [](int signal) {
+        return signal == SIGKILL || signal == SIGTERM || signal == SIGINT || signal == SIGHUP ||
+               signal == SIGQUIT;
+    };
+    if (WIFSIGNALED(status) && fromOutside(WTERMSIG(status))) {
         throw orvo::OrvoError(orvo::Failure{
             orvo::FailureKind::helper,
             {},
