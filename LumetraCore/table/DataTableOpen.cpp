@@ -94,7 +94,8 @@ std::shared_ptr<const DataTable> DataTable::open(const std::filesystem::path& pa
             throw orvo::OrvoError("The reader sent other columns than were asked for.");
         }
         return tableFromReport(source, std::move(report), std::move(spool), identity,
-                               reader.encoding, std::move(catalog), reader.condition);
+                               reader.encoding, std::move(catalog),
+                               reader.dictionaryOnly ? std::string() : reader.condition);
     } catch (const orvo::OrvoError& error) {
         // What the report holds does not make a table; the system's own failures stay theirs.
         if (error.failure().kind != orvo::FailureKind::content) {
