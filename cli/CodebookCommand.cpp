@@ -67,7 +67,11 @@ CLI::App* addCodebookCommand(CLI::App& app, CodebookOptions& options) {
     command
         ->add_option("--variables", options.variables,
                      "The variables to describe, in this order (default: every one)")
-        ->delimiter(',');
+        ->delimiter(',')
+        // One list an occurrence (a repeated option adds to it): the file named after it is
+        // never taken for a variable.
+        ->allow_extra_args(false)
+        ->take_all();
     command->add_option("--where", options.rows.condition,
                         "Describe only the rows that meet this condition, in the language of "
                         "head --where");

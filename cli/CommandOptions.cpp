@@ -52,7 +52,11 @@ void addShowingOptions(CLI::App& command, ShowingOptions& showing, bool datesAsD
         .add_option("--variables", showing.variables,
                     std::string(datesAsDates ? "Show" : "Write") +
                         " only these variables, in this order (a,b,c)")
-        ->delimiter(',');
+        ->delimiter(',')
+        // One list an occurrence (a repeated option adds to it): the file named after it is
+        // never taken for a variable.
+        ->allow_extra_args(false)
+        ->take_all();
     command.add_flag("--labels", showing.labels,
                      "Show value labels instead of the values they label");
     command

@@ -202,8 +202,8 @@ std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
 
 std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
                                            const ReadingOptions& reading, CommandContext& context,
-                                           const ColumnNeeds& needs,
-                                           const std::string& rowCondition) {
+                                           const ColumnNeeds& needs, const RowChoice& rows) {
+    const std::string& rowCondition = rows.condition;
     const bool someColumns = needs && !reading.allColumns;
     const bool someRows = !rowCondition.empty() && !reading.allRows;
     if (!someColumns && !someRows) {
@@ -231,7 +231,7 @@ std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
         wanted = needs(*dictionary);
     }
     if (someRows) {
-        checkRowChoice(*dictionary, {rowCondition, {}});
+        checkRowChoice(*dictionary, rows);
     }
     const bool conditionReads = someRows;
     context.subject.path = file;
@@ -303,11 +303,11 @@ std::vector<std::size_t> rowChoiceColumns(const DataTable& table, const RowChoic
 
 ColumnNeeds shownAndChosenColumns(const std::vector<std::string>& variables,
                                   const RowChoice& rows) {
+    if (variables.empty()) {
+        return {}; // every column: no dictionary is read for them
+    }
     return [&variables,
             &rows](const DataTable& dictionary) -> std::optional<std::vector<std::size_t>> {
-        if (variables.empty()) {
-            return std::nullopt;
-        }
         std::vector<std::size_t> columns = rowChoiceColumns(dictionary, rows);
         const auto shown = columnsNamed(dictionary, variables);
         columns.insert(columns.end(), shown.begin(), shown.end());

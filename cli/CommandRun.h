@@ -74,23 +74,23 @@ using ColumnNeeds = std::function<std::optional<std::vector<std::size_t>>(const 
 
 // The same for a one-shot question about a few variables or some rows: the file's dictionary is
 // read first, then only the columns `needs` names (with the file's weight and the variables of
-// its multiple-response sets), and only the rows `rowCondition` keeps, so that a question about
-// 3 of 20 variables encodes 3, and one about a sixth of the rows spools that sixth. The table
+// its multiple-response sets), and only the rows the condition of `rows` keeps, so that a question
+// about 3 of 20 variables encodes 3, and one about a sixth of the rows spools that sixth. The table
 // holds those columns in the file's order, and those rows with their numbers in the file
 // (DataTable::fileRowOf); what a command prints of it is what it prints of the whole table when
-// it chooses its rows by the same condition (chooseRows). A mistake in the condition is a
-// UsageError, as checkRowChoice says it, before any row is read.
+// it chooses its rows by the same condition (chooseRows). A mistake in the condition or the
+// sort is then a UsageError, as checkRowChoice says it, before any row is read.
 std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
                                            const ReadingOptions& reading, CommandContext& context,
-                                           const ColumnNeeds& needs,
-                                           const std::string& rowCondition = {});
+                                           const ColumnNeeds& needs, const RowChoice& rows = {});
 
 // The columns a row choice reads: its condition's and its sort's (checked as checkRowChoice
 // does).
 std::vector<std::size_t> rowChoiceColumns(const DataTable& table, const RowChoice& choice);
 
-// The needs of a command that shows these variables (all of them when none are named) of the
-// rows chosen: those variables, and those the condition and the sort read.
+// The needs of a command that shows these variables of the rows chosen: those variables, and
+// those the condition and the sort read; none (every column, no dictionary read for them) when
+// no variable is named.
 ColumnNeeds shownAndChosenColumns(const std::vector<std::string>& variables, const RowChoice& rows);
 
 // Two files read side by side (compare), each said of as openTable says it; a failure names

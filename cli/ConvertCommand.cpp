@@ -238,9 +238,9 @@ int convertOne(const ConvertOptions& options, CommandContext& context) {
     }
     const TableFormat format = checkedOutputFormat(options);
     // Some variables of a file: only theirs, and those the rows are chosen by, are read.
-    auto table = openTable(options.sources.front(), options.reading, context,
-                           shownAndChosenColumns(options.showing.variables, options.rows),
-                           options.rows.condition);
+    auto table =
+        openTable(options.sources.front(), options.reading, context,
+                  shownAndChosenColumns(options.showing.variables, options.rows), options.rows);
     const ConversionReport report = writeConverted(*table, format, options, context);
     context.subject = {options.report, "Cannot write"};
     tellConversionReport(options, format, report);

@@ -241,7 +241,7 @@ int runFreq(const FreqOptions& options, CommandContext& context) {
                       }
                       return columns;
                   }),
-        options.rows.condition);
+        options.rows);
     context.subject.path.clear();
     // A multiple-response set's name ("$brands") asks for the set's table; the tables come in
     // the order asked for.

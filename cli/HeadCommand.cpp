@@ -55,9 +55,9 @@ int runHead(const HeadOptions& options, CommandContext& context) {
     }
     // A few variables or some rows of a long file: only those variables, and those the rows are
     // chosen by, are read, and only the rows the condition keeps.
-    auto table = openTable(options.file, options.reading, context,
-                           shownAndChosenColumns(options.showing.variables, options.rows),
-                           options.rows.condition);
+    auto table =
+        openTable(options.file, options.reading, context,
+                  shownAndChosenColumns(options.showing.variables, options.rows), options.rows);
     context.subject.path.clear();
     ShowingOptions showing = options.showing;
     showing.dates = showing.dates.value_or("iso");

@@ -141,7 +141,7 @@ int runStats(const StatsOptions& options, CommandContext& context) {
                       }
                       return columns;
                   }),
-        options.rows.condition);
+        options.rows);
     context.subject.path.clear(); // what fails from here on names its own subject
     auto columns = statisticsColumns(*table, options.variables);
     // Statistics need no order: the sort is checked but not made.

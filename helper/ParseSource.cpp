@@ -3,6 +3,7 @@
 #include "LumetraCore/model/DamagedFileError.h"
 #include "OrvoKit/OrvoError.h"
 #include "OrvoKit/SystemError.h"
+#include "helper/ForwardReader.h"
 #include "helper/PortableTable.h"
 #include "helper/ReadStatHandlers.h"
 #include "helper/SourceInput.h"
@@ -65,6 +66,24 @@ std::vector<KeyRewrite> creationStampRewrites(int descriptor) {
         std::memcpy(pieces[i].bytes, original + i * sizeof pieces[i].bytes, sizeof pieces[i].bytes);
     }
     return {pieces[0], pieces[1]};
+}
+
+// The records we read ourselves, hidden from ReadStat under a subtype it passes over.
+std::vector<KeyRewrite> hiddenRecordRewrites(int descriptor, const SavExtensions& extensions) {
+    constexpr std::int32_t unknownSubtype = 1000;
+    std::vector<KeyRewrite> rewrites;
+    for (const std::uint64_t at : extensions.hiddenRecordsAt) {
+        KeyRewrite rewrite{at, {}};
+        if (::pread(descriptor, rewrite.bytes, sizeof rewrite.bytes, static_cast<off_t>(at)) !=
+            static_cast<ssize_t>(sizeof rewrite.bytes)) {
+            continue; // ReadStat then says what is wrong with the file
+        }
+        const std::int32_t subtype =
+            extensions.bigEndian ? byteSwapped(unknownSubtype) : unknownSubtype;
+        std::memcpy(rewrite.bytes, &subtype, sizeof subtype);
+        rewrites.push_back(rewrite);
+    }
+    return rewrites;
 }
 
 bool isSas(SourceFormat format) {
@@ -205,6 +224,7 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
     }
     std::vector<KeyRewrite> rewrites;
     std::unique_ptr<InflatedSavSource> inflated;
+    std::optional<SavExtensions> extensions;
     if (format == SourceFormat::stata) {
         rewrites = longTextKeyRewrites(inputDescriptor);
     } else if (format == SourceFormat::spssPortable) {
@@ -218,6 +238,12 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
         }
         for (const KeyRewrite& stamp : creationStampRewrites(inputDescriptor)) {
             rewrites.push_back(stamp); // after the magic and the compression field, in order
+        }
+        extensions = readSavExtensions(inputDescriptor);
+        if (extensions) {
+            for (const KeyRewrite& hidden : hiddenRecordRewrites(inputDescriptor, *extensions)) {
+                rewrites.push_back(hidden); // in the dictionary, after the header, in order
+            }
         }
     }
     SourceInput input(inputDescriptor, std::move(rewrites), std::move(inflated));
@@ -238,10 +264,8 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
     TableDictionary dictionary;
     ReadStatHandlers handlers(dictionary, spool, labelSetNameLimit(format, inputDescriptor),
                               isSas(format) ? FormatFamily::sas : FormatFamily::spssOrStata);
-    if (format == SourceFormat::spss) {
-        if (auto extensions = readSavExtensions(inputDescriptor)) {
-            handlers.useSavExtensions(std::move(*extensions));
-        }
+    if (extensions) {
+        handlers.useSavExtensions(std::move(*extensions));
     }
     handlers.install(parser.get(), progress);
     handlers.readOnlyColumns(std::move(scope.columns));

@@ -168,6 +168,11 @@ void ReadStatHandlers::useSavExtensions(SavExtensions extensions) {
         attributesByName[inCapitals(longName != longNames.end() ? longName->second : name)] =
             std::move(attributes);
     }
+    for (auto& [name, values] : extensions.longTextMissingValues) {
+        auto longName = longNames.find(inCapitals(name));
+        longTextMissing[inCapitals(longName != longNames.end() ? longName->second : name)] =
+            std::move(values);
+    }
     pendingSets = std::move(extensions.responseSets);
     std::move(extensions.warnings.begin(), extensions.warnings.end(),
               std::back_inserter(dictionary.warnings));
@@ -301,6 +306,13 @@ int ReadStatHandlers::handleVariable(int index, readstat_variable_t* variable, c
     }
     ReadStatHandlers& reader = handlersOf(context);
     entry.name = reader.textFromFile(readstat_variable_get_name(variable));
+    if (auto missing = reader.longTextMissing.find(inCapitals(entry.name));
+        missing != reader.longTextMissing.end() && !entry.isNumeric()) {
+        for (const std::string& value : missing->second) {
+            const Cell text = unpadded(Cell::text(reader.textFromFile(value)));
+            entry.ranges.push_back({text, text});
+        }
+    }
     entry.label = reader.textFromFile(readstat_variable_get_label(variable));
     entry.format = reader.textFromFile(readstat_variable_get_format(variable));
     entry.formatFamily = reader.family;

@@ -150,6 +150,8 @@ private:
     std::map<std::string, Attributes> attributesByName;
     std::map<std::string, std::string> longNames;
     std::map<std::string, Alignment> alignmentsByName;
+    // The missing values of long texts (SavExtensions), by name in capitals.
+    std::map<std::string, std::vector<std::string>> longTextMissing;
     std::vector<ResponseSet> pendingSets;
     bool detailsSettled = false;
 };

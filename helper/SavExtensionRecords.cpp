@@ -268,6 +268,67 @@ std::map<std::string, std::string> parseLongNames(std::string_view payload) {
     return names;
 }
 
+namespace {
+
+// The entries of a long-text missing values record read in one layout; nothing when they do not
+// fill the record exactly.
+std::optional<std::vector<std::pair<std::string, std::vector<std::string>>>>
+longTextMissingValuesIn(std::string_view payload, bool bigEndian, bool lengthBeforeEach) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> entries;
+    std::size_t at = 0;
+    const auto number = [&](std::int32_t& value) {
+        if (payload.size() - at < sizeof value) {
+            return false;
+        }
+        std::memcpy(&value, payload.data() + at, sizeof value);
+        value = bigEndian ? byteSwapped(value) : value;
+        at += sizeof value;
+        return true;
+    };
+    constexpr std::int32_t valueLength = 8; // a long text's missing value is its first 8 bytes
+    while (at < payload.size()) {
+        std::int32_t nameLength = 0;
+        if (!number(nameLength) || nameLength <= 0 ||
+            payload.size() - at < static_cast<std::size_t>(nameLength) + 1) {
+            return std::nullopt;
+        }
+        std::string name = utf8FromFile(payload.substr(at, static_cast<std::size_t>(nameLength)));
+        at += static_cast<std::size_t>(nameLength);
+        const auto count = static_cast<unsigned char>(payload[at++]);
+        if (count < 1 || count > 3) {
+            return std::nullopt;
+        }
+        std::vector<std::string> values;
+        for (unsigned i = 0; i < count; ++i) {
+            std::int32_t length = valueLength;
+            if ((i == 0 || lengthBeforeEach) && (!number(length) || length != valueLength)) {
+                return std::nullopt;
+            }
+            if (payload.size() - at < static_cast<std::size_t>(valueLength)) {
+                return std::nullopt;
+            }
+            values.emplace_back(payload.substr(at, valueLength));
+            at += valueLength;
+        }
+        entries.emplace_back(std::move(name), std::move(values));
+    }
+    return entries;
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, std::vector<std::string>>>
+parseLongTextMissingValues(std::string_view payload, bool bigEndian,
+                           std::vector<std::string>& warnings) {
+    for (const bool lengthBeforeEach : {false, true}) {
+        if (auto entries = longTextMissingValuesIn(payload, bigEndian, lengthBeforeEach)) {
+            return std::move(*entries);
+        }
+    }
+    warnings.push_back(recordWarning("missing values of long texts"));
+    return {};
+}
+
 } // namespace lumetra::helper
 
 namespace lumetra::helper {
@@ -302,7 +363,7 @@ std::optional<SavExtensions> readSavExtensions(int descriptor) {
         }
         void extension(std::uint64_t start, std::uint64_t end, std::int32_t subtype) {
             if (subtype == 7 || subtype == 11 || subtype == 13 || subtype == 17 || subtype == 18 ||
-                subtype == 19) {
+                subtype == 19 || subtype == 22) {
                 records.push_back({start, end, subtype});
             }
         }
@@ -312,6 +373,7 @@ std::optional<SavExtensions> readSavExtensions(int descriptor) {
         return std::nullopt;
     }
     SavExtensions extensions;
+    extensions.bigEndian = bigEndian;
     std::vector<std::string> shortNames;
     for (const std::uint64_t offset : wanted.names) {
         char name[8];
@@ -359,6 +421,13 @@ std::optional<SavExtensions> readSavExtensions(int descriptor) {
         case 18:
             extensions.variableAttributes = parseVariableAttributes(payload, extensions.warnings);
             break;
+        case 22: {
+            auto entries = parseLongTextMissingValues(payload, bigEndian, extensions.warnings);
+            std::move(entries.begin(), entries.end(),
+                      std::back_inserter(extensions.longTextMissingValues));
+            extensions.hiddenRecordsAt.push_back(record.start + 4); // past the record type
+            break;
+        }
         }
     }
     return extensions;

@@ -3,6 +3,7 @@
 #include "LumetraCore/model/ResponseSet.h"
 #include "LumetraCore/model/VariableLayout.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <span>
@@ -27,6 +28,13 @@ struct SavExtensions {
     std::vector<std::pair<std::string, Alignment>> alignments;
     // Short name → long name, from extension record 13, to find the variables named short.
     std::map<std::string, std::string> longNames;
+    // The missing values of texts wider than 8 bytes (extension record 22), by the name the record
+    // gives, each as its 8 bytes. The record is read here, not by ReadStat, which refuses the
+    // layout PSPP writes (a length before each value, not one for them all): `hiddenRecordsAt`
+    // are where their subtypes lie, for the parse to hide those records from ReadStat.
+    std::vector<std::pair<std::string, std::vector<std::string>>> longTextMissingValues;
+    std::vector<std::uint64_t> hiddenRecordsAt;
+    bool bigEndian = false;
     // One sentence a record or set that is out of shape and was left out.
     std::vector<std::string> warnings;
 };
@@ -47,6 +55,12 @@ std::vector<ResponseSet> parseResponseSets(std::string_view payload,
 // SPSS 13 and before) for the variables of these short names; empty when the count does not fit.
 std::vector<std::pair<std::string, Alignment>>
 parseAlignments(std::span<const std::int32_t> numbers, const std::vector<std::string>& shortNames);
+// Extension record 22: per variable its name's length and bytes, a byte counting its 1 to 3
+// values, then their length once and the values, or (as PSPP writes it) each value's length
+// before it. Nothing, and a warning, for a record that reads in neither layout.
+std::vector<std::pair<std::string, std::vector<std::string>>>
+parseLongTextMissingValues(std::string_view payload, bool bigEndian,
+                           std::vector<std::string>& warnings);
 // "SHORT=Long\tSHORT2=Long2".
 std::map<std::string, std::string> parseLongNames(std::string_view payload);
 

@@ -101,6 +101,20 @@ TEST(CliShow, AnUnknownChosenVariableWritesNothing) {
     EXPECT_EQ(twice.standardError, "The variable \u201Cday\u201D is chosen twice.\n");
 }
 
+// A list of variables is one argument: the file named after it is the file, whatever follows.
+TEST(CliShow, TheFileAfterTheVariablesIsTheFile) {
+    const std::string file = quotedFixture("dates.sav");
+    for (const std::string& command :
+         {"head --variables answer,day " + file + " --labels",
+          "head --variables answer --variables day " + file + " -n 3",
+          "convert --variables answer,day " + file + " -o - --to csv"}) {
+        auto result = runCommand(cliCommand(command));
+        EXPECT_EQ(result.status, 0) << command << "\n" << result.standardError;
+        EXPECT_NE(result.standardOutput.find("answer"), std::string::npos) << command;
+        EXPECT_NE(result.standardOutput.find("day"), std::string::npos) << command;
+    }
+}
+
 TEST(CliShow, HeadPrintsTheFirstRowsAsATable) {
     auto result =
         runCommand(cliCommand("head -n 2 --labels --dates iso " + quotedFixture("dates.sav")));

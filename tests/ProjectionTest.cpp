@@ -38,7 +38,12 @@ TEST(Projection, AQuestionAboutSomeVariablesOrRowsAnswersAsOverTheWholeFile) {
                 number = variable.name;
             }
             for (const auto& [value, label] : variable.labels) {
-                if (!value.starts_with('.')) { // a missing code meets no comparison
+                // A missing value meets no comparison.
+                const bool missing =
+                    value.starts_with('.') ||
+                    variable.isMissing(variable.isNumeric() ? Cell::number(std::stod(value))
+                                                            : Cell::text(value));
+                if (!missing) {
                     labelled = variable.name + " == \"" + label + "\"";
                 }
             }

@@ -131,6 +131,10 @@ TEST(RowCondition, AMistakeIsASentenceWithItsPlace) {
          "\"No answer\" labels the missing value 9 of \u201Cq1\u201D at column 7, and a missing "
          "value meets no comparison: missing(q1) keeps the rows of every missing value.",
          7},
+        {"name == \"Not asked\"",
+         "\"Not asked\" labels the missing value \"NA\" of \u201Cname\u201D at column 9, and a "
+         "missing value meets no comparison: missing(name) keeps the rows of every missing value.",
+         9},
         {"q1 > \"Agree\"",
          "A value label compares only with = or !=, and \"Agree\" is one of \u201Cq1\u201D at "
          "column 6.",

@@ -109,6 +109,17 @@ private:
     // parse runs out of stack.
     static constexpr std::size_t deepestNesting = 100;
 
+    // A label that names only missing values (a Stata missing code .a, an SPSS user-missing 9 or
+    // "NA"): such a label is found, and what it names meets no comparison.
+    [[noreturn]] static void refuseMissingLabel(const Operand& label, const Variable& variable,
+                                                const std::string& missingValue) {
+        mistake(label.typed + " labels the missing value " + missingValue + " of " +
+                    inQuotes(variable.name) + atColumn(label.at) +
+                    ", and a missing value meets no comparison: missing(" + variable.name +
+                    ") keeps the rows of every missing value.",
+                label.at);
+    }
+
     TestPointer parsePrimary() {
         const ConditionToken& token = peek();
         if (token.kind == Kind::open) {
@@ -365,10 +376,16 @@ private:
                         right.at);
             }
             std::vector<std::string> labelled;
+            bool namesAValue = false;
             for (const auto& [value, label] : variable.labels) {
                 if (label == right.text) {
                     labelled.push_back(value);
+                    namesAValue = namesAValue || !variable.isMissing(Cell::text(value));
                 }
+            }
+            if (!labelled.empty() && !namesAValue &&
+                (how == Comparison::equal || how == Comparison::notEqual)) {
+                refuseMissingLabel(right, variable, "\"" + labelled.front() + "\"");
             }
             return std::make_shared<TextAgainstValue>(reader(left), how, right.text,
                                                       std::move(labelled));
@@ -407,11 +424,7 @@ private:
             }
         }
         if (!namesAValue && !missingValue.empty()) {
-            mistake(right.typed + " labels the missing value " + missingValue + " of " +
-                        inQuotes(variable.name) + atColumn(right.at) +
-                        ", and a missing value meets no comparison: missing(" + variable.name +
-                        ") keeps the rows of every missing value.",
-                    right.at);
+            refuseMissingLabel(right, variable, missingValue);
         }
         if (!values.empty()) {
             if (how != Comparison::equal && how != Comparison::notEqual) {
