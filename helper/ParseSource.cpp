@@ -8,6 +8,7 @@
 #include "helper/ReadStatHandlers.h"
 #include "helper/SourceInput.h"
 #include "helper/StataLayout.h"
+#include "helper/TransportTail.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -312,16 +313,23 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
     const bool labelsCutAfterTheRows = format == SourceFormat::stata && cutShort(result) &&
                                        handlers.rowsReadWhole() > 0 &&
                                        handlers.rowsReadWhole() == handlers.rowsDeclared();
-    if (result != READSTAT_OK && !labelsCutAfterTheRows) {
+    // A transport file cut at a record's end inside its rows reads to ReadStat as a whole one.
+    const bool transportCut =
+        result == READSTAT_OK && format == SourceFormat::sasTransport && !scope.dictionaryOnly &&
+        transportEndsInsideARow(inputDescriptor, handlers.rowStorageBytes(),
+                                static_cast<std::uint64_t>(handlers.rowsReadWhole()));
+    if ((result != READSTAT_OK && !labelsCutAfterTheRows) || transportCut) {
+        const std::string cause = transportCut ? "it ends inside a row: it is cut short or damaged"
+                                               : parseFailure(result);
         const std::int64_t whole = handlers.rowsReadWhole();
-        if (!cutShort(result) || whole == 0) {
+        if ((!transportCut && !cutShort(result)) || whole == 0) {
             if (isEncodingFailure(result)) {
-                throw EncodingError(parseFailure(result));
+                throw EncodingError(cause);
             }
-            throw orvo::OrvoError(parseFailure(result));
+            throw orvo::OrvoError(cause);
         }
         if (!partial) {
-            throw DamagedFileError(parseFailure(result) + "; its first " + groupedCount(whole) +
+            throw DamagedFileError(cause + "; its first " + groupedCount(whole) +
                                        (whole == 1 ? " row" : " rows") + " could be read",
                                    whole == 1 ? "it" : "them");
         }
@@ -330,7 +338,7 @@ ParsedSource parseSource(int inputDescriptor, SourceFormat format, const std::st
         dictionary.cutShort = "\u201C" + sourceName + "\u201D ends after row " +
                               groupedCount(whole) +
                               (declared > whole ? " of " + groupedCount(declared) : "") + " (" +
-                              parseFailure(result) + "); the rows after it are missing.";
+                              cause + "); the rows after it are missing.";
         handlers.finishPartial();
     } else {
         handlers.finish(sourceName);

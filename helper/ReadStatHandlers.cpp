@@ -278,6 +278,7 @@ int ReadStatHandlers::handleVariable(int index, readstat_variable_t* variable, c
         return READSTAT_HANDLER_ABORT;
     }
     TableDictionary& dictionary = handlersOf(context).dictionary;
+    handlersOf(context).storageBytes += readstat_variable_get_storage_width(variable);
     if (ReadStatHandlers& reader = handlersOf(context);
         !reader.wanted.empty() && !std::binary_search(reader.wanted.begin(), reader.wanted.end(),
                                                       static_cast<std::size_t>(index))) {

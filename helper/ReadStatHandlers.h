@@ -87,6 +87,8 @@ public:
     // The rows read whole, and how many the file says it holds (-1 when it does not say).
     std::int64_t rowsReadWhole() const { return rowsRead; }
     std::int64_t rowsDeclared() const { return declaredRows; }
+    // The bytes of one of the file's rows as stored, every column counted (read or passed over).
+    std::uint64_t rowStorageBytes() const { return storageBytes; }
 
     // Whether the first rows were told, and whether value labels came after them (a Stata file
     // keeps its labels after its rows): all else the dictionary holds was told with them.
@@ -129,6 +131,7 @@ private:
     SpoolWriter writer;
     std::int64_t rowsRead = 0;
     std::int64_t declaredRows = -1;
+    std::uint64_t storageBytes = 0;
     std::size_t labelSetNameLimit;
     FormatFamily family;
     const std::function<void(double)>* progress = nullptr;
