@@ -315,6 +315,23 @@ ColumnNeeds shownAndChosenColumns(const std::vector<std::string>& variables,
     };
 }
 
+ColumnNeeds countedAndChosenColumns(const CountedColumns& counted, const RowChoice& rows,
+                                    const std::string& weight) {
+    if (!counted) {
+        return {};
+    }
+    return [&counted, &rows,
+            &weight](const DataTable& dictionary) -> std::optional<std::vector<std::size_t>> {
+        std::vector<std::size_t> columns = counted(dictionary);
+        const auto chosen = rowChoiceColumns(dictionary, rows);
+        columns.insert(columns.end(), chosen.begin(), chosen.end());
+        if (const auto column = chosenWeight(dictionary, weight)) {
+            columns.push_back(*column);
+        }
+        return columns;
+    };
+}
+
 std::pair<std::shared_ptr<const DataTable>, std::shared_ptr<const DataTable>>
 openTables(const std::filesystem::path& first, const std::filesystem::path& second,
            const ReadingOptions& reading, CommandContext& context) {

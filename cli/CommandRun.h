@@ -93,6 +93,14 @@ std::vector<std::size_t> rowChoiceColumns(const DataTable& table, const RowChoic
 // no variable is named.
 ColumnNeeds shownAndChosenColumns(const std::vector<std::string>& variables, const RowChoice& rows);
 
+// The needs of a command that counts some columns (`counted`, told from the dictionary, which
+// throws for a name the file lacks) of the rows chosen, weighted as --weight says: those columns,
+// those the condition and the sort read, and the weight. An empty `counted`: every column, no
+// dictionary read for them. The arguments are held by reference.
+using CountedColumns = std::function<std::vector<std::size_t>(const DataTable&)>;
+ColumnNeeds countedAndChosenColumns(const CountedColumns& counted, const RowChoice& rows,
+                                    const std::string& weight);
+
 // Two files read side by side (compare), each said of as openTable says it; a failure names
 // its own file.
 std::pair<std::shared_ptr<const DataTable>, std::shared_ptr<const DataTable>>

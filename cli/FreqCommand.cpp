@@ -218,30 +218,22 @@ namespace {
 } // namespace
 
 int runFreq(const FreqOptions& options, CommandContext& context) {
-    auto table = openTable(
-        options.file, options.reading, context,
-        options.variables.empty()
-            ? ColumnNeeds{}
-            : ColumnNeeds(
-                  [&](const DataTable& dictionary) -> std::optional<std::vector<std::size_t>> {
-                      std::vector<std::string> names;
-                      for (const std::string& name : options.variables) {
-                          if (!name.starts_with('$')) {
-                              names.push_back(name);
-                          } else if (responseSetNamed(dictionary, name) == nullptr) {
-                              refuseUnknownSet(dictionary, name);
-                          }
-                      }
-                      // A set's variables come with the sets themselves.
-                      std::vector<std::size_t> columns = frequencyColumns(dictionary, names);
-                      const auto chosen = rowChoiceColumns(dictionary, options.rows);
-                      columns.insert(columns.end(), chosen.begin(), chosen.end());
-                      if (const auto weight = chosenWeight(dictionary, options.weight)) {
-                          columns.push_back(*weight);
-                      }
-                      return columns;
-                  }),
-        options.rows);
+    const CountedColumns counted =
+        options.variables.empty() ? CountedColumns{} : [&](const DataTable& dictionary) {
+            std::vector<std::string> names;
+            for (const std::string& name : options.variables) {
+                if (!name.starts_with('$')) {
+                    names.push_back(name);
+                } else if (responseSetNamed(dictionary, name) == nullptr) {
+                    refuseUnknownSet(dictionary, name);
+                }
+            }
+            // A set's variables come with the sets themselves.
+            return frequencyColumns(dictionary, names);
+        };
+    auto table =
+        openTable(options.file, options.reading, context,
+                  countedAndChosenColumns(counted, options.rows, options.weight), options.rows);
     context.subject.path.clear();
     // A multiple-response set's name ("$brands") asks for the set's table; the tables come in
     // the order asked for.

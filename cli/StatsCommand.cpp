@@ -126,22 +126,13 @@ std::string statisticsJson(const DataTable& table, const std::vector<std::size_t
 }
 
 int runStats(const StatsOptions& options, CommandContext& context) {
-    auto table = openTable(
-        options.file, options.reading, context,
-        options.variables.empty()
-            ? ColumnNeeds{}
-            : ColumnNeeds(
-                  [&](const DataTable& dictionary) -> std::optional<std::vector<std::size_t>> {
-                      std::vector<std::size_t> columns =
-                          statisticsColumns(dictionary, options.variables);
-                      const auto chosen = rowChoiceColumns(dictionary, options.rows);
-                      columns.insert(columns.end(), chosen.begin(), chosen.end());
-                      if (const auto weight = chosenWeight(dictionary, options.weight)) {
-                          columns.push_back(*weight);
-                      }
-                      return columns;
-                  }),
-        options.rows);
+    const CountedColumns counted =
+        options.variables.empty() ? CountedColumns{} : [&](const DataTable& dictionary) {
+            return statisticsColumns(dictionary, options.variables);
+        };
+    auto table =
+        openTable(options.file, options.reading, context,
+                  countedAndChosenColumns(counted, options.rows, options.weight), options.rows);
     context.subject.path.clear(); // what fails from here on names its own subject
     auto columns = statisticsColumns(*table, options.variables);
     // Statistics need no order: the sort is checked but not made.

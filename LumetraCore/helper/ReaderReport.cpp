@@ -102,20 +102,13 @@ void ReportReader::handleFrame(char type, std::string_view payload) {
             }
             return;
         }
-        case Frame::chosenRows: {
-            // Ascending, so that no row is told twice or out of the file's order.
-            const std::size_t before = report.chosenRows.size();
+        case Frame::chosenRows:
+            // Whether they are rows of the table is the table's to check (DataTable).
             appendDecodedNumbers(payload, report.chosenRows);
-            for (std::size_t i = std::max<std::size_t>(before, 1); i < report.chosenRows.size();
-                 ++i) {
-                require(report.chosenRows[i - 1] < report.chosenRows[i]);
-            }
             return;
-        }
         case Frame::fileRows:
             require(!report.fileRowCount);
             report.fileRowCount = decodeCount(payload);
-            require(report.chosenRows.empty() || report.chosenRows.back() < *report.fileRowCount);
             return;
         case Frame::failure:
             report.failure = decodeFailure(payload);
