@@ -223,8 +223,8 @@ std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
         return openTable(file, reading, context);
     }
     // A mistake in the question (a name the file lacks, a condition that does not read) is said
-    // now, as the command says it over the whole table, before a row is read.
-    // Such a mistake is no failure to read the file: it says what it is about itself.
+    // now, before a row is read, as the command says it over the whole table: no failure to read
+    // the file, it says what it is about itself.
     context.subject.path.clear();
     std::optional<std::vector<std::size_t>> wanted;
     if (someColumns) {
@@ -233,7 +233,6 @@ std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
     if (someRows) {
         checkRowChoice(*dictionary, rows);
     }
-    const bool conditionReads = someRows;
     context.subject.path = file;
     // Whether a SAS table's catalog is used is told of the whole table: one of some columns
     // might not use it, and would say otherwise.
@@ -255,7 +254,7 @@ std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
             wanted.reset();
         }
     }
-    if (!wanted && !conditionReads) {
+    if (!wanted && !someRows) {
         return openTable(file, reading, context);
     }
     HelperOptions some = reading.readerOptions();
@@ -266,7 +265,7 @@ std::shared_ptr<const DataTable> openTable(const std::filesystem::path& file,
         }
         some.columns = *wanted;
     }
-    if (conditionReads) {
+    if (someRows) {
         some.condition = rowCondition;
         if (wanted) {
             for (std::size_t column : *wanted) {
