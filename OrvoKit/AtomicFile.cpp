@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -102,6 +105,39 @@ int copyAll(int from, int to) {
     }
 }
 
+// ".name.lumetra-SUFFIX": hidden beside the destination, and told as ours.
+std::string stagedName(const std::filesystem::path& destination, std::string_view suffix) {
+    // Built in pieces: GCC 12 at -O3 takes `"." + name + …` for an overlapping copy (-Wrestrict).
+    std::string name = ".";
+    name += destination.filename().string();
+    name += ".lumetra-";
+    name += suffix;
+    return name;
+}
+
+// Names the unnamed file on descriptor beside the destination, under a name no file has.
+std::string linkedBeside(int descriptor, const std::filesystem::path& folder,
+                         const std::filesystem::path& destination) {
+    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+    std::random_device random;
+    constexpr std::string_view letters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string suffix(6, 'x');
+        for (char& c : suffix) {
+            c = letters[random() % letters.size()];
+        }
+        const std::string name = (folder / stagedName(destination, suffix)).string();
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            return name;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    throwFileError("Cannot write", destination);
+}
+
 mode_t modeFor(const std::filesystem::path& destination) {
     struct stat existing {};
     return ::stat(destination.c_str(), &existing) == 0 ? (existing.st_mode & 07777)
@@ -148,18 +184,21 @@ void replaceFileAtomically(const std::filesystem::path& source,
     if (folder.empty()) {
         folder = ".";
     }
-    // Built in pieces: GCC 12 at -O3 takes `"." + name + …` for an overlapping copy (-Wrestrict).
-    std::string stagedName = ".";
-    stagedName += destination.filename().string();
-    stagedName += ".lumetra-XXXXXX";
-    std::string pattern = (folder / stagedName).string();
-    int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (descriptor < 0) {
-        throwFileError("Cannot write", destination);
+    // The copy is made in a file of no name where the file system allows it, so that a process
+    // killed while it copies leaves nothing in the destination's folder; it is named beside the
+    // destination once whole, for the moment of the rename.
+    FileHandle output(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    const bool unnamed = output.isOpen();
+    std::optional<TemporarySibling> sibling;
+    if (!unnamed) {
+        std::string pattern = (folder / stagedName(destination, "XXXXXX")).string();
+        const int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (descriptor < 0) {
+            throwFileError("Cannot write", destination);
+        }
+        output = FileHandle(descriptor);
+        sibling.emplace(pattern);
     }
-    FileHandle output(descriptor);
-    TemporarySibling sibling(pattern);
-
     if (int error = copyAll(input.descriptor(), output.descriptor())) {
         throwFileError(error, "Cannot write", destination);
     }
@@ -167,13 +206,16 @@ void replaceFileAtomically(const std::filesystem::path& source,
         ::fsync(output.descriptor()) != 0) {
         throwFileError("Cannot write", destination);
     }
+    if (unnamed) {
+        sibling.emplace(linkedBeside(output.descriptor(), folder, destination));
+    }
     if (int error = output.close()) {
         throwFileError(error, "Cannot write", destination);
     }
-    if (::rename(sibling.name().c_str(), destination.c_str()) != 0) {
+    if (::rename(sibling->name().c_str(), destination.c_str()) != 0) {
         throwFileError("Cannot write", destination);
     }
-    sibling.keep();
+    sibling->keep();
 }
 
 } // namespace orvo
